@@ -1,0 +1,60 @@
+#include "support/modal.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+namespace tovana::test {
+
+void answerNextModal(std::function<void(QWidget *)> answer, int timeoutMs)
+{
+    auto *timer = new QTimer(qApp);
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, answer, timeoutMs] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal && clock->elapsed() < timeoutMs)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete clock;
+        if (modal)
+            answer(modal);
+    });
+    timer->start();
+}
+
+void answerNextMessageBox(QMessageBox::StandardButton button, SeenBox *seen)
+{
+    answerNextModal([button, seen](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box) {
+            modal->close();
+            return;
+        }
+        if (seen) {
+            seen->title = box->windowTitle();
+            seen->text = box->text();
+            seen->seen = true;
+        }
+        if (QAbstractButton *b = box->button(button))
+            b->click();
+        else
+            box->reject();
+    });
+}
+
+bool waitForNoModal(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (QApplication::activeModalWidget() && clock.elapsed() < timeoutMs)
+        QTest::qWait(20);
+    return !QApplication::activeModalWidget();
+}
+
+} // namespace tovana::test

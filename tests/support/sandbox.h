@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QtTest>
+
+namespace tovana::test {
+
+// Points HOME, XDG_* and TMPDIR into the build tree before any QSettings exists, so a test run
+// directly (not only through CTest) never touches the user's real settings or home folder.
+void prepareSandbox();
+
+// A fresh, empty settings store for both the application and the maker store.
+void clearSettings();
+
+} // namespace tovana::test
+
+#define TOVANA_TEST_MAIN(TestClass)                                                                \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        tovana::test::prepareSandbox();                                                            \
+        QApplication app(argc, argv);                                                              \
+        TestClass tc;                                                                              \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
