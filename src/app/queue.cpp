@@ -154,7 +154,7 @@ void MainWindow::removeCompleted()
 {
     for (int row = queueTable->rowCount() - 1; row >= 0; --row) {
         const QTableWidgetItem *status = queueTable->item(row, StatusColumn);
-        if (status && status->text() == QLatin1String("완료"))
+        if (status && status->text() == QStringLiteral("완료"))
             queueTable->removeRow(row);
     }
     updateQueueState();
