@@ -416,7 +416,14 @@ private slots:
         auto *dialog = window->findChild<QProgressDialog *>();
         QCOMPARE(dialog->labelText(), QStringLiteral("업데이트 다운로드 중..."));
         QCOMPARE(dialog->maximum(), 1000);
-        QVERIFY(QFile::exists(QDir(onlyDownloadFolder()).filePath(QStringLiteral("setup.exe"))));
+        // Private folder; the partial file is not executable before its digest is checked.
+        const QString folder = onlyDownloadFolder();
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(folder) & others, QFile::Permissions());
+        const QString partial = QDir(folder).filePath(QStringLiteral("setup.exe"));
+        QVERIFY(QFile::exists(partial));
+        QVERIFY(!(QFile::permissions(partial) & QFile::ExeOwner));
         if (withLength) {
             QTRY_VERIFY(dialog->value() > 0);
             QVERIFY(dialog->value() < 1000);
