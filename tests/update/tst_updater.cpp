@@ -21,8 +21,6 @@ using tovana::test::HttpServer;
 
 namespace {
 
-const QString manual = QStringLiteral("manual");
-const QString silent = QStringLiteral("silent");
 const QString updateNow = QStringLiteral("지금 업데이트");
 const QString later = QStringLiteral("나중에");
 
@@ -326,6 +324,7 @@ private slots:
         QTest::addColumn<int>("icon");
         QTest::addColumn<QString>("textStart");
         QTest::addColumn<bool>("fileKept");
+        QTest::addColumn<bool>("isSilent");
 
         HttpRoute plain;
         plain.body = "installer bytes";
@@ -344,21 +343,23 @@ private slots:
             const char *mode = isSilent ? "silent" : "manual";
             QTest::addRow("digest mismatch, %s", mode)
                 << plain << "setup.exe" << false << false << int(QMessageBox::Critical)
-                << QStringLiteral("다운로드한 파일이 손상되었습니다 (SHA-256 불일치).") << false;
-            QTest::addRow("HTTP 404, %s", mode) << missing << "setup.exe" << true << false
-                                                << int(QMessageBox::Warning) << failed << false;
+                << QStringLiteral("다운로드한 파일이 손상되었습니다 (SHA-256 불일치).") << false
+                << isSilent;
+            QTest::addRow("HTTP 404, %s", mode)
+                << missing << "setup.exe" << true << false << int(QMessageBox::Warning) << failed
+                << false << isSilent;
             QTest::addRow("connection dropped, %s", mode)
                 << truncated << "setup.exe" << true << false << int(QMessageBox::Warning) << failed
-                << false;
+                << false << isSilent;
             QTest::addRow("installer does not start, %s", mode)
                 << notStartable << "setup.sh" << true << false << int(QMessageBox::Warning)
-                << QStringLiteral("설치 프로그램을 실행할 수 없습니다.") << true;
+                << QStringLiteral("설치 프로그램을 실행할 수 없습니다.") << true << isSilent;
             QTest::addRow("temporary folder unusable, %s", mode)
                 << plain << "setup.exe" << true << true << int(QMessageBox::Warning) << noTempFile
-                << false;
+                << false << isSilent;
             QTest::addRow("file name too long, %s", mode)
                 << plain << QString(300, QLatin1Char('a')) << true << false
-                << int(QMessageBox::Warning) << noTempFile << false;
+                << int(QMessageBox::Warning) << noTempFile << false << isSilent;
         }
     }
     void downloadFailures()
@@ -370,7 +371,7 @@ private slots:
         QFETCH(int, icon);
         QFETCH(QString, textStart);
         QFETCH(bool, fileKept);
-        const bool isSilent = QByteArray(QTest::currentDataTag()).endsWith("silent");
+        QFETCH(bool, isSilent);
 
         offerInstaller(installer, file, sha256Hex(digestMatches ? installer.body : "other"));
         const QByteArray tempDir = qgetenv("TMPDIR");
