@@ -37,7 +37,8 @@ void MainWindow::refreshUserPresets()
         userPresetCombo->addItem(QStringLiteral("(저장된 프리셋 없음)"));
     else
         userPresetCombo->addItems(names);
-    const int again = userPresetCombo->findText(previous, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int again =
+        userPresetCombo->findText(previous, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (again >= 0)
         userPresetCombo->setCurrentIndex(again);
 }
@@ -61,10 +62,10 @@ void MainWindow::loadUserPreset()
 void MainWindow::saveUserPreset()
 {
     bool ok = false;
-    const QString name = QInputDialog::getText(this, QStringLiteral("프리셋 저장"),
-                                               QStringLiteral("프리셋 이름:"), QLineEdit::Normal,
-                                               QString(), &ok)
-                             .trimmed();
+    const QString name =
+        QInputDialog::getText(this, QStringLiteral("프리셋 저장"), QStringLiteral("프리셋 이름:"),
+                              QLineEdit::Normal, QString(), &ok)
+            .trimmed();
     if (!ok || name.isEmpty())
         return;
     if (!isStorableName(name)) {

@@ -7,9 +7,15 @@ namespace tovana {
 
 namespace {
 
-bool startsWithDigit(const QString &text) { return !text.isEmpty() && text.front().isDigit(); }
+bool startsWithDigit(const QString &text)
+{
+    return !text.isEmpty() && text.front().isDigit();
+}
 
-QString firstWord(const QString &text) { return text.section(QLatin1Char(' '), 0, 0); }
+QString firstWord(const QString &text)
+{
+    return text.section(QLatin1Char(' '), 0, 0);
+}
 
 QString orDefault(const QString &text, const QString &fallback)
 {
@@ -50,8 +56,8 @@ void outputSize(const PanelValues &p, int *w, int *h)
 
 QString scaleFilter(const PanelValues &p, int w, int h)
 {
-    static const char *const names[] = {"bicubic", "bilinear", "lanczos", "spline", "area",
-                                        "neighbor"};
+    static const char *const names[] = {"bicubic", "bilinear", "lanczos",
+                                        "spline",  "area",     "neighbor"};
     QString flags;
     if (p.resizeFilter >= 1 && p.resizeFilter <= 6)
         flags = QStringLiteral(":flags=") + QLatin1String(names[p.resizeFilter - 1]);
@@ -78,8 +84,8 @@ void addSubtitleFilter(const PanelValues &p, const RowSubtitle &row, const QStri
         const QFileInfo input(inputPath);
         *workDir = input.absolutePath();
         *filters << QStringLiteral("subtitles=%1:si=%2:%3")
-                        .arg(escapeFilterFileName(input.fileName()),
-                             QString::number(*row.track), style);
+                        .arg(escapeFilterFileName(input.fileName()), QString::number(*row.track),
+                             style);
         return;
     }
     const QString typed = p.subPath.trimmed();
@@ -139,8 +145,8 @@ void addAudioArgs(const PanelValues &p, QStringList *args)
         *args << QStringLiteral("-an");
         return;
     }
-    static const char *const codecs[] = {"aac", "libopus", "libmp3lame", "mp2",       "ac3",
-                                         "flac", "alac",   "wmav2",      "libvorbis", "copy"};
+    static const char *const codecs[] = {"aac",  "libopus", "libmp3lame", "mp2",       "ac3",
+                                         "flac", "alac",    "wmav2",      "libvorbis", "copy"};
     if (p.acodec >= 1 && p.acodec <= 10)
         *args << QStringLiteral("-c:a") << QLatin1String(codecs[p.acodec - 1]);
     if (p.acodec == 10)
@@ -229,8 +235,8 @@ QString escapeFilterFileName(const QString &fileName)
 {
     // A colon early in the name would make ffmpeg read it as a protocol ("a:b.srt" → protocol
     // "a"); a leading "./" keeps it a plain file of the working directory.
-    const QString name = fileName.contains(QLatin1Char(':')) ? QStringLiteral("./") + fileName
-                                                             : fileName;
+    const QString name =
+        fileName.contains(QLatin1Char(':')) ? QStringLiteral("./") + fileName : fileName;
     // First the option-value level (":" ends the value, "=" would turn the name into a key),
     // then the filter-graph level ("," ";" "[" "]" end or label a filter).
     const QString optionLevel = backslashEscape(name, u"\\':=");

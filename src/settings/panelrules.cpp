@@ -7,7 +7,10 @@ bool isCustomChoice(const QString &comboText)
     return comboText.contains(QStringLiteral("사용자"));
 }
 
-bool showsCfrBox(const QString &fpsText) { return fpsText != QStringLiteral("원본 유지"); }
+bool showsCfrBox(const QString &fpsText)
+{
+    return fpsText != QStringLiteral("원본 유지");
+}
 
 QString crfLabelText(int value)
 {

@@ -190,9 +190,9 @@ QTabWidget *MainWindow::buildSettingsPanel()
         form->addRow(QStringLiteral("리사이즈 필터"),
                      combo("resizeFilter", {"자동", "Bicubic", "Bilinear", "Lanczos", "Spline",
                                             "Area (축소 최적)", "Neighbor (픽셀 유지)"}));
-        form->addRow(QStringLiteral("화면비 처리"),
-                     combo("aspectMode", {"그대로 (늘려 채움)", "레터박스 (검은 여백)",
-                                          "잘라내기 (크롭)"}));
+        form->addRow(
+            QStringLiteral("화면비 처리"),
+            combo("aspectMode", {"그대로 (늘려 채움)", "레터박스 (검은 여백)", "잘라내기 (크롭)"}));
         form->addRow(QStringLiteral("키프레임 간격"),
                      lineEdit("keyint", QStringLiteral("자동 (예: 250 프레임 또는 2s)")));
 
@@ -272,11 +272,11 @@ QTabWidget *MainWindow::buildSettingsPanel()
         auto *heading = new QLabel(QStringLiteral("추출 / 분리"));
         heading->setStyleSheet(QStringLiteral("color:#8a6400;font-weight:800;margin-top:8px;"));
         form->addRow(heading);
-        for (auto *b : {named<QRadioButton>("exAV", QStringLiteral("영상 + 오디오 (일반 변환)"), true),
-                        named<QRadioButton>("exVideoOnly", QStringLiteral("영상만 (오디오 제거)"),
-                                            false),
-                        named<QRadioButton>("exAudioOnly",
-                                            QStringLiteral("오디오만 추출 (mp3 · aac)"), false)}) {
+        for (auto *b :
+             {named<QRadioButton>("exAV", QStringLiteral("영상 + 오디오 (일반 변환)"), true),
+              named<QRadioButton>("exVideoOnly", QStringLiteral("영상만 (오디오 제거)"), false),
+              named<QRadioButton>("exAudioOnly", QStringLiteral("오디오만 추출 (mp3 · aac)"),
+                                  false)}) {
             extractGroup->addButton(b);
             form->addRow(b);
         }
@@ -291,13 +291,13 @@ QTabWidget *MainWindow::buildSettingsPanel()
         embedded->addItem(QIcon(), QStringLiteral("사용 안 함"));
         embedded->addItem(QIcon(), QStringLiteral("내장 자막 — 파일 추가 후 언어 선택"));
         form->addRow(QStringLiteral("내장 자막"), embedded);
-        form->addRow(
-            named<QCheckBox>("subBurn", QStringLiteral("외부 자막을 영상에 입히기 (하드섭)"), true));
+        form->addRow(named<QCheckBox>("subBurn",
+                                      QStringLiteral("외부 자막을 영상에 입히기 (하드섭)"), true));
 
         QWidget *fileRow = nullptr;
         QHBoxLayout *file = rowOf(&fileRow);
-        file->addWidget(lineEdit("subPath", QStringLiteral("자막 파일 (.srt · .ass · .smi · .vtt)")),
-                        1);
+        file->addWidget(
+            lineEdit("subPath", QStringLiteral("자막 파일 (.srt · .ass · .smi · .vtt)")), 1);
         auto *browse = new QPushButton(QStringLiteral("찾아보기"));
         file->addWidget(browse);
         form->addRow(QStringLiteral("자막 파일"), fileRow);
@@ -349,7 +349,8 @@ QTabWidget *MainWindow::buildSettingsPanel()
             named<QCheckBox>("fltResize", QStringLiteral("리사이즈 (위 해상도 적용)"), false));
         column->addWidget(
             named<QCheckBox>("fltRotate", QStringLiteral("90도 회전 / 뒤집기"), false));
-        column->addWidget(named<QCheckBox>("fltDeinterlace", QStringLiteral("디인터레이스"), false));
+        column->addWidget(
+            named<QCheckBox>("fltDeinterlace", QStringLiteral("디인터레이스"), false));
         column->addWidget(
             named<QCheckBox>("fltColor", QStringLiteral("밝기·대비·채도 보정"), false));
         column->addStretch();
@@ -388,8 +389,8 @@ void MainWindow::updateSubPosSummary(int alignment, int marginV)
 
 void MainWindow::browseSubtitleFile()
 {
-    auto *subPath = settingsRoot ? settingsRoot->findChild<QLineEdit *>(QStringLiteral("subPath"))
-                                 : nullptr;
+    auto *subPath =
+        settingsRoot ? settingsRoot->findChild<QLineEdit *>(QStringLiteral("subPath")) : nullptr;
     if (!subPath)
         return;
     const QString current = subPath->text().trimmed();
