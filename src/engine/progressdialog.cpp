@@ -1,8 +1,8 @@
 #include "engine/progressdialog.h"
 
+#include "appearance/icons.h"
 #include "engine/previewpanes.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -32,7 +32,7 @@ QProgressBar *makeBar(const QString &name)
 ProgressDialog::ProgressDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("인코딩 진행"));
-    setWindowIcon(QApplication::windowIcon());
+    setWindowIcon(appIcon());
     setMinimumWidth(576);
 
     auto *layout = new QVBoxLayout(this);
