@@ -1,11 +1,25 @@
+#include "app/startarguments.h"
 #include "app/mainwindow.h"
+#include "appearance/icofile.h"
+#include "appearance/icons.h"
+#include "appearance/theme.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tovana"));
+    QApplication::setWindowIcon(tovana::appIcon());
+    tovana::applyTheme(app);
+
+    const tovana::StartRequest request = tovana::parseStartArguments(QCoreApplication::arguments());
+    if (request.exportIcon)
+        return tovana::exportIcon(request.iconPath);
+
     tovana::MainWindow window;
     window.show();
+    for (const QString &path : request.paths)
+        window.addPath(path);
     return app.exec();
 }

@@ -9,6 +9,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QFileInfo;
 class QImage;
 class QLabel;
 class QLineEdit;
@@ -61,7 +62,7 @@ private:
     // Queue (queue.cpp)
     void addFiles();
     void addFolder();
-    void appendQueueRow(const QString &path);
+    void appendQueueRow(const QString &path, const QFileInfo &info);
     void updateQueueState();
     void moveSelected(int delta);
     void removeSelected();
