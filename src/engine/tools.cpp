@@ -1,6 +1,7 @@
 #include "engine/tools.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -8,6 +9,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QtMath>
+#include <algorithm>
+#include <deque>
+#include <memory>
 
 namespace tovana {
 
@@ -77,6 +81,35 @@ double probeDuration(const QString &path)
     if (!runProbe(durationProbeArgs(path), &output))
         return 0;
     return parseDurationOutput(output);
+}
+
+QList<double> probeDurations(const QStringList &paths, int parallel)
+{
+    // A window of running probes; each one still gets its own 8000 ms from its own start.
+    struct Probe {
+        std::unique_ptr<QProcess> process;
+        QDeadlineTimer deadline;
+    };
+    QList<double> durations(paths.size(), 0.0);
+    std::deque<Probe> running;
+    qsizetype next = 0;
+    qsizetype done = 0;
+    while (done < paths.size()) {
+        while (next < paths.size() && qsizetype(running.size()) < std::max(parallel, 1)) {
+            Probe probe{std::make_unique<QProcess>(), QDeadlineTimer(probeTimeoutMs)};
+            probe.process->start(toolPath(QStringLiteral("ffprobe")),
+                                 durationProbeArgs(paths.at(next++)), QIODevice::ReadWrite);
+            running.push_back(std::move(probe));
+        }
+        Probe &oldest = running.front();
+        // At least 1 ms, so a probe that ended while another was awaited is still seen.
+        const int waitMs = int(std::max<qint64>(oldest.deadline.remainingTime(), 1));
+        if (oldest.process->waitForFinished(waitMs))
+            durations[done] = parseDurationOutput(oldest.process->readAllStandardOutput());
+        running.pop_front();
+        ++done;
+    }
+    return durations;
 }
 
 QList<SubtitleStream> probeSubtitleStreams(const QString &path)

@@ -24,6 +24,9 @@ bool ffmpegAvailable();
 // Duration in seconds; 0 on any failure.
 double probeDuration(const QString &path);
 
+// probeDuration for each path, in order, with up to `parallel` probes running side by side.
+QList<double> probeDurations(const QStringList &paths, int parallel);
+
 // Subtitle streams in ffprobe's order; empty on any failure.
 QList<SubtitleStream> probeSubtitleStreams(const QString &path);
 

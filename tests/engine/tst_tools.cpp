@@ -155,6 +155,23 @@ private slots:
         QCOMPARE(streams[1].index, 1);
     }
 
+    void probesSideBySideKeepTheOrder()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.filePath("a.mp4");
+        const QString b = dir.filePath("b, c.mkv");
+        QVERIFY(test::makeClip(a, 2.0));
+        QVERIFY(test::makeClip(b, 3.0));
+        const QStringList paths{a, dir.filePath("missing.mp4"), b, a, b};
+        for (int parallel : {1, 2, 8}) {
+            const QList<double> d = probeDurations(paths, parallel);
+            QCOMPARE(d.size(), paths.size());
+            for (int i = 0; i < paths.size(); ++i)
+                QCOMPARE(d[i], probeDuration(paths[i]));
+        }
+        QVERIFY(probeDurations({}, 4).isEmpty());
+    }
+
     void frameGrabArguments()
     {
         QCOMPARE(frameGrabArgs(83.4567, "in.mp4", "out.jpg"),
