@@ -41,6 +41,7 @@ MainWindow::MainWindow()
     column->setSpacing(0);
     column->addWidget(buildQueueView(), 1);
     // step 5: the settings panel sits between the queue and the bottom bar
+    column->addWidget(buildSettingsPanel(), 0);
     column->addWidget(buildBottomBar(), 0);
     setCentralWidget(central);
 
@@ -49,8 +50,11 @@ MainWindow::MainWindow()
 
     QSettings store(settingsOrganisation, settingsApplication);
     // step 8: last-used settings
+    restoreLastSettings();
     // step 9: user presets
+    refreshUserPresets();
     // step 10: baseline snapshot
+    baselineSnapshot = captureSettings();
     updateQueueState();
     // step 12: updater
     // step 13: silent update check at start
@@ -231,8 +235,5 @@ void MainWindow::buildStatusBar()
     bar->setStyleSheet(QStringLiteral(
         "QStatusBar{background:#FBF4E2;border-top:1px solid #E8DCB6;}QStatusBar::item{border:none;}"));
 }
-
-// Placeholder until the last-used settings land: close without asking.
-void MainWindow::closeEvent(QCloseEvent *event) { QMainWindow::closeEvent(event); }
 
 } // namespace tovana

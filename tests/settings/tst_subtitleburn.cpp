@@ -1,0 +1,106 @@
+#include "settings/ffmpegargs.h"
+#include "settings/freshpanel.h"
+#include "support/fixtures.h"
+#include "support/sandbox.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace tovana;
+
+// Subtitle file names with every character the filter syntax knows must reach ffmpeg as the very
+// file on disk: the real ffmpeg burns them, and the picture changes.
+class SubtitleBurnTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString clip;
+    QImage plainFrame;
+    int outputs = 0;
+
+    QString nextOutput() { return dir.filePath(QStringLiteral("out-%1.mp4").arg(++outputs)); }
+
+    static bool run(const FfmpegCommand &cmd, QString *log)
+    {
+        QProcess p;
+        p.setWorkingDirectory(cmd.workDir);
+        p.start(QStringLiteral("ffmpeg"), cmd.args);
+        p.closeWriteChannel();
+        const bool finished = p.waitForFinished(60000);
+        *log = QString::fromUtf8(p.readAllStandardError()).right(2000);
+        return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    QImage frameOf(const QString &video)
+    {
+        const QString png = dir.filePath(QStringLiteral("frame-%1.png").arg(++outputs));
+        if (!test::runFfmpeg({"-ss", "1", "-i", video, "-frames:v", "1", png}))
+            return {};
+        return QImage(png);
+    }
+
+    // Burns with the fresh panel's settings and checks exit code and picture.
+    void burnAndCompare(const RowSubtitle &row, const QString &input, const QString &workDir)
+    {
+        const FfmpegCommand cmd = buildFfmpegCommand(test::freshPanel(), row, input, nextOutput());
+        QCOMPARE(cmd.workDir, workDir);
+        QString log;
+        QVERIFY2(run(cmd, &log), qPrintable(cmd.args.join(QLatin1Char(' ')) + "\n" + log));
+        const QImage burned = frameOf(cmd.args.last());
+        QVERIFY(!burned.isNull());
+        QCOMPARE(burned.size(), plainFrame.size());
+        QVERIFY2(burned != plainFrame, "the subtitle left no trace in the picture");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        test::useOwnSettingsFolder(QStringLiteral("subtitleburn"));
+        QVERIFY(dir.isValid());
+        clip = dir.filePath(QStringLiteral("clip.mp4"));
+        QVERIFY(test::makeClip(clip, 2.0));
+        const FfmpegCommand plain = buildFfmpegCommand(test::freshPanel(), {}, clip, nextOutput());
+        QString log;
+        QVERIFY2(run(plain, &log), qPrintable(log));
+        plainFrame = frameOf(plain.args.last());
+        QVERIFY(!plainFrame.isNull());
+    }
+
+    void sideCarFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("all specials with Korean") << "자막, 테스트: it's [1]; 끝.srt";
+        QTest::newRow("looks like a protocol") << "http:clip.srt";
+        QTest::newRow("looks like an option") << "charenc=x.srt";
+        QTest::newRow("backslash and quotes") << "a\\b 'c' \"d\".srt";
+        QTest::newRow("blanks at both ends") << "  둘레 공백.srt ";
+        QTest::newRow("percent signs") << "%1%2 진행률.srt";
+    }
+    void sideCarFile()
+    {
+        QFETCH(QString, name);
+        const QString folder = dir.filePath(QStringLiteral("subs %1").arg(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QLatin1Char('/') + name;
+        QVERIFY(test::writeSrt(path));
+        burnAndCompare({{}, false, path}, clip, folder);
+    }
+
+    // The embedded-track form names the input file itself.
+    void embeddedTrack()
+    {
+        const QString srt = dir.filePath(QStringLiteral("track.srt"));
+        QVERIFY(test::writeSrt(srt));
+        const QString folder = dir.filePath(QStringLiteral("영상 [모음]"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString movie = folder + QStringLiteral("/영화: 1편, it's [HD]; 끝.mkv");
+        QVERIFY(test::runFfmpeg(
+            {"-i", clip, "-i", srt, "-map", "0", "-map", "1", "-c", "copy", "-c:s", "srt", movie}));
+        burnAndCompare({0, false, {}}, movie, folder);
+    }
+};
+
+TOVANA_TEST_MAIN(SubtitleBurnTest)
+#include "tst_subtitleburn.moc"
