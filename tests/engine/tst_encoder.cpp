@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -187,7 +188,12 @@ private slots:
         const QString input = dir.filePath("원본 클립.mp4");
         QVERIFY(test::makeClip(input, 3.0));
         const QString output = dir.filePath("out.mkv");
-        const QStringList before = tovanaTempFolders();
+        // A temporary folder of its own: other tests make encoders side by side.
+        QTemporaryDir temp;
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.path().toUtf8());
+        const auto restoreTemp = qScopeGuard([&] { qputenv("TMPDIR", oldTemp); });
+        QCOMPARE(QDir::tempPath(), temp.path());
 
         auto encoder = std::make_unique<Encoder>(nullptr);
         Recorder r(*encoder);
@@ -212,9 +218,7 @@ private slots:
         QCOMPARE(r.frames.first().width(), 480);
 
         // The frames live in a private folder that goes with the encoder.
-        QStringList added = tovanaTempFolders();
-        for (const QString &f : before)
-            added.removeAll(f);
+        const QStringList added = tovanaTempFolders();
         QCOMPARE(added.size(), 1);
         const QFileInfo folder(QDir(QDir::tempPath()).filePath(added.first()));
         QCOMPARE(folder.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
