@@ -74,7 +74,8 @@ int main(int argc, char **argv)
     if (probe.encoder())
         probe.encoder()->cancel();
 
-    const double parallel = secondsOf([&] { probeDurations(inputs, QThread::idealThreadCount()); });
+    const double parallel =
+        secondsOf([&] { probeDurations(inputs, 2 * QThread::idealThreadCount()); });
     const double serial = secondsOf([&] {
         for (const QString &input : inputs)
             probeDuration(input);

@@ -96,7 +96,9 @@ void MainWindow::startBatch()
             status->setText(QStringLiteral("대기"));
     }
 
-    const QList<double> durations = probeDurations(inputs, QThread::idealThreadCount());
+    // A probe spends much of its time loading the tool, so twice the cores keeps them all busy.
+    const int parallelProbes = std::max(4, 2 * QThread::idealThreadCount());
+    const QList<double> durations = probeDurations(inputs, parallelProbes);
     for (int i = 0; i < jobs.size(); ++i) {
         // With trimming, ffmpeg's out_time counts through the segment only.
         jobs[i].duration =
