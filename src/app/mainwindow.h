@@ -24,6 +24,7 @@ class Updater;
 namespace tovana {
 
 class Encoder;
+struct SideCarSubtitles;
 class ProgressDialog;
 struct MainWindowProbe;
 
@@ -62,7 +63,7 @@ private:
     // Queue (queue.cpp)
     void addFiles();
     void addFolder();
-    void appendQueueRow(const QString &path, const QFileInfo &info);
+    void fillQueueRow(int row, const QFileInfo &info, const SideCarSubtitles &sideCars);
     void updateQueueState();
     void moveSelected(int delta);
     void removeSelected();
