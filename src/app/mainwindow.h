@@ -98,6 +98,7 @@ private:
     void onFileFinished(int row, bool ok, const QString &errorLog);
     void onAllFinished(bool ok);
     void chooseSubtitleTrack();
+    bool batchRunning = false; // rows must not move or go while a batch runs
 
     Encoder *encoder = nullptr;
     ProgressDialog *progressDialog = nullptr;
