@@ -42,6 +42,7 @@ struct MainWindowProbe {
     void updateSubPosSummary(int a, int m) { w.updateSubPosSummary(a, m); }
     void openSubPosDialog() { w.openSubPosDialog(); }
     void startBatch() { w.startBatch(); }
+    void setBatchRunning(bool running) { w.setBatchRunning(running); }
     void chooseSubtitleTrack() { w.chooseSubtitleTrack(); }
 };
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/tools.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The per-file subtitle choice: what the list offers and what a pick writes on the row.
+namespace tovana {
+
+// "자막 입히지 않음", then "내장 #n · label" per stream, then "외부 자막 (name)" when there is a
+// file.
+QStringList subtitleChoiceTexts(const QList<SubtitleStream> &streams, const QString &externalPath);
+
+struct SubtitleChoice {
+    enum Kind { Invalid, None, Embedded, External };
+    Kind kind = Invalid;
+    int streamIndex = -1; // Embedded: the stream's position among the subtitle streams
+    QString cellText;     // "끔", "내장:kor", "SRT (입힘)"
+};
+
+// The choice behind a text the list returned (first exact match); Invalid for an unknown text.
+SubtitleChoice subtitleChoiceFor(const QString &text, const QList<SubtitleStream> &streams,
+                                 const QString &externalPath);
+
+} // namespace tovana
