@@ -1,11 +1,16 @@
+#include "app/mainwindow.h"
 #include "subtitles/subposdialog.h"
 #include "subtitles/subposgeometry.h"
+#include "support/mainwindowprobe.h"
+#include "support/modal.h"
 #include "support/sandbox.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 using namespace tovana;
 
@@ -27,6 +32,45 @@ QString label(QDialog &d)
 QList<int> readBack(const SubPosDialog &d)
 {
     return {d.alignment(), d.marginV(), d.marginL(), d.marginR()};
+}
+
+QLineEdit *field(MainWindowProbe &p, const char *name)
+{
+    return p.settingsRoot()->findChild<QLineEdit *>(QString::fromLatin1(name));
+}
+
+QStringList placementTexts(MainWindowProbe &p)
+{
+    QStringList texts;
+    for (const char *name : {"subAlign", "subMarginV", "subMarginL", "subMarginR"})
+        texts << field(p, name)->text();
+    return texts;
+}
+
+void setPlacementTexts(MainWindowProbe &p, const QStringList &texts)
+{
+    const char *names[] = {"subAlign", "subMarginV", "subMarginL", "subMarginR"};
+    for (int i = 0; i < 4; ++i)
+        field(p, names[i])->setText(texts[i]);
+}
+
+// Clicks the snap button `snap` (none when empty) in the open position dialog, then OK or Cancel.
+void answerPositionDialog(const QString &snap, bool accept)
+{
+    test::answerNextModal([snap, accept](QWidget *modal) {
+        auto *d = qobject_cast<SubPosDialog *>(modal);
+        if (!d) {
+            modal->close();
+            return;
+        }
+        for (QPushButton *b : d->findChildren<QPushButton *>())
+            if (!snap.isEmpty() && b->text() == snap)
+                b->click();
+        QTest::keyClick(canvasOf(*d), Qt::Key_Up);
+        QTest::keyClick(canvasOf(*d), Qt::Key_Down);
+        auto *box = d->findChild<QDialogButtonBox *>();
+        box->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+    });
 }
 
 void sendMouse(QWidget *w, QEvent::Type type, QPointF pos, Qt::MouseButtons buttons)
@@ -117,6 +161,55 @@ private slots:
         sendMouse(canvas, QEvent::MouseMove, QPointF(240, 135), Qt::NoButton); // no drag
         QCOMPARE(canvas->centre(), QPointF(393, 200));
         QCOMPARE(d.alignment(), 3);
+    }
+
+    // The "위치 설정..." handler: values in from the hidden fields, out only on OK.
+    void handler_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("snap");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("defaults unchanged")
+            << QStringList{"2", "36", "0", "0"} << "" << QStringList{"2", "36", "0", "0"}
+            << "하단 중앙 · 여백 36";
+        QTest::newRow("39 comes back as 38")
+            << QStringList{"2", "39", "0", "0"} << "" << QStringList{"2", "38", "0", "0"}
+            << "하단 중앙 · 여백 38";
+        QTest::newRow("snapped to top left")
+            << QStringList{"2", "36", "0", "0"} << "↖ 상단 왼쪽"
+            << QStringList{"7", "36", "40", "0"} << "상단 왼쪽 · 여백 36";
+        QTest::newRow("alignment not a number")
+            << QStringList{"x", "36", "0", "0"} << "" << QStringList{"2", "36", "0", "0"}
+            << "하단 중앙 · 여백 36";
+    }
+    void handler()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, snap);
+        QFETCH(QStringList, after);
+        QFETCH(QString, summary);
+        MainWindow w;
+        MainWindowProbe p(w);
+        setPlacementTexts(p, before);
+        answerPositionDialog(snap, true);
+        p.openSubPosDialog();
+        QVERIFY(test::waitForNoModal());
+        QCOMPARE(placementTexts(p), after);
+        QCOMPARE(p.subPosSummaryLabel()->text(), summary);
+    }
+
+    void cancelWritesNothing()
+    {
+        MainWindow w;
+        MainWindowProbe p(w);
+        setPlacementTexts(p, {"9", "120", "0", "200"});
+        const QString summary = p.subPosSummaryLabel()->text();
+        answerPositionDialog("● 정중앙", false);
+        p.openSubPosDialog();
+        QVERIFY(test::waitForNoModal());
+        QCOMPARE(placementTexts(p), (QStringList{"9", "120", "0", "200"}));
+        QCOMPARE(p.subPosSummaryLabel()->text(), summary);
     }
 };
 
