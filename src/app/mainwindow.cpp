@@ -166,7 +166,7 @@ QStackedWidget *MainWindow::buildQueueView()
             queueTable->setColumnWidth(column, widths[column]);
     }
     queueTable->setContextMenuPolicy(Qt::CustomContextMenu);
-    // row context menu: customContextMenuRequested -> showRowMenu
+    connect(queueTable, &QWidget::customContextMenuRequested, this, &MainWindow::showRowMenu);
 
     queueStack->addWidget(hint);
     queueStack->addWidget(queueTable);

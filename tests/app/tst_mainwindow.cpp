@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace tovana;
@@ -145,6 +146,27 @@ private slots:
         p.outputDirEdit()->setText(dir.path());
         QTest::mouseClick(p.startButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(p.queueTable()->item(0, 0)->text(), QStringLiteral("실패"), 20000);
+    }
+
+    void rightClickOpensTheRowMenu()
+    {
+        MainWindow w;
+        MainWindowProbe p(w);
+        QStringList entries;
+        auto *poll = new QTimer(&w);
+        connect(poll, &QTimer::timeout, &w, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                poll->stop();
+                for (QAction *a : menu->actions())
+                    if (!a->isSeparator())
+                        entries << a->text();
+                menu->close();
+            }
+        });
+        poll->start(20);
+        emit p.queueTable()->customContextMenuRequested(QPoint(5, 5));
+        QCOMPARE(entries.value(0), QStringLiteral("파일 추가..."));
+        QCOMPARE(entries.last(), QStringLiteral("모두 제거"));
     }
 
     void dropHint()
