@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-image-formats-plugins qt6-qpa-plugins
-  libgl-dev libsodium-dev ffmpeg fonts-noto-cjk python3
+  libgl-dev libsodium-dev ffmpeg fonts-noto-cjk
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,7 @@
 #include "app/constants.h"
 #include "appearance/icons.h"
 #include "appearance/theme.h"
+#include "update/updater.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -57,7 +59,10 @@ MainWindow::MainWindow()
     baselineSnapshot = captureSettings();
     updateQueueState();
     // step 12: updater
+    updater = new Updater(this, QString::fromLatin1(productId), QString::fromLatin1(appVersion));
     // step 13: silent update check at start
+    if (store.value(QStringLiteral("checkUpdates"), true).toBool())
+        QTimer::singleShot(2500, this, [this] { updater->check(true); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -98,7 +103,11 @@ void MainWindow::buildToolBar()
     settingsButton->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(settingsButton);
     QAction *checkNow = menu->addAction(QStringLiteral("업데이트 확인..."));
-    Q_UNUSED(checkNow) // menu entry: manual update check
+    // menu entry: manual update check
+    connect(checkNow, &QAction::triggered, this, [this] {
+        if (updater)
+            updater->check(false);
+    });
     checkUpdatesAction = menu->addAction(QStringLiteral("시작 시 자동으로 확인"));
     checkUpdatesAction->setCheckable(true);
     checkUpdatesAction->setChecked(QSettings(settingsOrganisation, settingsApplication)

@@ -24,6 +24,7 @@ class Updater;
 namespace tovana {
 
 class Encoder;
+struct SideCarSubtitles;
 class ProgressDialog;
 struct MainWindowProbe;
 
@@ -62,7 +63,7 @@ private:
     // Queue (queue.cpp)
     void addFiles();
     void addFolder();
-    void appendQueueRow(const QString &path, const QFileInfo &info);
+    void fillQueueRow(int row, const QFileInfo &info, const SideCarSubtitles &sideCars);
     void updateQueueState();
     void moveSelected(int delta);
     void removeSelected();
@@ -97,6 +98,7 @@ private:
     void onFileFinished(int row, bool ok, const QString &errorLog);
     void onAllFinished(bool ok);
     void chooseSubtitleTrack();
+    bool batchRunning = false; // rows must not move or go while a batch runs
 
     Encoder *encoder = nullptr;
     ProgressDialog *progressDialog = nullptr;

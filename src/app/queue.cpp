@@ -59,23 +59,40 @@ void MainWindow::addPath(const QString &path)
 {
     const QFileInfo info(path);
     if (info.isDir()) {
-        const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files, QDir::Name);
-        queueTable->setUpdatesEnabled(false);
-        for (const QFileInfo &entry : entries) {
-            if (videoExtensions.contains(entry.suffix().toLower()))
-                appendQueueRow(entry.absoluteFilePath(), entry);
+        const QDir folder(path);
+        QFileInfoList videos = folder.entryInfoList(QDir::Files, QDir::Name);
+        videos.erase(std::remove_if(videos.begin(), videos.end(),
+                                    [](const QFileInfo &entry) {
+                                        return !videoExtensions.contains(entry.suffix().toLower());
+                                    }),
+                     videos.end());
+        if (videos.isEmpty())
+            return;
+        // One listing for the side-car search and one insertion for all rows keep large
+        // folders quick.
+        QSet<QString> names;
+        const QStringList all = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+        for (const QString &name : all)
+            names.insert(folderNameKey(name));
+        const int first = queueTable->rowCount();
+        queueTable->setRowCount(first + int(videos.size()));
+        for (int i = 0; i < videos.size(); ++i) {
+            const QString video = videos[i].absoluteFilePath();
+            fillQueueRow(first + i, videos[i], findSideCarSubtitles(video, names));
         }
-        queueTable->setUpdatesEnabled(true);
+        updateQueueState();
         return;
     }
-    if (info.isFile() && videoExtensions.contains(info.suffix().toLower()))
-        appendQueueRow(path, info);
+    if (info.isFile() && videoExtensions.contains(info.suffix().toLower())) {
+        const int row = queueTable->rowCount();
+        queueTable->insertRow(row);
+        fillQueueRow(row, info, findSideCarSubtitles(path));
+        updateQueueState();
+    }
 }
 
-void MainWindow::appendQueueRow(const QString &path, const QFileInfo &info)
+void MainWindow::fillQueueRow(int row, const QFileInfo &info, const SideCarSubtitles &sideCars)
 {
-    const int row = queueTable->rowCount();
-    queueTable->insertRow(row);
     queueTable->setItem(row, StatusColumn, centredItem(QStringLiteral("대기")));
     auto *name = new QTableWidgetItem(info.fileName());
     name->setToolTip(info.absoluteFilePath());
@@ -84,7 +101,6 @@ void MainWindow::appendQueueRow(const QString &path, const QFileInfo &info)
         queueTable->setItem(row, column, centredItem(QStringLiteral("-")));
     queueTable->setItem(row, SizeColumn, centredItem(sizeText(info.size())));
 
-    const SideCarSubtitles sideCars = findSideCarSubtitles(path);
     QTableWidgetItem *subtitle;
     if (sideCars.extensions.isEmpty()) {
         subtitle = centredItem(QStringLiteral("없음"));
@@ -97,7 +113,6 @@ void MainWindow::appendQueueRow(const QString &path, const QFileInfo &info)
     }
     queueTable->setItem(row, SubtitleColumn, subtitle);
     queueTable->setItem(row, ProgressColumn, centredItem(QStringLiteral("0%")));
-    updateQueueState();
 }
 
 void MainWindow::updateQueueState()

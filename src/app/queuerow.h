@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <Qt>
@@ -43,6 +44,12 @@ struct SideCarSubtitles {
 
 // Looks for <folder>/<complete base name>.<ext> beside a video, for each subtitle extension.
 SideCarSubtitles findSideCarSubtitles(const QString &videoPath);
+
+// The same search against a folder listing made once, for adding whole folders: `folderNames`
+// holds every entry name of the video's folder (folded to lower case where the file system
+// ignores case, see folderNameKey).
+SideCarSubtitles findSideCarSubtitles(const QString &videoPath, const QSet<QString> &folderNames);
+QString folderNameKey(const QString &name);
 
 bool isVideoFile(const QString &path);
 

@@ -163,6 +163,23 @@ private slots:
         QCOMPARE(cell->foreground().color(), doneColor);
     }
 
+    void sideCarsFoundWhenAddingAFolder()
+    {
+        QTemporaryDir local;
+        for (const char *f : {"name.mp4", "name.ass", "name.srt", "other.mkv", "other.MKV.srt"})
+            test::writeFileOfSize(local.filePath(f), 1);
+        MainWindow w;
+        MainWindowProbe p(w);
+        w.addPath(local.path());
+        QTableWidget *t = p.queueTable();
+        QCOMPARE(names(t), (QStringList{"name.mp4", "other.mkv"}));
+        QCOMPARE(t->item(0, SubtitleColumn)->text(), QStringLiteral("SRT · ASS"));
+        QCOMPARE(t->item(0, SubtitleColumn)->data(SubtitlePathRole).toString(),
+                 QDir(local.path()).absoluteFilePath("name.srt"));
+        QCOMPARE(t->item(1, SubtitleColumn)->text(), QStringLiteral("없음"));
+        QCOMPARE(p.progressBar()->format(), QStringLiteral("2개 파일 대기 중"));
+    }
+
     void movesAndRemovals()
     {
         MainWindow w;

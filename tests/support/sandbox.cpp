@@ -1,17 +1,21 @@
 #include "support/sandbox.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace tovana::test {
 
-void prepareSandbox()
+void prepareSandbox(const char *programPath)
 {
-    const QString root = QStringLiteral(TOVANA_TEST_ROOT);
+    const QString root = QStringLiteral(TOVANA_TEST_ROOT) + QLatin1Char('/') +
+                         QFileInfo(QString::fromLocal8Bit(programPath)).completeBaseName();
     const struct {
         const char *name;
         const char *folder;
-    } vars[] = {{"HOME", "home"}, {"XDG_CONFIG_HOME", "config"}, {"XDG_RUNTIME_DIR", "runtime"},
+    } vars[] = {{"HOME", "home"},
+                {"XDG_CONFIG_HOME", "config"},
+                {"XDG_RUNTIME_DIR", "runtime"},
                 {"TMPDIR", "tmp"}};
     for (const auto &v : vars) {
         const QString path = root + QLatin1Char('/') + QLatin1String(v.folder);

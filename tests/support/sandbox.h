@@ -6,9 +6,10 @@
 
 namespace tovana::test {
 
-// Points HOME, XDG_* and TMPDIR into the build tree before any QSettings exists, so a test run
-// directly (not only through CTest) never touches the user's real settings or home folder.
-void prepareSandbox();
+// Points HOME, XDG_* and TMPDIR into this test program's own folder in the build tree before any
+// QSettings exists, so a test run directly (not only through CTest) never touches the user's
+// real settings or home folder, and test programs running side by side share no settings.
+void prepareSandbox(const char *programPath);
 
 // A fresh, empty settings store for both the application and the maker store.
 void clearSettings();
@@ -22,7 +23,7 @@ void useOwnSettingsFolder(const QString &name);
 #define TOVANA_TEST_MAIN(TestClass)                                                                \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
-        tovana::test::prepareSandbox();                                                            \
+        tovana::test::prepareSandbox(argv[0]);                                                     \
         QApplication app(argc, argv);                                                              \
         TestClass tc;                                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \

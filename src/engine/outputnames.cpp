@@ -1,0 +1,83 @@
+#include "engine/outputnames.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace tovana {
+
+QString outputExtension(bool audioOnly, int acodecIndex, int containerIndex)
+{
+    if (audioOnly) {
+        switch (acodecIndex) {
+        case 3:
+            return QStringLiteral("mp3");
+        case 5:
+            return QStringLiteral("ac3");
+        case 6:
+            return QStringLiteral("flac");
+        default:
+            return QStringLiteral("m4a");
+        }
+    }
+    static const QStringList containers = {"mp4", "mkv", "webm", "mov", "gif"};
+    return containers.at(std::clamp(containerIndex, 0, int(containers.size()) - 1));
+}
+
+QString plainOutputPath(const QString &input, const QString &dir, const QString &extension)
+{
+    return dir + QLatin1Char('/') + QFileInfo(input).completeBaseName() + QLatin1Char('.') +
+           extension;
+}
+
+QString fileIdentity(const QString &path, const QString &baseDir)
+{
+    const QString full =
+        QDir::isRelativePath(path) && !baseDir.isEmpty() ? QDir(baseDir).filePath(path) : path;
+    const QFileInfo info(full);
+    QString id = info.canonicalFilePath();
+    if (id.isEmpty()) {
+        const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+        id = (folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder) + QLatin1Char('/') +
+             info.fileName();
+    }
+#ifdef Q_OS_WIN
+    id = id.toCaseFolded();
+#endif
+    return id;
+}
+
+OutputNamer::OutputNamer(const QStringList &inputs)
+{
+    for (const QString &input : inputs)
+        inputIds.insert(fileIdentity(input));
+}
+
+bool OutputNamer::isTaken(const QString &outputId, const QString &inputId) const
+{
+    if (inputIds.contains(outputId))
+        return true;
+    const auto owner = ownerOfOutput.constFind(outputId);
+    return owner != ownerOfOutput.cend() && *owner != inputId;
+}
+
+QString OutputNamer::take(const QString &input, const QString &dir, const QString &extension,
+                          const QString &baseDir)
+{
+    const QString inputId = fileIdentity(input);
+    QString output = plainOutputPath(input, dir, extension);
+    if (fileIdentity(output, baseDir) == inputId)
+        output = dir + QLatin1Char('/') + QFileInfo(input).completeBaseName() +
+                 QStringLiteral("_enc.") + extension;
+
+    const QString stem = output.chopped(extension.size() + 1);
+    QString outputId = fileIdentity(output, baseDir);
+    for (int n = 2; isTaken(outputId, inputId); ++n) {
+        output = QStringLiteral("%1_%2.%3").arg(stem).arg(n).arg(extension);
+        outputId = fileIdentity(output, baseDir);
+    }
+    ownerOfOutput.insert(outputId, inputId);
+    return output;
+}
+
+} // namespace tovana

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// Where the outputs of a batch go and what they are called.
+namespace tovana {
+
+// Extension of every output of a batch: from the audio codec in audio-only mode, otherwise from
+// the container.
+QString outputExtension(bool audioOnly, int acodecIndex, int containerIndex);
+
+// `dir`/<complete base name of input>.`extension`, the name before any collision is looked at.
+QString plainOutputPath(const QString &input, const QString &dir, const QString &extension);
+
+// What a path names on disk, for "same file" tests: the canonical path where the file exists,
+// otherwise the canonical folder (where it exists) and the name. A relative path is taken from
+// `baseDir` (the current directory when empty). Case-insensitive on Windows.
+QString fileIdentity(const QString &path, const QString &baseDir = {});
+
+// Hands out the output paths of one batch in row order. An output that would be its own input
+// gets "_enc"; one that would overwrite another input of the batch, or the output of a different
+// input, gets the next free number (a_2.mp4, a_3.mp4, ...). A file queued twice is one input and
+// gets the same name both times.
+class OutputNamer {
+public:
+    explicit OutputNamer(const QStringList &inputs);
+
+    // `baseDir` is the folder ffmpeg runs in, where a relative `dir` resolves.
+    QString take(const QString &input, const QString &dir, const QString &extension,
+                 const QString &baseDir = {});
+
+private:
+    bool isTaken(const QString &outputId, const QString &inputId) const;
+
+    QSet<QString> inputIds;
+    QHash<QString, QString> ownerOfOutput; // output identity -> identity of its input
+};
+
+} // namespace tovana

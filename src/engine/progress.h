@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// ffmpeg's "-progress" output and the arithmetic the progress displays are made of.
+namespace tovana {
+
+// Values of the running job's progress blocks so far.
+struct ProgressState {
+    double positionSec = 0; // last out_time
+    QString lastSpeed;      // last speed value, as received
+};
+
+// Takes every complete line out of `buffer` (an incomplete last line stays for the next read),
+// updates `state` and returns one snapshot of it per "progress" line.
+QList<ProgressState> consumeProgressLines(QByteArray &buffer, ProgressState &state);
+
+// out_time "hours:minutes:seconds" in seconds; nothing unless the value has exactly three parts.
+std::optional<double> parseOutTime(const QString &value);
+
+// Per-file percent 0..100; 0 without a duration.
+int filePercent(double positionSec, double durationSec);
+
+// Remaining time "mm:ss" (minutes not wrapped into hours) from a speed like "1.52x"; empty when
+// the duration or speed is unknown.
+QString remainingTimeText(double positionSec, double durationSec, const QString &speed);
+
+// Batch percent with job `current` (0-based) of `jobCount` at `filePct`.
+int overallPercent(int filePct, int current, int jobCount);
+
+// A time in ffmpeg's duration syntax: [-][HH:]MM:SS[.m...] or [-]S+[.m...][s|ms|us].
+std::optional<double> parseFfmpegTime(const QString &text);
+
+// Length of what a trimmed encode writes: the end (or the file's end when empty) minus the start
+// (0 when empty), both kept within the file. A time that does not parse, or a duration that is
+// not known, leaves `fileDuration`.
+double segmentDuration(double fileDuration, const QString &trimStart, const QString &trimEnd);
+
+} // namespace tovana

@@ -1,0 +1,210 @@
+#include "engine/progressdialog.h"
+
+#include "appearance/icons.h"
+#include "engine/previewpanes.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tovana {
+
+namespace {
+
+const QString smallMutedStyle = QStringLiteral("font-size:12px;color:#8a7a4a;");
+
+QProgressBar *makeBar(const QString &name)
+{
+    auto *bar = new QProgressBar;
+    bar->setObjectName(name);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setFixedHeight(16);
+    return bar;
+}
+
+} // namespace
+
+ProgressDialog::ProgressDialog(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("인코딩 진행"));
+    setWindowIcon(appIcon());
+    setMinimumWidth(576);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 18, 20, 18);
+    layout->setSpacing(14);
+
+    previewLabel = new QLabel;
+    previewLabel->setObjectName(QStringLiteral("previewLabel"));
+    previewLabel->setFixedSize(previewWidth, previewHeight);
+    previewLabel->setAlignment(Qt::AlignCenter);
+    previewLabel->setStyleSheet(QStringLiteral("background:#1a1710;border-radius:10px;"));
+    layout->addWidget(previewLabel, 0, Qt::AlignHCenter);
+
+    auto *modeRow = new QHBoxLayout;
+    const QString modeTexts[3] = {QStringLiteral("둘다"), QStringLiteral("원본만"),
+                                  QStringLiteral("인코딩만")};
+    for (int mode = 0; mode < 3; ++mode) {
+        auto *button = new QPushButton(modeTexts[mode]);
+        button->setCheckable(true);
+        button->setChecked(mode == 0);
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this, [this, mode] { chooseMode(mode); });
+        modeButtons[mode] = button;
+        modeRow->addWidget(button);
+    }
+    modeRow->addStretch();
+    toggleButton = new QPushButton(QStringLiteral("미리보기 끄기"));
+    toggleButton->setCursor(Qt::PointingHandCursor);
+    connect(toggleButton, &QPushButton::clicked, this, &ProgressDialog::togglePreview);
+    modeRow->addWidget(toggleButton);
+    layout->addLayout(modeRow);
+
+    titleLabel = new QLabel(QStringLiteral("준비 중..."));
+    titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    titleLabel->setStyleSheet(QStringLiteral("font-size:15px;font-weight:800;color:#2e2300;"));
+    layout->addWidget(titleLabel);
+
+    fileBar = makeBar(QStringLiteral("fileBar"));
+    layout->addWidget(fileBar);
+
+    infoLabel = new QLabel;
+    infoLabel->setObjectName(QStringLiteral("infoLabel"));
+    infoLabel->setStyleSheet(smallMutedStyle);
+    layout->addWidget(infoLabel);
+
+    auto *overallCaption = new QLabel(QStringLiteral("전체 진행률"));
+    overallCaption->setStyleSheet(smallMutedStyle);
+    layout->addWidget(overallCaption);
+
+    overallBar = makeBar(QStringLiteral("overallBar"));
+    layout->addWidget(overallBar);
+
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    closeButton = new QPushButton(QStringLiteral("취소"));
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    closeButton->setMinimumWidth(110);
+    connect(closeButton, &QPushButton::clicked, this, &ProgressDialog::closeClicked);
+    buttonRow->addWidget(closeButton);
+    layout->addLayout(buttonRow);
+
+    redrawPreview();
+}
+
+ProgressDialog::~ProgressDialog() = default;
+
+void ProgressDialog::setFile(int index1, int total, const QString &name)
+{
+    titleLabel->setText(QStringLiteral("%1 / %2  ·  %3").arg(index1).arg(total).arg(name));
+}
+
+void ProgressDialog::setFileProgress(int pct, const QString &speed, const QString &eta)
+{
+    fileBar->setValue(pct);
+    infoLabel->setText(progressInfoText(speed, eta));
+}
+
+void ProgressDialog::setOverall(int pct)
+{
+    overallBar->setValue(pct);
+}
+
+void ProgressDialog::setFinished(bool ok)
+{
+    finished = true;
+    closeButton->setText(QStringLiteral("닫기"));
+    titleLabel->setText(ok ? QStringLiteral("인코딩이 완료되었습니다")
+                           : QStringLiteral("인코딩이 중단되었습니다"));
+    if (ok) {
+        fileBar->setValue(100);
+        overallBar->setValue(100);
+    }
+}
+
+void ProgressDialog::setPreview(const QImage &src, const QImage &enc)
+{
+    if (!src.isNull())
+        srcImage = src;
+    if (!enc.isNull())
+        encImage = enc;
+    if (previewOn)
+        redrawPreview();
+}
+
+void ProgressDialog::chooseMode(int mode)
+{
+    previewMode = mode;
+    for (int m = 0; m < 3; ++m)
+        modeButtons[m]->setChecked(m == mode);
+    redrawPreview();
+}
+
+void ProgressDialog::togglePreview()
+{
+    previewOn = !previewOn;
+    toggleButton->setText(previewOn ? QStringLiteral("미리보기 끄기")
+                                    : QStringLiteral("미리보기 켜기"));
+    for (QPushButton *button : modeButtons)
+        button->setEnabled(previewOn);
+    redrawPreview();
+}
+
+void ProgressDialog::closeClicked()
+{
+    if (finished)
+        accept();
+    else
+        emit canceled();
+}
+
+void ProgressDialog::redrawPreview()
+{
+    QPixmap pixmap(previewWidth, previewHeight);
+    pixmap.fill(QColor(26, 23, 16));
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (previewOn) {
+        for (const PreviewPane &pane : previewPanes(previewMode))
+            drawPane(p, pane.encoded ? encImage : srcImage, pane.rect, pane.tag);
+        if (previewMode == PreviewBoth) {
+            p.setPen(QPen(QColor(255, 195, 11), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            p.drawLine(260, 0, 260, previewHeight);
+        }
+    } else {
+        p.setPen(QColor(155, 138, 85));
+        QFont font = p.font();
+        font.setPointSize(12);
+        p.setFont(font);
+        p.drawText(pixmap.rect(), Qt::AlignCenter,
+                   QStringLiteral("미리보기 꺼짐 — '미리보기 켜기'로 다시 표시"));
+    }
+    p.end();
+    previewLabel->setPixmap(pixmap);
+}
+
+void ProgressDialog::drawPane(QPainter &p, const QImage &image, const QRect &rect,
+                              const QString &tag)
+{
+    if (image.isNull()) {
+        p.setPen(QColor(109, 92, 48));
+        p.drawText(rect, Qt::AlignCenter, QStringLiteral("미리보기 준비 중..."));
+    } else {
+        const QRect target = fittedFrameRect(image.size(), rect);
+        p.drawImage(target.topLeft(),
+                    image.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    const QRect tagRect = paneTagRect(rect);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 150));
+    p.drawRect(tagRect);
+    p.setPen(QColor(255, 214, 92));
+    p.drawText(tagRect, Qt::AlignCenter, tag);
+}
+
+} // namespace tovana

@@ -1,0 +1,178 @@
+#include "subtitles/subposdialog.h"
+
+#include "subtitles/subposgeometry.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tovana {
+
+PosCanvas::PosCanvas(QWidget *parent) : QWidget(parent)
+{
+    setFixedSize(int(subpos::canvasWidth), int(subpos::canvasHeight));
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+PosCanvas::~PosCanvas() = default;
+
+void PosCanvas::moveTo(double x, double y)
+{
+    const QPointF c = subpos::clampCentre(x, y);
+    centerX = c.x();
+    centerY = c.y();
+    update();
+    if (onMoved)
+        onMoved();
+}
+
+void PosCanvas::place(int alignment, int marginV, int marginL, int marginR)
+{
+    const QPointF c = subpos::placedCentre(alignment, marginV, marginL, marginR);
+    moveTo(c.x(), c.y());
+}
+
+void PosCanvas::mousePressEvent(QMouseEvent *event)
+{
+    setFocus(Qt::OtherFocusReason);
+    moveTo(event->position().x(), event->position().y());
+}
+
+void PosCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        moveTo(event->position().x(), event->position().y());
+}
+
+void PosCanvas::keyPressEvent(QKeyEvent *event)
+{
+    const double step = subpos::arrowStep(event->modifiers() & Qt::ShiftModifier);
+    switch (event->key()) {
+    case Qt::Key_Left:
+        moveTo(centerX - step, centerY);
+        break;
+    case Qt::Key_Right:
+        moveTo(centerX + step, centerY);
+        break;
+    case Qt::Key_Up:
+        moveTo(centerX, centerY - step);
+        break;
+    case Qt::Key_Down:
+        moveTo(centerX, centerY + step);
+        break;
+    default:
+        QWidget::keyPressEvent(event); // Escape and Enter reach the dialog
+    }
+}
+
+void PosCanvas::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.fillRect(rect(), QColor(34, 42, 58));
+
+    p.setPen(QPen(QColor(255, 255, 255, 30), 1, Qt::DashLine));
+    p.drawLine(QLineF(160, 0, 160, 270));
+    p.drawLine(QLineF(320, 0, 320, 270));
+    p.drawLine(QLineF(0, 90, 480, 90));
+    p.drawLine(QLineF(0, 180, 480, 180));
+
+    const QRectF box(centerX - subpos::boxHalfWidth, centerY - subpos::boxHalfHeight,
+                     2 * subpos::boxHalfWidth, 2 * subpos::boxHalfHeight);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 150));
+    p.drawRoundedRect(box, 5, 5);
+
+    QFont font = p.font();
+    font.setWeight(QFont::Bold);
+    font.setPointSize(11);
+    p.setFont(font);
+    p.setPen(QColor(255, 233, 168));
+    p.drawText(box, Qt::AlignCenter, QStringLiteral("자막 미리보기"));
+
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(255, 195, 11), hasFocus() ? 2 : 1));
+    p.drawRoundedRect(box, 5, 5);
+}
+
+SubPosDialog::SubPosDialog(int alignment, int marginV, int marginL, int marginR, QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("자막 위치"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 16, 18, 16);
+    layout->setSpacing(12);
+
+    auto *hint = new QLabel(QStringLiteral(
+        "자막을 끌어다 놓거나 방향키로 움직여 위치를 잡으세요. (Shift+방향키: 크게 이동)"));
+    hint->setWordWrap(true);
+    hint->setStyleSheet(QStringLiteral("color:#8a7a4a;font-size:12px;"));
+    layout->addWidget(hint);
+
+    canvas = new PosCanvas;
+    layout->addWidget(canvas, 0, Qt::AlignHCenter);
+
+    auto *grid = new QGridLayout;
+    const QList<subpos::SnapPosition> snaps = subpos::snapPositions();
+    for (int i = 0; i < snaps.size(); ++i) {
+        const subpos::SnapPosition snap = snaps[i];
+        auto *button = new QPushButton(snap.text);
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this, [this, snap] {
+            canvas->place(snap.alignment, snap.marginV, snap.marginL, snap.marginR);
+        });
+        grid->addWidget(button, i / 3, i % 3);
+    }
+    layout->addLayout(grid);
+
+    positionLabel = new QLabel;
+    positionLabel->setObjectName(QStringLiteral("positionLabel"));
+    positionLabel->setStyleSheet(QStringLiteral("font-size:12px;color:#6a5c38;"));
+    layout->addWidget(positionLabel);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("확인"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("취소"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    canvas->onMoved = [this] { updateLabel(); };
+    canvas->place(alignment, marginV, marginL, marginR);
+    updateLabel();
+    canvas->setFocus(Qt::OtherFocusReason);
+}
+
+SubPosDialog::~SubPosDialog() = default;
+
+int SubPosDialog::alignment() const
+{
+    return subpos::alignmentAt(canvas->centre());
+}
+
+int SubPosDialog::marginV() const
+{
+    return subpos::marginVAt(canvas->centre());
+}
+
+int SubPosDialog::marginL() const
+{
+    return subpos::marginLAt(canvas->centre());
+}
+
+int SubPosDialog::marginR() const
+{
+    return subpos::marginRAt(canvas->centre());
+}
+
+void SubPosDialog::updateLabel()
+{
+    positionLabel->setText(subpos::positionText(canvas->centre()));
+}
+
+} // namespace tovana
