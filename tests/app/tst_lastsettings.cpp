@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QTabWidget>
+#include <memory>
 
 using namespace tovana;
 
@@ -45,16 +46,17 @@ int comboIndex(MainWindow &w, const char *name)
 // Closes the window; true when it closed and no question came up.
 bool closesSilently(MainWindow &w)
 {
-    bool asked = false;
+    // Shared, so a watch that outlives this call by a late timer still writes somewhere valid.
+    const auto asked = std::make_shared<bool>(false);
     test::answerNextModal(
-        [&asked](QWidget *modal) {
-            asked = true;
+        [asked](QWidget *modal) {
+            *asked = true;
             modal->close();
         },
         300);
     const bool closed = w.close();
     QTest::qWait(400); // let the watch for a box run out
-    return closed && !asked;
+    return closed && !*asked;
 }
 
 QVariantMap freshDefaults()

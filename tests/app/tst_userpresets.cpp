@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <functional>
+#include <memory>
 
 using namespace tovana;
 
@@ -70,16 +71,17 @@ void click(MainWindow &w, const QString &text)
 // Runs `action`; true when no modal box came up meanwhile.
 bool silently(const std::function<void()> &action)
 {
-    bool asked = false;
+    // Shared, so a watch that outlives this call by a late timer still writes somewhere valid.
+    const auto asked = std::make_shared<bool>(false);
     test::answerNextModal(
-        [&asked](QWidget *modal) {
-            asked = true;
+        [asked](QWidget *modal) {
+            *asked = true;
             modal->close();
         },
         300);
     action();
     QTest::qWait(400); // let the watch for a box run out
-    return !asked;
+    return !*asked;
 }
 
 struct NameDialog {
