@@ -42,7 +42,6 @@ MainWindow::MainWindow()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildQueueView(), 1);
-    // step 5: the settings panel sits between the queue and the bottom bar
     column->addWidget(buildSettingsPanel(), 0);
     column->addWidget(buildBottomBar(), 0);
     setCentralWidget(central);
@@ -51,16 +50,13 @@ MainWindow::MainWindow()
     applyTitleBarTheme(this);
 
     QSettings store(settingsOrganisation, settingsApplication);
-    // step 8: last-used settings
     restoreLastSettings();
-    // step 9: user presets
     refreshUserPresets();
-    // step 10: baseline snapshot
+    // Closing compares against the settings as they stood after start-up.
     baselineSnapshot = captureSettings();
     updateQueueState();
-    // step 12: updater
     updater = new Updater(this, QString::fromLatin1(productId), QString::fromLatin1(appVersion));
-    // step 13: silent update check at start
+    // The timer is bound to the window, so a window closed early never checks.
     if (store.value(QStringLiteral("checkUpdates"), true).toBool())
         QTimer::singleShot(2500, this, [this] { updater->check(true); });
 }
@@ -223,7 +219,7 @@ QWidget *MainWindow::buildBottomBar()
         "#F0A500);color:#2E2300;font-size:16px;font-weight:800;border:none;border-radius:12px;"
         "padding:0 24px;}QPushButton:hover{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:"
         "0 #FFE08A,stop:1 #FFB400);}QPushButton:disabled{background:#EADFC0;color:#A89970;}"));
-    // start button: runs the batch
+    connect(startButton, &QAbstractButton::clicked, this, &MainWindow::startBatch);
     progressRow->addWidget(startButton);
     rows->addLayout(progressRow);
     return bottom;

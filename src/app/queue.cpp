@@ -140,6 +140,8 @@ QList<int> MainWindow::selectedRows() const
 
 void MainWindow::moveSelected(int delta)
 {
+    if (batchRunning)
+        return; // progress is addressed by row index until the batch ends
     const QList<int> rows = selectedRows();
     if (rows.size() != 1)
         return;
@@ -158,6 +160,8 @@ void MainWindow::moveSelected(int delta)
 
 void MainWindow::removeSelected()
 {
+    if (batchRunning)
+        return;
     QList<int> rows = selectedRows();
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     for (int row : rows)
@@ -167,6 +171,8 @@ void MainWindow::removeSelected()
 
 void MainWindow::removeCompleted()
 {
+    if (batchRunning)
+        return;
     for (int row = queueTable->rowCount() - 1; row >= 0; --row) {
         const QTableWidgetItem *status = queueTable->item(row, StatusColumn);
         if (status && status->text() == QStringLiteral("완료"))
@@ -177,6 +183,8 @@ void MainWindow::removeCompleted()
 
 void MainWindow::clearQueue()
 {
+    if (batchRunning)
+        return;
     queueTable->setRowCount(0);
     updateQueueState();
 }

@@ -60,11 +60,18 @@ void MainWindow::startBatch()
         return;
     }
 
+    const bool sameFolder = sameFolderCheck && sameFolderCheck->isChecked();
+    if (!sameFolder && outputDirEdit->text().trimmed().isEmpty()) {
+        // An empty folder would put every output at the file system's root.
+        QMessageBox::warning(this, QStringLiteral("Tovana"),
+                             QStringLiteral("출력 폴더를 지정하세요."));
+        return;
+    }
+
     const auto *audioOnly = panelControl<QRadioButton>(settingsRoot, "exAudioOnly");
     const QString extension = outputExtension(audioOnly && audioOnly->isChecked(),
                                               acodecCombo ? acodecCombo->currentIndex() : -1,
                                               containerCombo ? containerCombo->currentIndex() : 0);
-    const bool sameFolder = sameFolderCheck && sameFolderCheck->isChecked();
     const auto *trimSeg = panelControl<QRadioButton>(settingsRoot, "trimSeg");
     const bool trimmed = trimSeg && trimSeg->isChecked();
     const QString trimStart = panelText(settingsRoot, "trimStart");

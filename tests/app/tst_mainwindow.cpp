@@ -134,6 +134,19 @@ private slots:
         QVERIFY(text.size() > QStringLiteral("<b>Tovana</b> 1.0.2<br><br>Vorlux 영상 인코더<br>").size());
     }
 
+    void startButtonRunsTheBatch()
+    {
+        QTemporaryDir dir;
+        const QString input = dir.filePath("broken.mp4");
+        QFile(input).open(QIODevice::WriteOnly); // empty: ffmpeg refuses it
+        MainWindow w;
+        MainWindowProbe p(w);
+        w.addPath(input);
+        p.outputDirEdit()->setText(dir.path());
+        QTest::mouseClick(p.startButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(p.queueTable()->item(0, 0)->text(), QStringLiteral("실패"), 20000);
+    }
+
     void dropHint()
     {
         MainWindow w;

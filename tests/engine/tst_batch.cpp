@@ -136,6 +136,20 @@ private slots:
         QCOMPARE(cell(p.queueTable(), 0, StatusColumn), QString("대기"));
     }
 
+    void emptyOutputFolderIsRefused()
+    {
+        MainWindow w;
+        MainWindowProbe p(w);
+        w.addPath(clip("a.mp4"));
+        p.outputDirEdit()->setText("  ");
+        test::SeenBox box;
+        test::answerNextMessageBox(QMessageBox::Ok, &box);
+        p.startBatch();
+        QVERIFY(box.seen);
+        QCOMPARE(box.text, QString("출력 폴더를 지정하세요."));
+        QVERIFY(!p.encoder());
+    }
+
     void batchConvertsEveryFile()
     {
         const QStringList inputs{clip("a.mp4", 2.0), clip("한글 이름 클립.mkv", 3.0),
@@ -166,6 +180,13 @@ private slots:
         }
         w.addPath(clip("late.mp4"));
         QCOMPARE(p.queueTable()->rowCount(), 4);
+        p.queueTable()->selectRow(0);
+        p.removeSelected(); // reached from the row menu too: still refused
+        p.moveSelected(+1);
+        p.clearQueue();
+        p.removeCompleted();
+        QCOMPARE(p.queueTable()->rowCount(), 4);
+        QCOMPARE(cell(p.queueTable(), 0, NameColumn), QString("a.mp4"));
 
         QVERIFY(waitForBatchEnd(p));
         QCOMPARE(p.progressBar()->format(), QString("인코딩 완료"));
@@ -221,6 +242,20 @@ private slots:
         QVERIFY2(log.contains("broken.mp4"), qPrintable(log));
         QCOMPARE(p.progressBar()->format(), QString("일부 파일 실패 — 목록 확인"));
         QVERIFY(dialogButton(p.progressDialog(), "닫기"));
+
+        // Mended and run again: green, log cleared, the old tooltip stays; a new dialog and
+        // encoder.
+        QFile::remove(bad);
+        QVERIFY(test::makeClip(bad, 2.0));
+        ProgressDialog *firstDialog = p.progressDialog();
+        p.startBatch();
+        QVERIFY(p.progressDialog() != firstDialog);
+        QVERIFY(waitForBatchEnd(p));
+        QCOMPARE(p.progressBar()->format(), QString("인코딩 완료"));
+        QCOMPARE(cell(t, 1, StatusColumn), QString("완료"));
+        QCOMPARE(statusColour(t, 1), QColor(45, 122, 31));
+        QVERIFY(t->item(1, StatusColumn)->data(FailureLogRole).isNull());
+        QCOMPARE(t->item(1, StatusColumn)->toolTip(), QString("우클릭 → 실패 원인 보기"));
     }
 
     void cancelDuringTheFirstOfTwo()
