@@ -72,7 +72,6 @@ class LastSettingsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { test::useOwnSettingsFolder(QStringLiteral("lastsettings")); }
     void init() { test::clearSettings(); }
 
     void storedTextFormat()
@@ -247,7 +246,7 @@ private slots:
     {
         QVERIFY(QSettings(settingsOrganisation, settingsApplication)
                     .fileName()
-                    .contains(QStringLiteral("settings-lastsettings")));
+                    .contains(QStringLiteral("test_app_lastsettings")));
         QVariantMap chosen;
         {
             MainWindow w;

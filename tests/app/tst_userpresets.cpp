@@ -143,7 +143,6 @@ class UserPresetsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { test::useOwnSettingsFolder(QStringLiteral("userpresets")); }
     void init() { test::clearSettings(); }
 
     void placeholderWhenEmpty()
