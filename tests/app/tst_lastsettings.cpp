@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QTabWidget>
+#include <memory>
 
 using namespace tovana;
 
@@ -45,16 +46,17 @@ int comboIndex(MainWindow &w, const char *name)
 // Closes the window; true when it closed and no question came up.
 bool closesSilently(MainWindow &w)
 {
-    bool asked = false;
+    // Shared, so a watch that outlives this call by a late timer still writes somewhere valid.
+    const auto asked = std::make_shared<bool>(false);
     test::answerNextModal(
-        [&asked](QWidget *modal) {
-            asked = true;
+        [asked](QWidget *modal) {
+            *asked = true;
             modal->close();
         },
         300);
     const bool closed = w.close();
     QTest::qWait(400); // let the watch for a box run out
-    return closed && !asked;
+    return closed && !*asked;
 }
 
 QVariantMap freshDefaults()
@@ -70,7 +72,6 @@ class LastSettingsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { test::useOwnSettingsFolder(QStringLiteral("lastsettings")); }
     void init() { test::clearSettings(); }
 
     void storedTextFormat()
@@ -245,7 +246,7 @@ private slots:
     {
         QVERIFY(QSettings(settingsOrganisation, settingsApplication)
                     .fileName()
-                    .contains(QStringLiteral("settings-lastsettings")));
+                    .contains(QStringLiteral("test_app_lastsettings")));
         QVariantMap chosen;
         {
             MainWindow w;

@@ -10,11 +10,7 @@ class DefaultConversionTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        tovana::test::useOwnSettingsFolder(QStringLiteral("defaultconversion"));
-        tovana::test::clearSettings();
-    }
+    void initTestCase() { tovana::test::clearSettings(); }
 
     void freshPanelConverts()
     {

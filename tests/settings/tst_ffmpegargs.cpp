@@ -58,7 +58,6 @@ class FfmpegArgsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { test::useOwnSettingsFolder(QStringLiteral("ffmpegargs")); }
 
     void workedExamples_data()
     {

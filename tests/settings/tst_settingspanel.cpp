@@ -77,7 +77,6 @@ class SettingsPanelTest : public QObject {
     QString crfLabel() { return MainWindowProbe(*window).crfValueLabel()->text(); }
 
 private slots:
-    void initTestCase() { test::useOwnSettingsFolder(QStringLiteral("settingspanel")); }
 
     void init()
     {

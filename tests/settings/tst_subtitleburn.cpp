@@ -57,7 +57,6 @@ class SubtitleBurnTest : public QObject {
 private slots:
     void initTestCase()
     {
-        test::useOwnSettingsFolder(QStringLiteral("subtitleburn"));
         QVERIFY(dir.isValid());
         clip = dir.filePath(QStringLiteral("clip.mp4"));
         QVERIFY(test::makeClip(clip, 2.0));

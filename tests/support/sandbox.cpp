@@ -35,12 +35,4 @@ void clearSettings()
     QSettings("Zendri", "Zendri").clear();
 }
 
-void useOwnSettingsFolder(const QString &name)
-{
-    const QString folder = QStringLiteral(TOVANA_TEST_ROOT "/settings-") + name;
-    QDir().mkpath(folder);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
-}
-
 } // namespace tovana::test

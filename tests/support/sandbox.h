@@ -14,10 +14,6 @@ void prepareSandbox(const char *programPath);
 // A fresh, empty settings store for both the application and the maker store.
 void clearSettings();
 
-// Moves this program's settings stores into a sandbox folder of its own, so test programs that
-// CTest runs side by side never read, write or clear each other's settings.
-void useOwnSettingsFolder(const QString &name);
-
 } // namespace tovana::test
 
 #define TOVANA_TEST_MAIN(TestClass)                                                                \
