@@ -58,6 +58,7 @@ private:
 PanelValues readPanel(const PanelReader &r)
 {
     PanelValues p;
+    p.container = r.index("container");
     p.vcodec = r.index("vcodec");
     p.encoder = r.index("encoder");
     p.resolutionIndex = r.index("resolution");

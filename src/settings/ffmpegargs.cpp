@@ -7,6 +7,19 @@ namespace tovana {
 
 namespace {
 
+constexpr int gifContainer = 4;
+
+// A GIF output gets its own encoder and palette; audio-only output ignores the container.
+bool writesGif(const PanelValues &p)
+{
+    return p.container == gifContainer && !p.exAudioOnly;
+}
+
+// GIF holds at most 256 colours a frame. A palette per frame keeps memory flat: one palette for
+// the whole clip would hold every frame in memory until the input ends.
+const char *const gifPaletteFilter =
+    "split[s0][s1];[s0]palettegen=stats_mode=single[p];[s1][p]paletteuse=new=1";
+
 bool startsWithDigit(const QString &text)
 {
     return !text.isEmpty() && text.front().isDigit();
@@ -97,10 +110,22 @@ void addSubtitleFilter(const PanelValues &p, const RowSubtitle &row, const QStri
     *filters << QStringLiteral("subtitles=%1:%2").arg(escapeFilterFileName(sub.fileName()), style);
 }
 
+QStringList rateControlArgs(const PanelValues &p, const QString &encoder)
+{
+    if (p.modeQuality)
+        return qualityArgs(encoder, p.crf);
+    if (const QString kbps = p.vbitrate.trimmed(); !kbps.isEmpty())
+        return {QStringLiteral("-b:v"), kbps + QLatin1Char('k')};
+    return {};
+}
+
 void addVideoArgs(const PanelValues &p, const RowSubtitle &row, const QString &inputPath,
                   QStringList *args, QString *workDir)
 {
-    const QString encoder = videoEncoderName(p.vcodec, p.encoder);
+    const QString chosen = videoEncoderName(p.vcodec, p.encoder);
+    // No H.264, H.265, VP9 or AV1 encoder can write into a .gif; a copied stream stays as it is.
+    const bool gif = writesGif(p) && chosen != QLatin1String("copy");
+    const QString encoder = gif ? QStringLiteral("gif") : chosen;
     *args << QStringLiteral("-c:v") << encoder;
     if (encoder == QLatin1String("copy"))
         return;
@@ -114,6 +139,8 @@ void addVideoArgs(const PanelValues &p, const RowSubtitle &row, const QString &i
         filters << QStringLiteral("zscale=t=linear:npl=100,tonemap=hable,"
                                   "zscale=t=bt709:m=bt709:r=tv,format=yuv420p");
     addSubtitleFilter(p, row, inputPath, &filters, workDir);
+    if (gif)
+        filters << QLatin1String(gifPaletteFilter);
     if (!filters.isEmpty())
         *args << QStringLiteral("-vf") << filters.join(QLatin1Char(','));
 
@@ -128,20 +155,19 @@ void addVideoArgs(const PanelValues &p, const RowSubtitle &row, const QString &i
         }
     }
 
-    if (p.modeQuality) {
-        *args << qualityArgs(encoder, p.crf);
-    } else if (const QString kbps = p.vbitrate.trimmed(); !kbps.isEmpty()) {
-        *args << QStringLiteral("-b:v") << kbps + QLatin1Char('k');
-    }
+    // A GIF's quality comes from its palette, and its frames are paletted, not YUV.
+    if (!gif)
+        *args << rateControlArgs(p, encoder);
 
     if (const QString keyint = p.keyint.trimmed(); startsWithDigit(keyint))
         *args << QStringLiteral("-g") << keyint;
-    *args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+    if (!gif)
+        *args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
 }
 
 void addAudioArgs(const PanelValues &p, QStringList *args)
 {
-    if (p.exVideoOnly || p.acodec == 11) {
+    if (p.exVideoOnly || p.acodec == 11 || writesGif(p)) { // a GIF has no sound
         *args << QStringLiteral("-an");
         return;
     }

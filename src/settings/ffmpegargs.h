@@ -11,6 +11,7 @@ namespace tovana {
 // The panel's values as the controls hold them. Defaults are what a missing control reads as.
 // Texts are taken as typed; the builder trims line-edit texts itself.
 struct PanelValues {
+    int container = 0; // item of the container combo box; 4 is GIF
     int vcodec = 0;
     int encoder = 0;
     int resolutionIndex = 0;

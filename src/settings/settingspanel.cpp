@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "settings/builtinpresets.h"
 #include "settings/panelrules.h"
 
 #include <QButtonGroup>
@@ -113,11 +114,16 @@ QTabWidget *MainWindow::buildSettingsPanel()
         connect(save, &QPushButton::clicked, this, &MainWindow::saveUserPreset);
         connect(remove, &QPushButton::clicked, this, &MainWindow::deleteUserPreset);
 
-        form->addRow(QStringLiteral("프리셋"),
-                     combo("preset",
-                           {"MP4 · H.264 고화질", "MP4 · H.264 일반(권장)", "MP4 · H.265 고효율",
-                            "WebM · VP9", "GIF 만들기", "오디오만 추출 (MP3)", "사용자 지정"},
-                           1));
+        QComboBox *preset =
+            combo("preset",
+                  {"MP4 · H.264 고화질", "MP4 · H.264 일반(권장)", "MP4 · H.265 고효율",
+                   "WebM · VP9", "GIF 만들기", "오디오만 추출 (MP3)", "사용자 지정"},
+                  1);
+        form->addRow(QStringLiteral("프리셋"), preset);
+        // Only the user's own choice fills the other controls: a snapshot that sets the index
+        // brings its own values for them.
+        connect(preset, &QComboBox::activated, this,
+                [this](int index) { applySettings(builtInPresetSettings(index)); });
         containerCombo = combo("container", {"MP4", "MKV", "WebM", "MOV", "GIF"});
         form->addRow(QStringLiteral("컨테이너"), containerCombo);
         form->addRow(QStringLiteral("동시 인코딩"),

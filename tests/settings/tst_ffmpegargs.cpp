@@ -25,6 +25,9 @@ const QString defaultStyle = QStringLiteral(
     "OutlineColour=&H00000000&\\,BorderStyle=1\\,Outline=2\\,Shadow=0\\,Alignment=2\\,"
     "MarginV=36\\,MarginL=0\\,MarginR=0");
 
+const QString gifPalette =
+    QStringLiteral("split[s0][s1];[s0]palettegen=stats_mode=single[p];[s1][p]paletteuse=new=1");
+
 QStringList defaultVideoArgs()
 {
     if (nativeSoftwareEncoders == SoftwareEncoders::MediaFoundation)
@@ -408,6 +411,58 @@ private slots:
             p.achannels = 1;
         }) << QStringList{"-c:a", "libvorbis", "-b:a", "192k", "-ac", "1"}
                                      << QStringList{};
+        // A .gif takes only the gif encoder, paletted frames and no sound.
+        QTest::newRow("GIF re-encodes with a palette")
+            << Tweak([](PanelValues &p) { p.container = 4; })
+            << QStringList{IN, "-c:v", "gif", "-vf", gifPalette, "-an", "-progress"}
+            << QStringList{"-pix_fmt", "-crf", "-quality", "-c:a", "-b:a"};
+        QTest::newRow("GIF palette after size and subtitle, with frame rate and key frames")
+            << Tweak([](PanelValues &p) {
+                   p.container = 4;
+                   p.vcodec = 2;
+                   p.encoder = 1;
+                   p.resolutionIndex = 5;
+                   p.resolutionText = "854 x 480";
+                   p.subPath = "/subs/a.srt";
+                   p.fpsIndex = 6;
+                   p.fpsText = "사용자 지정";
+                   p.fpsEdit = "15";
+                   p.modeQuality = false;
+                   p.keyint = "60";
+               })
+            << QStringList{"-c:v",
+                           "gif",
+                           "-vf",
+                           "scale=854:480,subtitles=a.srt:" + defaultStyle + "," + gifPalette,
+                           "-r",
+                           "15",
+                           "-g",
+                           "60",
+                           "-an",
+                           "-progress"}
+            << QStringList{"-b:v", "-pix_fmt", "libvpx-vp9", "-c:a"};
+        QTest::newRow("GIF in bitrate mode, video only") << Tweak([](PanelValues &p) {
+            p.container = 4;
+            p.modeQuality = false;
+            p.exVideoOnly = true;
+        }) << QStringList{"-c:v", "gif", "-vf", gifPalette, "-an", "-progress"}
+                                                         << QStringList{"-b:v", "-pix_fmt"};
+        QTest::newRow("GIF with copy stays copy") << Tweak([](PanelValues &p) {
+            p.container = 4;
+            p.vcodec = 4;
+        }) << QStringList{IN, "-c:v", "copy", "-an", "-progress"}
+                                                  << QStringList{"gif", "-vf", "-pix_fmt"};
+        QTest::newRow("GIF container, audio only") << Tweak([](PanelValues &p) {
+            p.container = 4;
+            p.exAudioOnly = true;
+            p.acodec = 3;
+        }) << QStringList{IN, "-vn", "-c:a", "libmp3lame", "-b:a", "192k", "-progress"}
+                                                   << QStringList{"-c:v", "-an", "-vf"};
+        QTest::newRow("WebM container changes nothing") << Tweak([](PanelValues &p) {
+            p.container = 2;
+            p.vcodec = 2;
+        }) << QStringList{"libvpx-vp9", "-crf", "23", "-b:v", "0", "-pix_fmt", "yuv420p", "-c:a"}
+                                                        << QStringList{"-an", "-vf"};
     }
     void commandRules()
     {
@@ -634,6 +689,16 @@ private slots:
         QCOMPARE(workDir, QDir::rootPath() + "in");
         // A row without a subtitle cell reads as no choice at all.
         QVERIFY(!filterOf(w.buildArgs(IN, OUT, 0, nullptr)).contains("subtitles="));
+    }
+
+    void buildArgsReadsContainer()
+    {
+        test::clearSettings();
+        MainWindow w;
+        w.applySettings({{"container", 4}});
+        PanelValues gif = freshPanel();
+        gif.container = 4;
+        QCOMPARE(w.buildArgs(IN, OUT, 0, nullptr), buildFfmpegCommand(gif, {}, IN, OUT).args);
     }
 };
 
