@@ -27,7 +27,8 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     const char *extensions[] = {"mp4", "mkv", "avi", "mov", "webm"};
     for (int i = 0; i < count; ++i) {
-        QFile f(folder.filePath(QStringLiteral("clip_%1.%2").arg(i, 5, 10, QLatin1Char('0'))
+        QFile f(folder.filePath(QStringLiteral("clip_%1.%2")
+                                    .arg(i, 5, 10, QLatin1Char('0'))
                                     .arg(QLatin1String(extensions[i % 5]))));
         f.open(QIODevice::WriteOnly);
     }
@@ -40,7 +41,8 @@ int main(int argc, char **argv)
     const double seconds = clock.nsecsElapsed() / 1e9;
     const double peak = peakMegabytes();
 
-    std::printf("queued %d files in %.3f s (goal 2 s, ratio %.2f)\n", count, seconds, seconds / 2.0);
+    std::printf("queued %d files in %.3f s (goal 2 s, ratio %.2f)\n", count, seconds,
+                seconds / 2.0);
     std::printf("peak memory %.1f MB (%.1f MB before adding; goal 200 MB, ratio %.2f)\n", peak,
                 before, peak / 200.0);
     return 0;

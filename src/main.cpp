@@ -1,5 +1,5 @@
-#include "app/startarguments.h"
 #include "app/mainwindow.h"
+#include "app/startarguments.h"
 #include "appearance/icofile.h"
 #include "appearance/icons.h"
 #include "appearance/theme.h"

@@ -2,8 +2,14 @@
 
 namespace tovana {
 
-QString makerWebAddress() { return QStringLiteral(TOVANA_MAKER_URL); }
+QString makerWebAddress()
+{
+    return QStringLiteral(TOVANA_MAKER_URL);
+}
 
-QString updateServiceHost() { return QStringLiteral(TOVANA_UPDATE_HOST); }
+QString updateServiceHost()
+{
+    return QStringLiteral(TOVANA_UPDATE_HOST);
+}
 
 } // namespace tovana

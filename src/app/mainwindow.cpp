@@ -150,8 +150,8 @@ QStackedWidget *MainWindow::buildQueueView()
     hintLayout->addWidget(subtitle);
 
     queueTable = new QTableWidget(0, 8);
-    queueTable->setHorizontalHeaderLabels({"상태", "파일명", "코덱", "해상도", "길이", "크기",
-                                           "자막", "진행률"});
+    queueTable->setHorizontalHeaderLabels(
+        {"상태", "파일명", "코덱", "해상도", "길이", "크기", "자막", "진행률"});
     queueTable->verticalHeader()->hide();
     queueTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     queueTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -186,8 +186,7 @@ QWidget *MainWindow::buildBottomBar()
 
     auto *folderRow = new QHBoxLayout;
     folderRow->addWidget(new QLabel(QStringLiteral("출력 폴더")));
-    outputDirEdit =
-        new QLineEdit(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
+    outputDirEdit = new QLineEdit(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
     folderRow->addWidget(outputDirEdit, 1);
     auto *browse = new QPushButton(QStringLiteral("찾아보기"));
     connect(browse, &QAbstractButton::clicked, this, &MainWindow::browseOutputDir);
@@ -237,8 +236,8 @@ void MainWindow::buildStatusBar()
 {
     QStatusBar *bar = statusBar();
     bar->setSizeGripEnabled(false);
-    bar->setStyleSheet(QStringLiteral(
-        "QStatusBar{background:#FBF4E2;border-top:1px solid #E8DCB6;}QStatusBar::item{border:none;}"));
+    bar->setStyleSheet(QStringLiteral("QStatusBar{background:#FBF4E2;border-top:1px solid "
+                                      "#E8DCB6;}QStatusBar::item{border:none;}"));
 }
 
 } // namespace tovana

@@ -41,8 +41,8 @@ QString videoFileFilter()
 
 void MainWindow::addFiles()
 {
-    const QStringList paths = QFileDialog::getOpenFileNames(
-        this, QStringLiteral("영상 파일 선택"), QString(), videoFileFilter());
+    const QStringList paths = QFileDialog::getOpenFileNames(this, QStringLiteral("영상 파일 선택"),
+                                                            QString(), videoFileFilter());
     for (const QString &path : paths)
         addPath(path);
 }

@@ -6,12 +6,14 @@
 
 namespace tovana {
 
-QString sizeText(qint64 bytes) { return QStringLiteral("%1 MB").arg(bytes / 1048576); }
+QString sizeText(qint64 bytes)
+{
+    return QStringLiteral("%1 MB").arg(bytes / 1048576);
+}
 
 namespace {
 
-template <typename Exists>
-SideCarSubtitles searchSideCars(const QString &videoPath, Exists exists)
+template <typename Exists> SideCarSubtitles searchSideCars(const QString &videoPath, Exists exists)
 {
     const QFileInfo info(videoPath);
     const QString name = info.completeBaseName() + QLatin1Char('.');

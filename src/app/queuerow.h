@@ -22,8 +22,8 @@ enum QueueColumn {
 };
 
 enum QueueRole {
-    FailureLogRole = Qt::UserRole,        // column 0: ffmpeg log of a failed conversion
-    SubtitlePathRole = Qt::UserRole,      // column 6: external subtitle file
+    FailureLogRole = Qt::UserRole,         // column 0: ffmpeg log of a failed conversion
+    SubtitlePathRole = Qt::UserRole,       // column 6: external subtitle file
     SubtitleStreamRole = Qt::UserRole + 2, // column 6: chosen embedded subtitle stream
     SubtitleOffRole = Qt::UserRole + 3     // column 6: burn nothing into this file
 };

@@ -75,8 +75,7 @@ void MainWindow::showRowMenu(const QPoint &pos)
     } else if (chosen == removeDone) {
         removeCompleted();
     } else if (chosen == removeAll) {
-        queueTable->setRowCount(0);
-        updateQueueState();
+        clearQueue();
     }
 }
 

@@ -7,8 +7,8 @@
 namespace tovana {
 
 struct IcoImage {
-    int size;        // pixels; 256 is stored as 0 in the directory
-    QByteArray png;  // PNG data
+    int size;       // pixels; 256 is stored as 0 in the directory
+    QByteArray png; // PNG data
 };
 
 // An ICO file: header, one 16-byte directory entry per image, then the PNG data back to back.

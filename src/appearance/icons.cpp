@@ -121,7 +121,10 @@ void paintClapperboard(QPainter &p)
 
 } // namespace
 
-QString iconPath(const QString &name) { return QStringLiteral(":/icons/") + name + QStringLiteral(".svg"); }
+QString iconPath(const QString &name)
+{
+    return QStringLiteral(":/icons/") + name + QStringLiteral(".svg");
+}
 
 QPixmap renderAppIcon(int size)
 {

@@ -14,7 +14,10 @@
 #include <windows.h>
 #endif
 
-static void initThemeResources() { Q_INIT_RESOURCE(kovtheme); }
+static void initThemeResources()
+{
+    Q_INIT_RESOURCE(kovtheme);
+}
 
 namespace tovana {
 

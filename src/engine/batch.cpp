@@ -179,8 +179,8 @@ void MainWindow::onFileFinished(int row, bool ok, const QString &errorLog)
         status->setText(ok ? QStringLiteral("완료") : QStringLiteral("실패"));
         status->setForeground(QBrush(ok ? doneColor : failedColor));
         status->setData(FailureLogRole, ok ? QVariant() : QVariant(errorLog));
-        if (!ok)
-            status->setToolTip(QStringLiteral("우클릭 → 실패 원인 보기"));
+        // A file that failed before and now converts must not keep pointing at a log.
+        status->setToolTip(ok ? QString() : QStringLiteral("우클릭 → 실패 원인 보기"));
     }
     if (QTableWidgetItem *progress = queueTable->item(row, ProgressColumn))
         progress->setText(ok ? QStringLiteral("100%") : QStringLiteral("실패"));

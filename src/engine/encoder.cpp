@@ -120,9 +120,10 @@ void Encoder::collectStderr()
         stderrTail = stderrTail.right(logTailBytes);
 }
 
-void Encoder::onProcessFinished(int exitCode, QProcess::ExitStatus)
+void Encoder::onProcessFinished(int exitCode, QProcess::ExitStatus status)
 {
-    const bool ok = exitCode == 0;
+    // A crash's exit code means nothing; only a normal exit with 0 is a converted file.
+    const bool ok = status == QProcess::NormalExit && exitCode == 0;
     finishCurrent(ok, ok ? QString() : decodeLog(stderrTail));
 }
 

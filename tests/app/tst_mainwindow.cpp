@@ -13,8 +13,8 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 using namespace tovana;
@@ -56,8 +56,8 @@ private slots:
         QStringList entries;
         for (QAction *a : settingsButton->menu()->actions())
             entries << (a->isSeparator() ? QStringLiteral("|") : a->text());
-        QCOMPARE(entries, (QStringList{"업데이트 확인...", "시작 시 자동으로 확인", "|",
-                                       "Tovana 정보..."}));
+        QCOMPARE(entries,
+                 (QStringList{"업데이트 확인...", "시작 시 자동으로 확인", "|", "Tovana 정보..."}));
 
         QCOMPARE(p.queueTable()->columnCount(), 8);
         QCOMPARE(p.queueTable()->horizontalHeaderItem(6)->text(), QStringLiteral("자막"));
@@ -131,8 +131,10 @@ private slots:
         });
         p.showAbout();
         QCOMPARE(title, QStringLiteral("Tovana"));
-        QVERIFY(text.startsWith(QStringLiteral("<b>Tovana</b> 1.0.2<br><br>Vorlux 영상 인코더<br>")));
-        QVERIFY(text.size() > QStringLiteral("<b>Tovana</b> 1.0.2<br><br>Vorlux 영상 인코더<br>").size());
+        QVERIFY(
+            text.startsWith(QStringLiteral("<b>Tovana</b> 1.0.2<br><br>Vorlux 영상 인코더<br>")));
+        QVERIFY(text.size() >
+                QStringLiteral("<b>Tovana</b> 1.0.2<br><br>Vorlux 영상 인코더<br>").size());
     }
 
     void startButtonRunsTheBatch()
@@ -145,7 +147,8 @@ private slots:
         w.addPath(input);
         p.outputDirEdit()->setText(dir.path());
         QTest::mouseClick(p.startButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(p.queueTable()->item(0, 0)->text(), QStringLiteral("실패"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(p.queueTable()->item(0, 0)->text(), QStringLiteral("실패"),
+                                  20000);
     }
 
     void rightClickOpensTheRowMenu()

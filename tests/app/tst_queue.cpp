@@ -53,22 +53,22 @@ private slots:
         QTest::addColumn<QStringList>("files");  // created inside the folder
         QTest::addColumn<QStringList>("added");  // paths handed to addPath
         QTest::addColumn<QStringList>("queued"); // resulting file names
-        QTest::newRow("upper-case extension") << QStringList{"clip.MP4"} << QStringList{"clip.MP4"}
-                                              << QStringList{"clip.MP4"};
-        QTest::newRow("audio file ignored") << QStringList{"clip.mp3"} << QStringList{"clip.mp3"}
-                                            << QStringList{};
-        QTest::newRow("no extension ignored") << QStringList{"README"} << QStringList{"README"}
-                                              << QStringList{};
-        QTest::newRow("missing path ignored") << QStringList{} << QStringList{"gone.mp4"}
-                                              << QStringList{};
+        QTest::newRow("upper-case extension")
+            << QStringList{"clip.MP4"} << QStringList{"clip.MP4"} << QStringList{"clip.MP4"};
+        QTest::newRow("audio file ignored")
+            << QStringList{"clip.mp3"} << QStringList{"clip.mp3"} << QStringList{};
+        QTest::newRow("no extension ignored")
+            << QStringList{"README"} << QStringList{"README"} << QStringList{};
+        QTest::newRow("missing path ignored")
+            << QStringList{} << QStringList{"gone.mp4"} << QStringList{};
         QTest::newRow("folder: direct videos only, by name")
             << QStringList{"f/b.mkv", "f/a.webm", "f/b.txt", "f/sub/c.mp4", "f/.hidden.mp4"}
             << QStringList{"f"} << QStringList{"a.webm", "b.mkv"};
-        QTest::newRow("same file twice") << QStringList{"twice.mov"}
-                                         << QStringList{"twice.mov", "twice.mov"}
-                                         << QStringList{"twice.mov", "twice.mov"};
-        QTest::newRow("gif counts as video") << QStringList{"anim.gif"} << QStringList{"anim.gif"}
-                                             << QStringList{"anim.gif"};
+        QTest::newRow("same file twice")
+            << QStringList{"twice.mov"} << QStringList{"twice.mov", "twice.mov"}
+            << QStringList{"twice.mov", "twice.mov"};
+        QTest::newRow("gif counts as video")
+            << QStringList{"anim.gif"} << QStringList{"anim.gif"} << QStringList{"anim.gif"};
     }
     void additions()
     {
@@ -129,15 +129,18 @@ private slots:
         QTest::addColumn<QStringList>("beside");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("first");
-        QTest::newRow("srt before ass") << "name.mp4" << QStringList{"name.ass", "name.srt"}
-                                        << "SRT · ASS" << "name.srt";
-        QTest::newRow("smi first of all") << "v.mkv" << QStringList{"v.sub", "v.smi", "v.vtt"}
-                                          << "SMI · VTT · SUB" << "v.smi";
+        QTest::newRow("srt before ass")
+            << "name.mp4" << QStringList{"name.ass", "name.srt"} << "SRT · ASS"
+            << "name.srt";
+        QTest::newRow("smi first of all")
+            << "v.mkv" << QStringList{"v.sub", "v.smi", "v.vtt"} << "SMI · VTT · SUB"
+            << "v.smi";
         QTest::newRow("only last extension dropped")
             << "holiday.final.mp4" << QStringList{"holiday.final.ssa", "holiday.ssa"} << "SSA"
             << "holiday.final.ssa";
-        QTest::newRow("other stems ignored") << "a.mp4" << QStringList{"ab.srt", "a.mp4.srt"}
-                                             << "없음" << "";
+        QTest::newRow("other stems ignored")
+            << "a.mp4" << QStringList{"ab.srt", "a.mp4.srt"} << "없음"
+            << "";
     }
     void sideCars()
     {
@@ -159,7 +162,8 @@ private slots:
             return;
         }
         QCOMPARE(cell->data(SubtitlePathRole).toString(), local.filePath(first));
-        QCOMPARE(cell->toolTip(), QStringLiteral("자막 파일 감지됨: %1").arg(local.filePath(first)));
+        QCOMPARE(cell->toolTip(),
+                 QStringLiteral("자막 파일 감지됨: %1").arg(local.filePath(first)));
         QCOMPARE(cell->foreground().color(), doneColor);
     }
 

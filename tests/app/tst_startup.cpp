@@ -29,18 +29,17 @@ private slots:
         QTest::addColumn<bool>("exports");
         QTest::addColumn<QString>("iconPath");
         QTest::addColumn<QStringList>("queued");
-        QTest::newRow("export with path") << QStringList{"--export-icon", "out.ico"} << true
-                                          << "out.ico" << QStringList{};
-        QTest::newRow("export ignores the rest")
-            << QStringList{"--export-icon", "out.ico", "a.mp4"} << true << "out.ico"
-            << QStringList{};
+        QTest::newRow("export with path")
+            << QStringList{"--export-icon", "out.ico"} << true << "out.ico" << QStringList{};
+        QTest::newRow("export ignores the rest") << QStringList{"--export-icon", "out.ico", "a.mp4"}
+                                                 << true << "out.ico" << QStringList{};
         QTest::newRow("switch alone opens the window")
             << QStringList{"--export-icon"} << false << "" << QStringList{};
         QTest::newRow("switch in the middle is skipped")
             << QStringList{"a.mp4", "--export-icon", "b.mp4"} << false << ""
             << QStringList{"a.mp4", "b.mp4"};
-        QTest::newRow("switch last is skipped") << QStringList{"a.mp4", "--export-icon"} << false
-                                                << "" << QStringList{"a.mp4"};
+        QTest::newRow("switch last is skipped")
+            << QStringList{"a.mp4", "--export-icon"} << false << "" << QStringList{"a.mp4"};
         QTest::newRow("upper-case switch is not export")
             << QStringList{"--EXPORT-ICON", "x.ico"} << false << "" << QStringList{"x.ico"};
         QTest::newRow("dash arguments skipped")

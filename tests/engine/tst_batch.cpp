@@ -243,8 +243,7 @@ private slots:
         QCOMPARE(p.progressBar()->format(), QString("일부 파일 실패 — 목록 확인"));
         QVERIFY(dialogButton(p.progressDialog(), "닫기"));
 
-        // Mended and run again: green, log cleared, the old tooltip stays; a new dialog and
-        // encoder.
+        // Mended and run again: green, log and its tooltip cleared; a new dialog and encoder.
         QFile::remove(bad);
         QVERIFY(test::makeClip(bad, 2.0));
         ProgressDialog *firstDialog = p.progressDialog();
@@ -255,7 +254,7 @@ private slots:
         QCOMPARE(cell(t, 1, StatusColumn), QString("완료"));
         QCOMPARE(statusColour(t, 1), QColor(45, 122, 31));
         QVERIFY(t->item(1, StatusColumn)->data(FailureLogRole).isNull());
-        QCOMPARE(t->item(1, StatusColumn)->toolTip(), QString("우클릭 → 실패 원인 보기"));
+        QVERIFY(t->item(1, StatusColumn)->toolTip().isEmpty());
     }
 
     void cancelDuringTheFirstOfTwo()

@@ -22,8 +22,9 @@ bool runFfmpeg(const QStringList &args, QString *errorOutput, int timeoutMs)
 bool makeClip(const QString &path, double seconds, const QStringList &extraOutputArgs)
 {
     const QString t = QString::number(seconds);
-    QStringList args{"-f", "lavfi", "-i", "testsrc=size=160x90:rate=25:duration=" + t,
-                     "-f", "lavfi", "-i", "sine=frequency=440:duration=" + t, "-shortest"};
+    QStringList args{"-f",       "lavfi", "-i", "testsrc=size=160x90:rate=25:duration=" + t,
+                     "-f",       "lavfi", "-i", "sine=frequency=440:duration=" + t,
+                     "-shortest"};
     args << extraOutputArgs << path;
     return runFfmpeg(args);
 }
