@@ -1,5 +1,6 @@
 #include "app/filemanager.h"
 #include "support/sandbox.h"
+#include "support/urlcatcher.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -13,15 +14,6 @@
 #endif
 
 using namespace tovana;
-
-// Records what the desktop's default handler was asked to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 #ifndef Q_OS_WIN
 // Stands in for a desktop file manager on a private session bus.
@@ -94,7 +86,7 @@ private slots:
     {
         if (busAddress.isEmpty())
             QSKIP("dbus-daemon is not installed");
-        UrlCatcher catcher;
+        test::UrlCatcher catcher;
         QDesktopServices::setUrlHandler("file", &catcher, "open");
 
         QDBusConnection service = QDBusConnection::connectToBus(busAddress, "fake-file-manager");

@@ -201,11 +201,7 @@ private slots:
         QCOMPARE(t->item(1, SubtitleColumn)->data(SubtitleStreamRole).toInt(), 3);
         QCOMPARE(t->selectionModel()->selectedRows().first().row(), 1);
 
-        t->clearSelection();
-        t->selectionModel()->select(t->model()->index(0, 0),
-                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        t->selectionModel()->select(t->model()->index(2, 0),
-                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        p.selectRows({0, 2});
         p.moveSelected(+1); // two rows selected: no move
         QCOMPARE(names(t), (QStringList{"b.mp4", "a.mp4", "c.mp4", "d.mp4"}));
         p.removeSelected();

@@ -4,6 +4,7 @@
 #include "support/mainwindowprobe.h"
 #include "support/modal.h"
 #include "support/sandbox.h"
+#include "support/urlcatcher.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -63,15 +64,6 @@ void answerNextMenu(const QString &choice, SeenMenu *seen)
     timer->start();
 }
 
-// Records what the desktop's default handler was asked to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
-
 const QStringList allEntries = {"파일 추가...",
                                 "-",
                                 "이 파일만 인코딩 설정...",
@@ -109,15 +101,6 @@ class RowMenuTest : public QObject {
             QVERIFY(test::writeFileOfSize(path, 1000));
             w.addPath(path);
         }
-    }
-
-    void select(MainWindowProbe &p, QList<int> rows)
-    {
-        QItemSelectionModel *s = p.queueTable()->selectionModel();
-        s->clearSelection();
-        for (int row : rows)
-            s->select(p.queueTable()->model()->index(row, 0),
-                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
     QPoint cellPos(MainWindowProbe &p, int row)
@@ -181,7 +164,7 @@ private slots:
         MainWindowProbe p(w);
         fill(w, 3);
         p.setBatchRunning(batchRunning);
-        select(p, selected);
+        p.selectRows(selected);
         const SeenMenu seen = openMenu(p, cellPos(p, 0));
         QVERIFY(seen.seen);
         QCOMPARE(seen.texts, allEntries);
@@ -196,7 +179,7 @@ private slots:
         fill(w, 3);
         setStatus(p, 0, "완료");
         setStatus(p, 1, "실패", "log");
-        select(p, {0});
+        p.selectRows({0});
 
         QCOMPARE(openMenu(p, cellPos(p, 1)).texts, withLogEntry()); // failed, not selected
         QCOMPARE(openMenu(p, cellPos(p, 0)).texts, allEntries);     // done, selected
@@ -258,7 +241,7 @@ private slots:
         MainWindow w;
         MainWindowProbe p(w);
         fill(w, 2);
-        select(p, {0});
+        p.selectRows({0});
         test::SeenBox box;
         test::answerNextMessageBox(QMessageBox::Ok, &box);
         openMenu(p, cellPos(p, 0), "이 파일만 인코딩 설정...");
@@ -277,14 +260,14 @@ private slots:
         fill(w, 3);
         setStatus(p, 2, "완료");
 
-        select(p, {1});
+        p.selectRows({1});
         openMenu(p, cellPos(p, 1), "위로");
         QCOMPARE(p.queueTable()->item(0, 1)->text(), QStringLiteral("영상 1.mp4"));
 
         openMenu(p, cellPos(p, 0), "완료된 파일 목록에서 제거");
         QCOMPARE(p.queueTable()->rowCount(), 2);
 
-        select(p, {0});
+        p.selectRows({0});
         openMenu(p, cellPos(p, 0), "선택 제거");
         QCOMPARE(p.queueTable()->rowCount(), 1);
         QCOMPARE(p.queueTable()->item(0, 1)->text(), QStringLiteral("영상 0.mp4"));
@@ -299,9 +282,9 @@ private slots:
         MainWindow w;
         MainWindowProbe p(w);
         fill(w, 6);
-        UrlCatcher catcher;
+        test::UrlCatcher catcher;
         QDesktopServices::setUrlHandler("file", &catcher, "open");
-        select(p, {4, 1}); // rows 2 and 5 of the list, row 5 selected first
+        p.selectRows({4, 1}); // rows 2 and 5 of the list, row 5 selected first
         openMenu(p, cellPos(p, 1), "탐색기에서 위치 열기");
         QTRY_COMPARE(catcher.opened.size(), 1);
         QCOMPARE(catcher.opened.first(), QUrl::fromLocalFile(dir.filePath("4")));

@@ -132,18 +132,9 @@ class SubtitleTrackTest : public QObject {
 
     QTableWidgetItem *cell(MainWindowProbe &p, int row) { return p.queueTable()->item(row, 6); }
 
-    void select(MainWindowProbe &p, QList<int> rows)
-    {
-        QItemSelectionModel *s = p.queueTable()->selectionModel();
-        s->clearSelection();
-        for (int row : rows)
-            s->select(p.queueTable()->model()->index(row, 0),
-                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
-
     void choose(MainWindowProbe &p, int row, const QString &choice, SeenList *seen = nullptr)
     {
-        select(p, {row});
+        p.selectRows({row});
         answerChoice(choice, seen);
         p.chooseSubtitleTrack();
         QVERIFY(test::waitForNoModal());
@@ -237,14 +228,14 @@ private slots:
         QVERIFY(!cell(p, 1)->data(SubtitleOffRole).isValid());
 
         // Several rows selected: the first one the selection lists is handled.
-        select(p, {1, 0});
+        p.selectRows({1, 0});
         answerChoice(QString(), &seen);
         p.chooseSubtitleTrack();
         QVERIFY(test::waitForNoModal());
         QCOMPARE(seen.prompt,
                  QStringLiteral("'movie.mkv'에 입힐 자막을 고르세요. (영상에 하드섭)"));
 
-        select(p, {0, 1});
+        p.selectRows({0, 1});
         answerChoice(QString(), &seen);
         p.chooseSubtitleTrack();
         QVERIFY(test::waitForNoModal());

@@ -2,6 +2,9 @@
 
 #include "app/mainwindow.h"
 
+#include <QItemSelectionModel>
+#include <QTableWidget>
+
 namespace tovana {
 
 // Test access to MainWindow's private members and operations.
@@ -24,6 +27,16 @@ struct MainWindowProbe {
     QCheckBox *sameFolderCheck() { return w.sameFolderCheck; }
     QProgressBar *progressBar() { return w.progressBar; }
     QPushButton *startButton() { return w.startButton; }
+
+    // Selects whole rows in this order (the selection model lists them so).
+    void selectRows(const QList<int> &rows)
+    {
+        QItemSelectionModel *s = w.queueTable->selectionModel();
+        s->clearSelection();
+        for (int row : rows)
+            s->select(w.queueTable->model()->index(row, 0),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
 
     void showAbout() { w.showAbout(); }
     void browseOutputDir() { w.browseOutputDir(); }
