@@ -55,6 +55,7 @@ MainWindow::MainWindow()
     // Closing compares against the settings as they stood after start-up.
     baselineSnapshot = captureSettings();
     updateQueueState();
+    QTimer::singleShot(0, this, &MainWindow::checkHardwareEncoders);
     updater = new Updater(this, QString::fromLatin1(productId), QString::fromLatin1(appVersion));
     // The timer is bound to the window, so a window closed early never checks.
     if (store.value(QStringLiteral("checkUpdates"), true).toBool())

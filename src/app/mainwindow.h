@@ -88,6 +88,7 @@ private:
     void updateSubPosSummary(int alignment, int marginV);
     void openSubPosDialog();
     void browseSubtitleFile();
+    void checkHardwareEncoders(); // settings/encoderavailability.cpp
 
     // Batch (engine/batch.cpp) and subtitle choice (engine/subtitletrack.cpp)
     void startBatch();
