@@ -100,13 +100,13 @@ void MainWindow::buildToolBar()
     settingsButton->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(settingsButton);
     QAction *checkNow = menu->addAction(QStringLiteral("업데이트 확인..."));
-    // menu entry: manual update check
     connect(checkNow, &QAction::triggered, this, [this] {
         if (updater)
             updater->check(false);
     });
     checkUpdatesAction = menu->addAction(QStringLiteral("시작 시 자동으로 확인"));
     checkUpdatesAction->setCheckable(true);
+    // The state is set before the toggle is connected, so building the menu writes nothing.
     checkUpdatesAction->setChecked(QSettings(settingsOrganisation, settingsApplication)
                                        .value(QStringLiteral("checkUpdates"), true)
                                        .toBool());
