@@ -178,7 +178,7 @@ private slots:
         const QString pidFile = tools.filePath("pids");
         QFile::remove(pidFile);
         useFake(fakeFfmpeg({"h264_qsv"}, {"h264_nvenc"}, pidFile));
-        EncoderProbe probe(nullptr, 500);
+        EncoderProbe probe(nullptr, 2000);
         QSignalSpy done(&probe, &EncoderProbe::finished);
         probe.start();
         QVERIFY(done.wait(15000));
