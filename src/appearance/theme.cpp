@@ -23,10 +23,11 @@ namespace tovana {
 
 namespace {
 
-QString makerSetting(const char *key)
+// Read afresh on every call: nothing caches the shared maker store.
+QString makerSetting(const char *key, const QString &fallback = QString())
 {
     return QSettings(QStringLiteral("Zendri"), QStringLiteral("Zendri"))
-        .value(QLatin1String(key))
+        .value(QLatin1String(key), fallback)
         .toString();
 }
 
@@ -68,10 +69,7 @@ SystemScheme systemColorScheme()
 
 bool isDarkTheme()
 {
-    const QString theme = QSettings(QStringLiteral("Zendri"), QStringLiteral("Zendri"))
-                              .value(QStringLiteral("theme"), QStringLiteral("auto"))
-                              .toString();
-    return chooseDarkTheme(theme, systemColorScheme());
+    return chooseDarkTheme(makerSetting("theme", QStringLiteral("auto")), systemColorScheme());
 }
 
 void applyTheme(QApplication &application)

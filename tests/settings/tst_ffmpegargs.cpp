@@ -40,6 +40,44 @@ QStringList tail()
     return {"-progress", "pipe:1", "-nostats", OUT};
 }
 
+// The second worked example: H.265 NVENC, 1280 x 720 letterbox with Lanczos, 30 fps CFR, 5000
+// kbit/s, key frames every 60, Opus 128k stereo 48 kHz, trimmed from 00:01:00 to 00:02:00.
+QStringList nvencExampleArgs()
+{
+    return QStringList{"-y",
+                       "-hide_banner",
+                       "-i",
+                       IN,
+                       "-ss",
+                       "00:01:00",
+                       "-to",
+                       "00:02:00",
+                       "-c:v",
+                       "hevc_nvenc",
+                       "-vf",
+                       "scale=1280:720:force_original_aspect_ratio=decrease:flags=lanczos,"
+                       "pad=1280:720:-1:-1:color=black",
+                       "-r",
+                       "30",
+                       "-fps_mode",
+                       "cfr",
+                       "-b:v",
+                       "5000k",
+                       "-g",
+                       "60",
+                       "-pix_fmt",
+                       "yuv420p",
+                       "-c:a",
+                       "libopus",
+                       "-b:a",
+                       "128k",
+                       "-ac",
+                       "2",
+                       "-ar",
+                       "48000"} +
+           tail();
+}
+
 bool containsRun(const QStringList &args, const QStringList &run)
 {
     for (qsizetype i = 0; i + run.size() <= args.size(); ++i) {
@@ -101,37 +139,7 @@ private slots:
                    p.trimStart = "00:01:00";
                    p.trimEnd = "00:02:00";
                })
-            << RowSubtitle{} << IN
-            << head +
-                   QStringList{"-ss",
-                               "00:01:00",
-                               "-to",
-                               "00:02:00",
-                               "-c:v",
-                               "hevc_nvenc",
-                               "-vf",
-                               "scale=1280:720:force_original_aspect_ratio=decrease:flags=lanczos,"
-                               "pad=1280:720:-1:-1:color=black",
-                               "-r",
-                               "30",
-                               "-fps_mode",
-                               "cfr",
-                               "-b:v",
-                               "5000k",
-                               "-g",
-                               "60",
-                               "-pix_fmt",
-                               "yuv420p",
-                               "-c:a",
-                               "libopus",
-                               "-b:a",
-                               "128k",
-                               "-ac",
-                               "2",
-                               "-ar",
-                               "48000"} +
-                   tail()
-            << QDir::rootPath() + "in";
+            << RowSubtitle{} << IN << nvencExampleArgs() << QDir::rootPath() + "in";
 
         QTest::newRow("audio only, MP3 320")
             << Tweak([](PanelValues &p) {
@@ -615,39 +623,7 @@ private slots:
                          {"trimSeg", true},
                          {"trimStart", "00:01:00"},
                          {"trimEnd", "00:02:00"}});
-        QCOMPARE(w.buildArgs(IN, OUT, 0, nullptr),
-                 (QStringList{"-y",
-                              "-hide_banner",
-                              "-i",
-                              IN,
-                              "-ss",
-                              "00:01:00",
-                              "-to",
-                              "00:02:00",
-                              "-c:v",
-                              "hevc_nvenc",
-                              "-vf",
-                              "scale=1280:720:force_original_aspect_ratio=decrease:flags=lanczos,"
-                              "pad=1280:720:-1:-1:color=black",
-                              "-r",
-                              "30",
-                              "-fps_mode",
-                              "cfr",
-                              "-b:v",
-                              "5000k",
-                              "-g",
-                              "60",
-                              "-pix_fmt",
-                              "yuv420p",
-                              "-c:a",
-                              "libopus",
-                              "-b:a",
-                              "128k",
-                              "-ac",
-                              "2",
-                              "-ar",
-                              "48000"} +
-                  tail()));
+        QCOMPARE(w.buildArgs(IN, OUT, 0, nullptr), nvencExampleArgs());
 
         w.applySettings({{"vcodec", 0},
                          {"encoder", 0},
