@@ -1,8 +1,8 @@
-#include "app/mainwindow.h"
-#include "app/startarguments.h"
-#include "appearance/icofile.h"
-#include "appearance/icons.h"
-#include "appearance/theme.h"
+#include "gui/window/mainwindow.h"
+#include "gui/app/startarguments.h"
+#include "gui/appearance/icofile.h"
+#include "gui/appearance/icons.h"
+#include "gui/appearance/theme.h"
 
 #include <QApplication>
 

@@ -1,175 +1,189 @@
-#include "engine/encoder.h"
+#include "core/engine/batchrunner.h"
 
-#include "engine/progress.h"
-#include "engine/tools.h"
+#include "core/engine/framegrab.h"
+#include "core/engine/jobprocess.h"
+#include "core/engine/progress.h"
 
-#include <QDir>
-#include <QMetaObject>
 #include <QPointer>
-#include <QTemporaryDir>
-#include <QTimer>
+#include <climits>
+#include <algorithm>
 
 namespace tovana {
 
-namespace {
-constexpr int previewIntervalMs = 1600;
-constexpr int killWaitMs = 3000;
-} // namespace
+BatchRunner::BatchRunner(QObject *parent) : QObject(parent) {}
 
-QString decodeLog(const QByteArray &bytes)
+BatchRunner::~BatchRunner() = default;
+
+void BatchRunner::start(const QList<quint64> &order, int files, Prepare makeJob)
 {
-#ifdef Q_OS_WIN
-    return QString::fromLocal8Bit(bytes);
-#else
-    return QString::fromUtf8(bytes);
-#endif
+    if (started)
+        return;
+    started = true;
+    prepare = std::move(makeJob);
+    concurrency = std::max(files, 1);
+    plan = order;
+    pending = order;
+    grabber = new FrameGrabber(this);
+    connect(grabber, &FrameGrabber::frame, this, &BatchRunner::previewFrame);
+    grabber->start([this]() -> std::optional<GrabTarget> {
+        const std::optional<quint64> id = followed();
+        if (!id)
+            return std::nullopt;
+        const Active &a = active.value(*id);
+        return GrabTarget{*id, a.ordinal - 1, a.process->job().input, a.process->position()};
+    });
+    fill();
+    endIfDone();
 }
 
-Encoder::Encoder(QObject *parent) : QObject(parent) {}
-
-Encoder::~Encoder()
+void BatchRunner::setDuration(quint64 id, double seconds)
 {
-    // Stop the children before the frame folder goes, and without their end reaching us.
-    for (QProcess *p : {process, previewProcess}) {
-        if (!p)
-            continue;
-        p->disconnect(this);
-        if (p->state() != QProcess::NotRunning) {
-            p->kill();
-            p->waitForFinished(killWaitMs);
+    durations.insert(id, seconds);
+}
+
+bool BatchRunner::drop(quint64 id)
+{
+    const auto it = active.find(id);
+    const bool beingMade = it != active.end() && !it->process;
+    if (!pending.removeOne(id) && !beingMade)
+        return false;
+    if (beingMade)
+        active.erase(it); // its job arrives later and is thrown away
+    plan.removeOne(id);
+    if (isRunning()) {
+        fill();
+        reportOverall();
+        endIfDone();
+    }
+    return true;
+}
+
+void BatchRunner::reorder(const QList<quint64> &order)
+{
+    QHash<quint64, int> place;
+    for (int i = 0; i < order.size(); ++i)
+        place.insert(order.at(i), i);
+    const auto byPlace = [&place](quint64 a, quint64 b) {
+        return place.value(a, INT_MAX) < place.value(b, INT_MAX);
+    };
+    std::stable_sort(pending.begin(), pending.end(), byPlace);
+    std::stable_sort(plan.begin(), plan.end(), byPlace);
+}
+
+void BatchRunner::cancel()
+{
+    if (!isRunning())
+        return;
+    summary.canceled = true;
+    pending.clear();
+    if (grabber)
+        grabber->stop();
+    // Files whose job is still being made never started: they simply stay behind.
+    for (auto it = active.begin(); it != active.end();) {
+        if (!it->process)
+            it = active.erase(it);
+        else
+            ++it;
+    }
+    // Each kill reports that file's end before it returns, which may end the batch.
+    const QList<quint64> running = active.keys();
+    for (quint64 id : running) {
+        const auto it = active.constFind(id);
+        if (it != active.constEnd() && it->process)
+            it->process->kill();
+    }
+    endIfDone();
+}
+
+std::optional<quint64> BatchRunner::followed() const
+{
+    std::optional<quint64> first;
+    int ordinal = INT_MAX;
+    for (auto it = active.cbegin(); it != active.cend(); ++it) {
+        if (it->process && it->ordinal < ordinal) {
+            ordinal = it->ordinal;
+            first = it.key();
         }
     }
+    return first;
 }
 
-void Encoder::start(const QList<EncodeJob> &batch)
+void BatchRunner::fill()
 {
-    jobs = batch;
-    current = -1;
-    canceled = false;
-    anyFailed = false;
-    previewDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/tovana-XXXXXX");
-    previewTimer = new QTimer(this);
-    previewTimer->setInterval(previewIntervalMs);
-    connect(previewTimer, &QTimer::timeout, this, &Encoder::capturePreview);
-    previewTimer->start();
-    startNext();
-}
-
-void Encoder::startNext()
-{
-    ++current;
-    if (canceled || current >= jobs.size()) {
-        if (previewTimer)
-            previewTimer->stop();
-        const bool ok = !canceled && !anyFailed;
-        current = -1;
-        emit allFinished(ok);
-        return;
+    while (!summary.canceled && int(active.size()) < concurrency && !pending.isEmpty()) {
+        const quint64 id = pending.takeFirst();
+        active.insert(id, Active{});
+        QPointer<BatchRunner> self(this);
+        prepare(id, [self, id](const EncodeJob &job) {
+            if (self)
+                self->launch(id, job);
+        });
     }
-    const EncodeJob &job = jobs.at(current);
-    positionSec = 0;
-    lastSpeed.clear();
-    stdoutBuffer.clear();
-    stderrTail.clear();
-    emit fileStarted(current + 1, int(jobs.size()), job.name, job.row);
-
-    process = new QProcess(this);
-    process->setProcessChannelMode(QProcess::SeparateChannels);
-    if (!job.workDir.isEmpty())
-        process->setWorkingDirectory(job.workDir);
-    connect(process, &QProcess::readyReadStandardOutput, this, &Encoder::readProgress);
-    connect(process, &QProcess::readyReadStandardError, this, &Encoder::collectStderr);
-    connect(process, &QProcess::finished, this, &Encoder::onProcessFinished);
-    QProcess *started = process;
-    connect(process, &QProcess::errorOccurred, this,
-            [this, started](QProcess::ProcessError error) { onProcessError(started, error); });
-    process->start(ffmpegPath(), job.args, QIODevice::ReadWrite);
 }
 
-void Encoder::readProgress()
+void BatchRunner::launch(quint64 id, const EncodeJob &job)
 {
-    if (!process)
+    const auto it = active.find(id);
+    if (it == active.end() || it->process || summary.canceled)
+        return; // dropped or cancelled while its job was being made
+    it->ordinal = ++startedCount;
+    auto *process = new JobProcess(job, this);
+    it->process = process;
+    if (job.duration > 0)
+        durations.insert(id, job.duration);
+    connect(process, &JobProcess::progress, this,
+            [this, id](int percent, const QString &speed, const QString &eta) {
+                const auto a = active.find(id);
+                if (a == active.end())
+                    return;
+                a->done = percent / 100.0;
+                emit fileProgress(id, percent, speed, eta);
+                reportOverall();
+            });
+    connect(process, &JobProcess::finished, this,
+            [this, id](bool ok, const QString &log) { onFinished(id, ok, log); });
+    emit fileStarted(id, it->ordinal, int(plan.size()), job.name);
+    process->start();
+}
+
+void BatchRunner::onFinished(quint64 id, bool ok, const QString &log)
+{
+    const auto it = active.find(id);
+    if (it == active.end())
         return;
-    stdoutBuffer += process->readAllStandardOutput();
-    ProgressState state{positionSec, lastSpeed};
-    const QList<ProgressState> reports = consumeProgressLines(stdoutBuffer, state);
-    for (const ProgressState &report : reports) {
-        positionSec = report.positionSec;
-        lastSpeed = report.lastSpeed;
-        reportProgress();
+    JobProcess *process = it->process;
+    active.erase(it);
+    finishedShare.insert(id, 1.0);
+    if (ok)
+        ++summary.converted;
+    else
+        ++summary.failed;
+    emit fileFinished(id, ok, log);
+    process->deleteLater();
+    fill();
+    endIfDone();
+}
+
+void BatchRunner::reportOverall()
+{
+    QList<JobShare> shares;
+    shares.reserve(plan.size());
+    for (quint64 id : std::as_const(plan)) {
+        const auto a = active.constFind(id);
+        const double done = a != active.cend() ? a->done : finishedShare.value(id, 0.0);
+        shares.append({durations.value(id, 0.0), done});
     }
-    positionSec = state.positionSec;
-    lastSpeed = state.lastSpeed;
+    emit overallProgress(weightedPercent(shares));
 }
 
-void Encoder::reportProgress()
+void BatchRunner::endIfDone()
 {
-    const EncodeJob &job = jobs.at(current);
-    const int pct = filePercent(positionSec, job.duration);
-    const QString eta = remainingTimeText(positionSec, job.duration, lastSpeed);
-    emit fileProgress(job.row, pct, lastSpeed, eta);
-    emit overallProgress(overallPercent(pct, current, int(jobs.size())));
-}
-
-void Encoder::collectStderr()
-{
-    if (!process)
+    if (!started || ended || !active.isEmpty() || (!pending.isEmpty() && !summary.canceled))
         return;
-    stderrTail += process->readAllStandardError();
-    if (stderrTail.size() > logTailBytes)
-        stderrTail = stderrTail.right(logTailBytes);
-}
-
-void Encoder::onProcessFinished(int exitCode, QProcess::ExitStatus status)
-{
-    // A crash's exit code means nothing; only a normal exit with 0 is a converted file.
-    const bool ok = status == QProcess::NormalExit && exitCode == 0;
-    finishCurrent(ok, ok ? QString() : decodeLog(stderrTail));
-}
-
-void Encoder::onProcessError(QProcess *failed, QProcess::ProcessError error)
-{
-    if (error != QProcess::FailedToStart)
-        return;
-    // A process that never ran sends no end: report it as a failed file once control is back in
-    // the event loop (start() may still be on the stack) and go on with the batch.
-    const QString log =
-        tr("ffmpeg를 실행할 수 없습니다: %1\n%2")
-            .arg(QDir::toNativeSeparators(failed->program()), failed->errorString());
-    QPointer<QProcess> guard(failed);
-    QMetaObject::invokeMethod(
-        this,
-        [this, guard, log] {
-            if (guard && guard == process)
-                finishCurrent(false, log);
-        },
-        Qt::QueuedConnection);
-}
-
-void Encoder::finishCurrent(bool ok, const QString &errorLog)
-{
-    if (!ok)
-        anyFailed = true;
-    if (current >= 0 && current < jobs.size())
-        emit fileFinished(jobs.at(current).row, ok, ok ? QString() : errorLog);
-    if (process) {
-        process->disconnect(this);
-        process->deleteLater();
-        process = nullptr;
-    }
-    startNext();
-}
-
-void Encoder::cancel()
-{
-    canceled = true;
-    if (previewTimer)
-        previewTimer->stop();
-    if (process && process->state() != QProcess::NotRunning) {
-        process->kill();
-        if (process)
-            process->waitForFinished(killWaitMs);
-    }
+    ended = true;
+    if (grabber)
+        grabber->stop();
+    emit finished(summary);
 }
 
 } // namespace tovana

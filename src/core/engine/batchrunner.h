@@ -1,85 +1,88 @@
 #pragma once
 
+#include "core/engine/encodejob.h"
+
 #include <QByteArray>
-#include <QImage>
+#include <QHash>
 #include <QList>
 #include <QObject>
-#include <QProcess>
 #include <QString>
-#include <QStringList>
-#include <memory>
-
-class QTemporaryDir;
-class QTimer;
+#include <functional>
+#include <optional>
 
 namespace tovana {
 
-// One file's conversion, fixed when the batch starts.
-struct EncodeJob {
-    int row = 0;         // queue row at batch start; only echoed back in the signals
-    QString name;        // input file name without folder, for display
-    QString input;       // full path of the input
-    QString output;      // full path of the output
-    QString workDir;     // ffmpeg's working directory; empty: the program's own
-    QStringList args;    // complete ffmpeg argument list
-    double duration = 0; // seconds of what is encoded; 0 when unknown
+class FrameGrabber;
+class JobProcess;
+
+struct BatchSummary {
+    int converted = 0;
+    int failed = 0;
+    bool canceled = false;
+    bool ok() const { return !canceled && failed == 0; }
 };
 
-// Runs a batch of jobs through ffmpeg one after another and reports progress, results and preview
-// frames. Knows nothing of the window.
-class Encoder : public QObject {
+// Runs the files of a batch through ffmpeg, up to N at once, in queue order. Everything it reports
+// names the file by id. Knows nothing of a window.
+class BatchRunner : public QObject {
     Q_OBJECT
 
 public:
-    explicit Encoder(QObject *parent);
-    ~Encoder() override;
+    // Makes a file's job once a place is free for it; `ready` may be called at once or later
+    // (a file whose length is still being probed waits for it).
+    using Ready = std::function<void(const EncodeJob &job)>;
+    using Prepare = std::function<void(quint64 id, Ready ready)>;
 
-    // Runs the jobs; the first fileStarted is emitted before this returns. Called once.
-    void start(const QList<EncodeJob> &jobs);
+    explicit BatchRunner(QObject *parent = nullptr);
+    ~BatchRunner() override;
 
-public slots:
+    // Runs the files in this order; the first fileStarted may come before this returns. Once.
+    void start(const QList<quint64> &order, int concurrency, Prepare prepare);
+    // A length known before the file starts weighs it in the overall percentage.
+    void setDuration(quint64 id, double seconds);
+    // Takes a file that has not started out of the batch.
+    bool drop(quint64 id);
+    // The files that have not started follow this order.
+    void reorder(const QList<quint64> &order);
     void cancel();
 
+    bool isRunning() const { return started && !ended; }
+    // The running file the preview follows: the one that started first.
+    std::optional<quint64> followed() const;
+
 signals:
-    void fileStarted(int index1, int total, QString name, int row);
-    void fileProgress(int row, int pct, QString speed, QString eta);
-    void overallProgress(int pct);
-    void fileFinished(int row, bool ok, QString errorLog);
-    void allFinished(bool ok);
-    void preview(QImage src, QImage enc);
+    void fileStarted(quint64 id, int index1, int total, const QString &name);
+    void fileProgress(quint64 id, int percent, const QString &speed, const QString &eta);
+    void overallProgress(int percent);
+    void fileFinished(quint64 id, bool ok, const QString &errorLog);
+    void finished(const tovana::BatchSummary &summary);
+    void previewFrame(quint64 id, const QByteArray &jpeg);
 
 private:
-    void startNext();
-    void readProgress();
-    void collectStderr();
-    void onProcessFinished(int exitCode, QProcess::ExitStatus exitStatus);
-    void onProcessError(QProcess *failed, QProcess::ProcessError error);
-    void finishCurrent(bool ok, const QString &errorLog);
-    void reportProgress();
+    struct Active {
+        int ordinal = 0;               // 1 for the first file started
+        JobProcess *process = nullptr; // null while its job is being made
+        double done = 0;
+    };
 
-    // Frame grabs (preview.cpp)
-    void capturePreview();
-    void onPreviewFinished(const QString &path);
+    void fill();
+    void launch(quint64 id, const EncodeJob &job);
+    void onFinished(quint64 id, bool ok, const QString &log);
+    void reportOverall();
+    void endIfDone();
 
-    QList<EncodeJob> jobs;
-    int current = -1;
-    QProcess *process = nullptr;
-    QProcess *previewProcess = nullptr;
-    QTimer *previewTimer = nullptr;
-    QByteArray stdoutBuffer;
-    QByteArray stderrTail;
-    double positionSec = 0;
-    QString lastSpeed;
-    bool canceled = false;
-    bool anyFailed = false;
-    // Owner-only folder for the frame files, so nobody can plant links where ffmpeg writes them.
-    std::unique_ptr<QTemporaryDir> previewDir;
+    Prepare prepare;
+    int concurrency = 1;
+    QList<quint64> plan;    // every file still in the batch, in order
+    QList<quint64> pending; // those not started yet
+    QHash<quint64, Active> active;
+    QHash<quint64, double> durations;
+    QHash<quint64, double> finishedShare; // 1 for every file that ended
+    int startedCount = 0;
+    BatchSummary summary;
+    bool started = false;
+    bool ended = false;
+    FrameGrabber *grabber = nullptr;
 };
-
-// Bytes of the log tail kept for a failed file.
-inline constexpr int logTailBytes = 24000;
-
-// ffmpeg's log text: UTF-8, except the local 8-bit code page on Windows.
-QString decodeLog(const QByteArray &bytes);
 
 } // namespace tovana

@@ -1,7 +1,7 @@
-#include "engine/encoderprobe.h"
+#include "core/engine/encoderprobe.h"
 
-#include "engine/tools.h"
-#include "settings/ffmpegargs.h"
+#include "core/media/tools.h"
+#include "core/settings/ffmpegargs.h"
 
 #include <QProcess>
 #include <QTimer>
@@ -10,15 +10,14 @@
 namespace tovana {
 
 namespace {
-constexpr int h264Codec = 0;
 constexpr int killWaitMs = 3000;
 } // namespace
 
 QMap<int, QString> hardwareEncoderItems()
 {
     QMap<int, QString> items;
-    for (int item = 1; item <= 3; ++item)
-        items.insert(item, videoEncoderName(h264Codec, item));
+    for (int item = 1; item < choiceCount(videoEncoderChoices); ++item)
+        items.insert(item, videoEncoderName(VideoCodec::H264, VideoEncoder(item)));
     return items;
 }
 

@@ -1,28 +1,9 @@
-#include "engine/outputnames.h"
+#include "core/engine/outputnames.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <algorithm>
 
 namespace tovana {
-
-QString outputExtension(bool audioOnly, int acodecIndex, int containerIndex)
-{
-    if (audioOnly) {
-        switch (acodecIndex) {
-        case 3:
-            return QStringLiteral("mp3");
-        case 5:
-            return QStringLiteral("ac3");
-        case 6:
-            return QStringLiteral("flac");
-        default:
-            return QStringLiteral("m4a");
-        }
-    }
-    static const QStringList containers = {"mp4", "mkv", "webm", "mov", "gif"};
-    return containers.at(std::clamp(containerIndex, 0, int(containers.size()) - 1));
-}
 
 QString plainOutputPath(const QString &input, const QString &dir, const QString &extension)
 {

@@ -8,10 +8,6 @@
 // Where the outputs of a batch go and what they are called.
 namespace tovana {
 
-// Extension of every output of a batch: from the audio codec in audio-only mode, otherwise from
-// the container.
-QString outputExtension(bool audioOnly, int acodecIndex, int containerIndex);
-
 // `dir`/<complete base name of input>.`extension`, the name before any collision is looked at.
 QString plainOutputPath(const QString &input, const QString &dir, const QString &extension);
 

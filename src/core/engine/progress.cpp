@@ -1,4 +1,4 @@
-#include "engine/progress.h"
+#include "core/engine/progress.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -65,11 +65,27 @@ QString remainingTimeText(double positionSec, double durationSec, const QString 
         .arg(secs % 60, 2, 10, QLatin1Char('0'));
 }
 
-int overallPercent(int filePct, int current, int jobCount)
+int weightedPercent(const QList<JobShare> &jobs)
 {
-    if (jobCount <= 0)
+    double known = 0;
+    int knownCount = 0;
+    for (const JobShare &job : jobs) {
+        if (job.duration > 0) {
+            known += job.duration;
+            ++knownCount;
+        }
+    }
+    const double fallback = knownCount > 0 ? known / knownCount : 1.0;
+    double total = 0;
+    double done = 0;
+    for (const JobShare &job : jobs) {
+        const double weight = job.duration > 0 ? job.duration : fallback;
+        total += weight;
+        done += weight * std::clamp(job.done, 0.0, 1.0);
+    }
+    if (!(total > 0))
         return 0;
-    return int((filePct / 100.0 + current) / jobCount * 100 + 0.5);
+    return int(std::clamp(std::floor(done / total * 100 + 0.5), 0.0, 100.0));
 }
 
 std::optional<double> parseFfmpegTime(const QString &text)

@@ -28,8 +28,15 @@ int filePercent(double positionSec, double durationSec);
 // the duration or speed is unknown.
 QString remainingTimeText(double positionSec, double durationSec, const QString &speed);
 
-// Batch percent with job `current` (0-based) of `jobCount` at `filePct`.
-int overallPercent(int filePct, int current, int jobCount);
+// One job's part of a batch: its length and how much of it is done (0 to 1).
+struct JobShare {
+    double duration = 0; // seconds; 0 or less when unknown
+    double done = 0;
+};
+
+// Batch percent, each job weighed by its length. A job of unknown length weighs as much as the
+// average known one (all alike when none is known).
+int weightedPercent(const QList<JobShare> &jobs);
 
 // A time in ffmpeg's duration syntax: [-][HH:]MM:SS[.m...] or [-]S+[.m...][s|ms|us].
 std::optional<double> parseFfmpegTime(const QString &text);

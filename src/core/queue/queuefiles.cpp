@@ -1,15 +1,12 @@
-#include "app/queuerow.h"
+#include "core/queue/queuefiles.h"
 
-#include "app/constants.h"
+#include "core/common/constants.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace tovana {
-
-QString sizeText(qint64 bytes)
-{
-    return QStringLiteral("%1 MB").arg(bytes / 1048576);
-}
 
 namespace {
 
@@ -29,7 +26,52 @@ template <typename Exists> SideCarSubtitles searchSideCars(const QString &videoP
     return found;
 }
 
+QList<QueueFile> videosInFolder(const QString &path)
+{
+    const QDir folder(path);
+    QFileInfoList videos = folder.entryInfoList(QDir::Files, QDir::Name);
+    videos.erase(std::remove_if(videos.begin(), videos.end(),
+                                [](const QFileInfo &entry) {
+                                    return !videoExtensions.contains(entry.suffix().toLower());
+                                }),
+                 videos.end());
+    if (videos.isEmpty())
+        return {};
+    // One listing for the side-car search keeps large folders quick.
+    QSet<QString> names;
+    const QStringList all = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    for (const QString &name : all)
+        names.insert(folderNameKey(name));
+    QList<QueueFile> files;
+    files.reserve(videos.size());
+    for (const QFileInfo &video : std::as_const(videos)) {
+        const QString absolute = video.absoluteFilePath();
+        files.append({absolute, video.size(), findSideCarSubtitles(absolute, names)});
+    }
+    return files;
+}
+
 } // namespace
+
+QList<QueueFile> queueFilesFor(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return videosInFolder(path);
+    if (info.isFile() && isVideoFile(path))
+        return {{info.absoluteFilePath(), info.size(), findSideCarSubtitles(path)}};
+    return {};
+}
+
+bool isVideoFile(const QString &path)
+{
+    return videoExtensions.contains(QFileInfo(path).suffix().toLower());
+}
+
+QString sizeText(qint64 bytes)
+{
+    return QStringLiteral("%1 MB").arg(bytes / 1048576);
+}
 
 SideCarSubtitles findSideCarSubtitles(const QString &videoPath)
 {
@@ -52,11 +94,6 @@ QString folderNameKey(const QString &name)
 #else
     return name;
 #endif
-}
-
-bool isVideoFile(const QString &path)
-{
-    return videoExtensions.contains(QFileInfo(path).suffix().toLower());
 }
 
 } // namespace tovana

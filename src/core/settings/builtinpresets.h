@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QVariantMap>
+#include "core/settings/conversionsettings.h"
 
 namespace tovana {
 
-// The settings a built-in preset (an item of the `preset` combo box, by index) stands for, as a
-// snapshot to apply over the panel. Every video preset sets the same controls, so choosing one
-// undoes what an earlier preset set; "사용자 지정" and unknown indexes set nothing.
-QVariantMap builtInPresetSettings(int presetIndex);
+// `settings` with what a built-in preset stands for. Every video preset sets the same options, so
+// choosing one undoes what an earlier preset set; "사용자 지정" and numbers outside the list set
+// nothing. Only the user's own pick of an item does this: a stored snapshot that holds the
+// preset's number brings its own values for the rest.
+ConversionSettings withBuiltInPreset(ConversionSettings settings, Preset preset);
 
 } // namespace tovana

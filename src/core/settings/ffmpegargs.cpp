@@ -1,4 +1,4 @@
-#include "settings/ffmpegargs.h"
+#include "core/settings/ffmpegargs.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -7,12 +7,12 @@ namespace tovana {
 
 namespace {
 
-constexpr int gifContainer = 4;
+using S = ConversionSettings;
 
 // A GIF output gets its own encoder and palette; audio-only output ignores the container.
-bool writesGif(const PanelValues &p)
+bool writesGif(const S &s)
 {
-    return p.container == gifContainer && !p.exAudioOnly;
+    return s.container == Container::Gif && s.extract != ExtractMode::AudioOnly;
 }
 
 // GIF holds at most 256 colours a frame. A palette per frame keeps memory flat: one palette for
@@ -23,17 +23,6 @@ const char *const gifPaletteFilter =
 bool startsWithDigit(const QString &text)
 {
     return !text.isEmpty() && text.front().isDigit();
-}
-
-QString firstWord(const QString &text)
-{
-    return text.section(QLatin1Char(' '), 0, 0);
-}
-
-QString orDefault(const QString &text, const QString &fallback)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? fallback : t;
 }
 
 // Backslash-escapes every character of `special`, and white space at either end, which ffmpeg's
@@ -52,35 +41,31 @@ QString backslashEscape(const QString &text, QStringView special)
     return out;
 }
 
-void outputSize(const PanelValues &p, int *w, int *h)
+void outputSize(const S &s, int *w, int *h)
 {
     *w = *h = 0;
-    if (p.resolutionText.contains(QStringLiteral("사용자"))) {
-        *w = p.resW.trimmed().toInt();
-        *h = p.resH.trimmed().toInt();
-    } else if (p.resolutionIndex > 0) {
-        const QStringList parts = p.resolutionText.split(QLatin1Char('x'));
-        if (parts.size() == 2) {
-            *w = parts[0].trimmed().toInt();
-            *h = parts[1].trimmed().toInt();
-        }
+    if (s.resolution == Resolution::Custom) {
+        *w = s.resW.trimmed().toInt();
+        *h = s.resH.trimmed().toInt();
+    } else if (const ResolutionChoice *size = choiceAt(resolutionChoices, s.resolution)) {
+        *w = size->width;
+        *h = size->height;
     }
 }
 
-QString scaleFilter(const PanelValues &p, int w, int h)
+QString scaleFilter(const S &s, int w, int h)
 {
-    static const char *const names[] = {"bicubic", "bilinear", "lanczos",
-                                        "spline",  "area",     "neighbor"};
     QString flags;
-    if (p.resizeFilter >= 1 && p.resizeFilter <= 6)
-        flags = QStringLiteral(":flags=") + QLatin1String(names[p.resizeFilter - 1]);
+    if (const ResizeFilterChoice *filter = choiceAt(resizeFilterChoices, s.resizeFilter);
+        filter && *filter->flags)
+        flags = QStringLiteral(":flags=") + QLatin1String(filter->flags);
     const QString W = QString::number(w), H = QString::number(h);
-    switch (p.aspectMode) {
-    case 1:
+    switch (s.aspectMode) {
+    case AspectMode::Letterbox:
         return QStringLiteral("scale=%1:%2:force_original_aspect_ratio=decrease%3,"
                               "pad=%1:%2:-1:-1:color=black")
             .arg(W, H, flags);
-    case 2:
+    case AspectMode::Crop:
         return QStringLiteral("scale=%1:%2:force_original_aspect_ratio=increase%3,crop=%1:%2")
             .arg(W, H, flags);
     default:
@@ -89,10 +74,10 @@ QString scaleFilter(const PanelValues &p, int w, int h)
 }
 
 // Appends the subtitles filter (if any) and moves the working directory to where its file is.
-void addSubtitleFilter(const PanelValues &p, const RowSubtitle &row, const QString &inputPath,
+void addSubtitleFilter(const S &s, const RowSubtitle &row, const QString &inputPath,
                        QStringList *filters, QString *workDir)
 {
-    const QString style = subtitleStyle(p);
+    const QString style = subtitleStyle(s);
     if (row.track && *row.track >= 0) {
         const QFileInfo input(inputPath);
         *workDir = input.absolutePath();
@@ -101,30 +86,39 @@ void addSubtitleFilter(const PanelValues &p, const RowSubtitle &row, const QStri
                              style);
         return;
     }
-    const QString typed = p.subPath.trimmed();
+    const QString typed = s.subPath.trimmed();
     const QString path = typed.isEmpty() ? row.path : typed;
-    if (!p.subBurn || row.off || path.isEmpty())
+    if (!s.subBurn || row.off || path.isEmpty())
         return;
     const QFileInfo sub(path);
     *workDir = sub.absolutePath();
     *filters << QStringLiteral("subtitles=%1:%2").arg(escapeFilterFileName(sub.fileName()), style);
 }
 
-QStringList rateControlArgs(const PanelValues &p, const QString &encoder)
+// The "-r" value, or empty for the source's own rate.
+QString frameRate(const S &s)
 {
-    if (p.modeQuality)
-        return qualityArgs(encoder, p.crf);
-    if (const QString kbps = p.vbitrate.trimmed(); !kbps.isEmpty())
+    if (s.fps == FrameRate::Custom)
+        return s.fpsEdit.trimmed();
+    const FrameRateChoice *rate = choiceAt(frameRateChoices, s.fps);
+    return rate ? QString::fromLatin1(rate->rate) : QString();
+}
+
+QStringList rateControlArgs(const S &s, const QString &encoder)
+{
+    if (s.rateMode == RateMode::Quality)
+        return qualityArgs(encoder, s.crf);
+    if (const QString kbps = s.vbitrate.trimmed(); !kbps.isEmpty())
         return {QStringLiteral("-b:v"), kbps + QLatin1Char('k')};
     return {};
 }
 
-void addVideoArgs(const PanelValues &p, const RowSubtitle &row, const QString &inputPath,
+void addVideoArgs(const S &s, const RowSubtitle &row, const QString &inputPath,
                   QStringList *args, QString *workDir)
 {
-    const QString chosen = videoEncoderName(p.vcodec, p.encoder);
+    const QString chosen = videoEncoderName(s.vcodec, s.encoder);
     // No H.264, H.265, VP9 or AV1 encoder can write into a .gif; a copied stream stays as it is.
-    const bool gif = writesGif(p) && chosen != QLatin1String("copy");
+    const bool gif = writesGif(s) && chosen != QLatin1String("copy");
     const QString encoder = gif ? QStringLiteral("gif") : chosen;
     *args << QStringLiteral("-c:v") << encoder;
     if (encoder == QLatin1String("copy"))
@@ -132,87 +126,80 @@ void addVideoArgs(const PanelValues &p, const RowSubtitle &row, const QString &i
 
     QStringList filters;
     int w = 0, h = 0;
-    outputSize(p, &w, &h);
+    outputSize(s, &w, &h);
     if (w > 0 && h > 0)
-        filters << scaleFilter(p, w, h);
-    if (p.tonemap)
+        filters << scaleFilter(s, w, h);
+    if (s.tonemap)
         filters << QStringLiteral("zscale=t=linear:npl=100,tonemap=hable,"
                                   "zscale=t=bt709:m=bt709:r=tv,format=yuv420p");
-    addSubtitleFilter(p, row, inputPath, &filters, workDir);
+    addSubtitleFilter(s, row, inputPath, &filters, workDir);
     if (gif)
         filters << QLatin1String(gifPaletteFilter);
     if (!filters.isEmpty())
         *args << QStringLiteral("-vf") << filters.join(QLatin1Char(','));
 
-    if (p.fpsIndex > 0) {
-        QString rate = p.fpsText;
-        if (rate.contains(QStringLiteral("사용자")))
-            rate = p.fpsEdit.trimmed();
-        if (startsWithDigit(rate)) {
-            *args << QStringLiteral("-r") << rate;
-            if (p.cfr)
-                *args << QStringLiteral("-fps_mode") << QStringLiteral("cfr");
-        }
+    if (const QString rate = frameRate(s); startsWithDigit(rate)) {
+        *args << QStringLiteral("-r") << rate;
+        if (s.cfr)
+            *args << QStringLiteral("-fps_mode") << QStringLiteral("cfr");
     }
 
     // A GIF's quality comes from its palette, and its frames are paletted, not YUV.
     if (!gif)
-        *args << rateControlArgs(p, encoder);
+        *args << rateControlArgs(s, encoder);
 
-    if (const QString keyint = p.keyint.trimmed(); startsWithDigit(keyint))
+    if (const QString keyint = s.keyint.trimmed(); startsWithDigit(keyint))
         *args << QStringLiteral("-g") << keyint;
     if (!gif)
         *args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
 }
 
-void addAudioArgs(const PanelValues &p, QStringList *args)
+void addAudioArgs(const S &s, QStringList *args)
 {
-    if (p.exVideoOnly || p.acodec == 11 || writesGif(p)) { // a GIF has no sound
+    // A GIF has no sound.
+    if (s.extract == ExtractMode::VideoOnly || s.acodec == AudioCodec::None || writesGif(s)) {
         *args << QStringLiteral("-an");
         return;
     }
-    static const char *const codecs[] = {"aac",  "libopus", "libmp3lame", "mp2",       "ac3",
-                                         "flac", "alac",    "wmav2",      "libvorbis", "copy"};
-    if (p.acodec >= 1 && p.acodec <= 10)
-        *args << QStringLiteral("-c:a") << QLatin1String(codecs[p.acodec - 1]);
-    if (p.acodec == 10)
+    if (const AudioCodecChoice *codec = choiceAt(audioCodecChoices, s.acodec);
+        codec && *codec->encoder)
+        *args << QStringLiteral("-c:a") << QLatin1String(codec->encoder);
+    if (s.acodec == AudioCodec::Copy)
         return;
-    if (p.abitrateIndex > 0)
-        *args << QStringLiteral("-b:a") << firstWord(p.abitrateText) + QLatin1Char('k');
-    static const char *const channels[] = {"1", "2", "6"};
-    if (p.achannels >= 1 && p.achannels <= 3)
-        *args << QStringLiteral("-ac") << QLatin1String(channels[p.achannels - 1]);
-    if (p.asamplerateIndex > 0)
-        *args << QStringLiteral("-ar") << firstWord(p.asamplerateText);
+    if (const AudioBitrateChoice *rate = choiceAt(audioBitrateChoices, s.abitrate);
+        rate && rate->kbps > 0)
+        *args << QStringLiteral("-b:a") << QString::number(rate->kbps) + QLatin1Char('k');
+    if (const AudioChannelsChoice *layout = choiceAt(audioChannelsChoices, s.achannels);
+        layout && layout->channels > 0)
+        *args << QStringLiteral("-ac") << QString::number(layout->channels);
+    if (const SampleRateChoice *rate = choiceAt(sampleRateChoices, s.asamplerate);
+        rate && rate->hertz > 0)
+        *args << QStringLiteral("-ar") << QString::number(rate->hertz);
 }
 
 } // namespace
 
-QString videoEncoderName(int vcodec, int encoder, SoftwareEncoders software)
+QString videoEncoderName(VideoCodec vcodec, VideoEncoder encoder, SoftwareEncoders software)
 {
     switch (vcodec) {
-    case 2:
+    case VideoCodec::Vp9:
         return QStringLiteral("libvpx-vp9");
-    case 3:
+    case VideoCodec::Av1:
         return QStringLiteral("libsvtav1");
-    case 4:
+    case VideoCodec::Copy:
         return QStringLiteral("copy");
     default:
         break;
     }
-    const bool h264 = vcodec == 0;
-    switch (std::clamp(encoder, 0, 3)) {
-    case 1:
-        return h264 ? QStringLiteral("h264_nvenc") : QStringLiteral("hevc_nvenc");
-    case 2:
-        return h264 ? QStringLiteral("h264_qsv") : QStringLiteral("hevc_qsv");
-    case 3:
-        return h264 ? QStringLiteral("h264_amf") : QStringLiteral("hevc_amf");
-    default:
-        if (software == SoftwareEncoders::MediaFoundation)
-            return h264 ? QStringLiteral("h264_mf") : QStringLiteral("hevc_mf");
-        return h264 ? QStringLiteral("libx264") : QStringLiteral("libx265");
+    const bool h264 = vcodec == VideoCodec::H264;
+    const int item = std::clamp(int(encoder), 0, choiceCount(videoEncoderChoices) - 1);
+    if (VideoEncoder(item) != VideoEncoder::Software) {
+        const VideoEncoderChoice &choice = videoEncoderChoices[item];
+        return QLatin1String(h264 ? choice.h264 : choice.hevc);
     }
+    if (software == SoftwareEncoders::MediaFoundation)
+        return h264 ? QStringLiteral("h264_mf") : QStringLiteral("hevc_mf");
+    return h264 ? QStringLiteral("libx264") : QStringLiteral("libx265");
 }
 
 QStringList qualityArgs(const QString &encoderName, int q)
@@ -233,9 +220,8 @@ QStringList qualityArgs(const QString &encoderName, int q)
     return {"-crf", Q};
 }
 
-int ssaAlignment(const QString &subAlignText)
+int ssaAlignment(int n)
 {
-    const int n = orDefault(subAlignText, QStringLiteral("2")).toInt();
     const int q = (n - 1) / 3;
     const int r = (n - 1) % 3;
     if (q == 0)
@@ -245,16 +231,16 @@ int ssaAlignment(const QString &subAlignText)
     return r + 9;
 }
 
-QString subtitleStyle(const PanelValues &p)
+QString subtitleStyle(const S &s)
 {
     return QStringLiteral("force_style=FontName=%1\\,FontSize=%2\\,PrimaryColour=&H00FFFFFF&\\,"
                           "OutlineColour=&H00000000&\\,BorderStyle=1\\,Outline=%3\\,Shadow=0\\,"
                           "Alignment=%4\\,MarginV=%5\\,MarginL=%6\\,MarginR=%7")
-        .arg(p.subFont, p.subSize, p.subOutline ? QStringLiteral("2") : QStringLiteral("0"),
-             QString::number(ssaAlignment(p.subAlign)),
-             orDefault(p.subMarginV, QStringLiteral("36")),
-             orDefault(p.subMarginL, QStringLiteral("0")),
-             orDefault(p.subMarginR, QStringLiteral("0")));
+        .arg(choiceLabel(subtitleFontChoices, s.subFont),
+             choiceLabel(subtitleSizeChoices, s.subSize),
+             s.subOutline ? QStringLiteral("2") : QStringLiteral("0"),
+             QString::number(ssaAlignment(s.subAlign)), QString::number(s.subMarginV),
+             QString::number(s.subMarginL), QString::number(s.subMarginR));
 }
 
 QString escapeFilterFileName(const QString &fileName)
@@ -269,25 +255,25 @@ QString escapeFilterFileName(const QString &fileName)
     return backslashEscape(optionLevel, u"\\'[],;");
 }
 
-FfmpegCommand buildFfmpegCommand(const PanelValues &p, const RowSubtitle &row,
-                                 const QString &inputPath, const QString &outputPath)
+FfmpegCommand buildFfmpegCommand(const S &s, const RowSubtitle &row, const QString &inputPath,
+                                 const QString &outputPath)
 {
     FfmpegCommand cmd;
     cmd.workDir = QFileInfo(inputPath).absolutePath();
     QStringList &args = cmd.args;
     args << QStringLiteral("-y") << QStringLiteral("-hide_banner") << QStringLiteral("-i")
          << inputPath;
-    if (p.trimSeg) {
-        if (const QString start = p.trimStart.trimmed(); !start.isEmpty())
+    if (s.trim == TrimMode::Segment) {
+        if (const QString start = s.trimStart.trimmed(); !start.isEmpty())
             args << QStringLiteral("-ss") << start;
-        if (const QString end = p.trimEnd.trimmed(); !end.isEmpty())
+        if (const QString end = s.trimEnd.trimmed(); !end.isEmpty())
             args << QStringLiteral("-to") << end;
     }
-    if (p.exAudioOnly)
+    if (s.extract == ExtractMode::AudioOnly)
         args << QStringLiteral("-vn");
     else
-        addVideoArgs(p, row, inputPath, &args, &cmd.workDir);
-    addAudioArgs(p, &args);
+        addVideoArgs(s, row, inputPath, &args, &cmd.workDir);
+    addAudioArgs(s, &args);
     args << QStringLiteral("-progress") << QStringLiteral("pipe:1") << QStringLiteral("-nostats")
          << outputPath;
     return cmd;

@@ -1,15 +1,20 @@
-#include "settings/panelrules.h"
+#include "core/settings/panelrules.h"
 
 namespace tovana {
 
-bool isCustomChoice(const QString &comboText)
+bool showsCustomSize(Resolution resolution)
 {
-    return comboText.contains(QStringLiteral("사용자"));
+    return resolution == Resolution::Custom;
 }
 
-bool showsCfrBox(const QString &fpsText)
+bool showsCustomRate(FrameRate rate)
 {
-    return fpsText != QStringLiteral("원본 유지");
+    return rate == FrameRate::Custom;
+}
+
+bool showsCfrBox(FrameRate rate)
+{
+    return rate != FrameRate::Original;
 }
 
 QString crfLabelText(int value)
@@ -26,13 +31,6 @@ QString subPosSummaryText(int alignment, int marginV)
     return QStringLiteral("%1 %2 · 여백 %3")
         .arg(QString::fromUtf8(rows[(alignment - 1) / 3]),
              QString::fromUtf8(columns[(alignment - 1) % 3]), QString::number(marginV));
-}
-
-QString subPosSummaryFromTexts(const QString &alignText, const QString &marginVText)
-{
-    const QString a = alignText.trimmed();
-    const QString m = marginVText.trimmed();
-    return subPosSummaryText(a.isEmpty() ? 2 : a.toInt(), m.isEmpty() ? 36 : m.toInt());
 }
 
 } // namespace tovana

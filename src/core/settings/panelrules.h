@@ -1,24 +1,24 @@
 #pragma once
 
+#include "core/settings/choices.h"
+
 #include <QString>
 
 // Small rules of the settings panel, kept apart from the widgets that show them.
 namespace tovana {
 
-// "사용자 지정" items reveal their custom fields.
-bool isCustomChoice(const QString &comboText);
+// "사용자 지정" reveals the typed width and height, or the typed frame rate.
+bool showsCustomSize(Resolution resolution);
+bool showsCustomRate(FrameRate rate);
 
 // The CFR box makes sense only once a frame rate is chosen.
-bool showsCfrBox(const QString &fpsText);
+bool showsCfrBox(FrameRate rate);
 
 // "23  (낮을수록 고화질)"
 QString crfLabelText(int value);
 
-// "하단 중앙 · 여백 36" for alignment 1..9 (numeric-keypad order) and a vertical margin.
+// "하단 중앙 · 여백 36" for alignment 1..9 (numeric-keypad order) and a vertical margin; an
+// alignment outside 1..9 shows the default placement, as the command line would use it.
 QString subPosSummaryText(int alignment, int marginV);
-
-// The same from the stored placement texts; an empty or unusable alignment shows the default
-// placement, an empty margin the default margin, as the command line would use them.
-QString subPosSummaryFromTexts(const QString &alignText, const QString &marginVText);
 
 } // namespace tovana

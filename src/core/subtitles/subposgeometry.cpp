@@ -1,4 +1,4 @@
-#include "subtitles/subposgeometry.h"
+#include "core/subtitles/subposgeometry.h"
 
 #include <algorithm>
 

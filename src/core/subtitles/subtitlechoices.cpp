@@ -1,4 +1,4 @@
-#include "engine/subtitlechoices.h"
+#include "core/subtitles/subtitlechoices.h"
 
 #include <QFileInfo>
 
@@ -35,6 +35,22 @@ SubtitleChoice subtitleChoiceFor(const QString &text, const QList<SubtitleStream
         choice.cellText = QFileInfo(externalPath).suffix().toUpper() + QStringLiteral(" (입힘)");
     }
     return choice;
+}
+
+SubtitleState withSubtitleChoice(SubtitleState state, const SubtitleChoice &choice)
+{
+    if (choice.kind == SubtitleChoice::Invalid)
+        return state;
+    state.track.reset();
+    state.off = choice.kind == SubtitleChoice::None;
+    state.text = choice.cellText;
+    if (choice.kind == SubtitleChoice::None)
+        state.tone = Tone::Muted;
+    else if (choice.kind == SubtitleChoice::Embedded) {
+        state.track = choice.streamIndex;
+        state.tone = Tone::Good;
+    }
+    return state;
 }
 
 } // namespace tovana

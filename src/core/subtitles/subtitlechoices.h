@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/tools.h"
+#include "core/media/mediainfo.h"
+#include "core/queue/queueitem.h"
 
 #include <QList>
 #include <QString>
@@ -23,5 +24,9 @@ struct SubtitleChoice {
 // The choice behind a text the list returned (first exact match); Invalid for an unknown text.
 SubtitleChoice subtitleChoiceFor(const QString &text, const QList<SubtitleStream> &streams,
                                  const QString &externalPath);
+
+// The file's subtitle after a pick. Choosing none keeps the side-car path, so it is offered again;
+// choosing the side-car keeps the cell's colour.
+SubtitleState withSubtitleChoice(SubtitleState state, const SubtitleChoice &choice);
 
 } // namespace tovana

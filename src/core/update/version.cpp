@@ -1,4 +1,4 @@
-#include "update/version.h"
+#include "core/update/version.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "app/startarguments.h"
+#include "gui/app/startarguments.h"
 
 namespace tovana {
 

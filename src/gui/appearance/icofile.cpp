@@ -1,6 +1,6 @@
-#include "appearance/icofile.h"
+#include "gui/appearance/icofile.h"
 
-#include "appearance/icons.h"
+#include "gui/appearance/icons.h"
 
 #include <QBuffer>
 #include <QFile>

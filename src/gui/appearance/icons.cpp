@@ -1,4 +1,4 @@
-#include "appearance/icons.h"
+#include "gui/appearance/icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

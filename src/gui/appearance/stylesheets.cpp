@@ -1,4 +1,4 @@
-#include "appearance/stylesheets.h"
+#include "gui/appearance/stylesheets.h"
 
 namespace tovana {
 

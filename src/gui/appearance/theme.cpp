@@ -1,6 +1,6 @@
-#include "appearance/theme.h"
+#include "gui/appearance/theme.h"
 
-#include "appearance/stylesheets.h"
+#include "gui/appearance/stylesheets.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "engine/previewpanes.h"
+#include "gui/batch/previewpanes.h"
 
 #include <QStringList>
 

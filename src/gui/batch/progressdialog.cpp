@@ -1,7 +1,7 @@
-#include "engine/progressdialog.h"
+#include "gui/batch/progressdialog.h"
 
-#include "appearance/icons.h"
-#include "engine/previewpanes.h"
+#include "gui/appearance/icons.h"
+#include "gui/batch/previewpanes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tovana {
 
@@ -73,6 +74,12 @@ ProgressDialog::ProgressDialog(QWidget *parent) : QDialog(parent)
     fileBar = makeBar(QStringLiteral("fileBar"));
     layout->addWidget(fileBar);
 
+    runningList = new QLabel;
+    runningList->setObjectName(QStringLiteral("runningList"));
+    runningList->setStyleSheet(smallMutedStyle);
+    runningList->hide();
+    layout->addWidget(runningList);
+
     infoLabel = new QLabel;
     infoLabel->setObjectName(QStringLiteral("infoLabel"));
     infoLabel->setStyleSheet(smallMutedStyle);
@@ -135,6 +142,58 @@ void ProgressDialog::setPreview(const QImage &src, const QImage &enc)
         encImage = enc;
     if (previewOn)
         redrawPreview();
+}
+
+void ProgressDialog::fileStarted(quint64 id, int index1, int total, const QString &name)
+{
+    running.insert(id, {index1, total, name, 0, {}, {}});
+    refreshRunningList();
+}
+
+void ProgressDialog::fileProgress(quint64 id, int pct, const QString &speed, const QString &eta)
+{
+    const auto it = running.find(id);
+    if (it == running.end())
+        return;
+    it->pct = pct;
+    it->speed = speed;
+    it->eta = eta;
+    if (id == followed)
+        setFileProgress(pct, speed, eta);
+    refreshRunningList();
+}
+
+void ProgressDialog::fileFinished(quint64 id)
+{
+    running.remove(id);
+    refreshRunningList();
+}
+
+void ProgressDialog::follow(quint64 id)
+{
+    const auto it = running.constFind(id);
+    if (id == followed || it == running.constEnd())
+        return;
+    followed = id;
+    setFile(it->index1, it->total, it->name);
+    setFileProgress(it->pct, it->speed, it->eta);
+}
+
+void ProgressDialog::refreshRunningList()
+{
+    runningList->setVisible(running.size() > 1);
+    if (running.size() <= 1)
+        return;
+    QList<const Running *> files;
+    for (const Running &r : std::as_const(running))
+        files << &r;
+    std::sort(files.begin(), files.end(),
+              [](const Running *a, const Running *b) { return a->index1 < b->index1; });
+    QStringList lines;
+    for (const Running *r : std::as_const(files))
+        lines << QStringLiteral("%1 / %2  ·  %3  ·  %4%").arg(r->index1).arg(r->total).arg(
+                     r->name, QString::number(r->pct));
+    runningList->setText(lines.join(QLatin1Char('\n')));
 }
 
 void ProgressDialog::chooseMode(int mode)

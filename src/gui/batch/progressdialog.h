@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QImage>
 #include <QRect>
 
@@ -20,11 +21,19 @@ public:
     explicit ProgressDialog(QWidget *parent);
     ~ProgressDialog() override;
 
+    // The followed file: its line, bar and speed.
     void setFile(int index1, int total, const QString &name);
     void setFileProgress(int pct, const QString &speed, const QString &eta);
     void setOverall(int pct);
     void setFinished(bool ok);
     void setPreview(const QImage &src, const QImage &enc);
+
+    // Files running side by side, by id: every one is listed with its progress while more than
+    // one runs; the followed one (the preview's) also fills the lines above.
+    void fileStarted(quint64 id, int index1, int total, const QString &name);
+    void fileProgress(quint64 id, int pct, const QString &speed, const QString &eta);
+    void fileFinished(quint64 id);
+    void follow(quint64 id);
 
 signals:
     void canceled();
@@ -35,6 +44,19 @@ private:
     void closeClicked();
     void redrawPreview();
     void drawPane(QPainter &p, const QImage &image, const QRect &rect, const QString &tag);
+    void refreshRunningList();
+
+    struct Running {
+        int index1 = 0;
+        int total = 0;
+        QString name;
+        int pct = 0;
+        QString speed;
+        QString eta;
+    };
+    QHash<quint64, Running> running;
+    quint64 followed = 0;
+    QLabel *runningList = nullptr;
 
     QLabel *previewLabel = nullptr;
     QImage srcImage;

@@ -1,4 +1,4 @@
-#include "app/filemanager.h"
+#include "gui/desktop/filemanager.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,119 +1,40 @@
-#include "app/mainwindow.h"
+#include "gui/queue/rowmenu.h"
 
-#include "app/filemanager.h"
-#include "app/queuerow.h"
-#include "appearance/icons.h"
+#include "gui/appearance/icons.h"
 
 #include <QAction>
-#include <QDialog>
-#include <QLabel>
+#include <QHash>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QTableWidget>
-#include <QTimer>
-#include <QVBoxLayout>
 
 namespace tovana {
 
-void MainWindow::showRowMenu(const QPoint &pos)
+RowAction runRowMenu(QWidget *parent, const QPoint &globalPos, const RowMenuState &state)
 {
-    const bool hasSelection = !selectedRows().isEmpty();
-    const QModelIndex cell = queueTable->indexAt(pos);
-    const QTableWidgetItem *status =
-        cell.isValid() ? queueTable->item(cell.row(), StatusColumn) : nullptr;
-    const bool offerLog = status && status->text() == QStringLiteral("실패");
-    const int logRow = cell.row();
-    // Rows must not move or go while a batch runs, so that progress never lands on another
-    // file's row.
-    const bool rowEditsAllowed = !batchRunning;
-
-    QMenu menu(this);
-    QAction *addAction =
-        menu.addAction(QIcon(iconPath("file-plus")), QStringLiteral("파일 추가..."));
-    connect(addAction, &QAction::triggered, this, &MainWindow::addFiles);
+    QMenu menu(parent);
+    QHash<QAction *, RowAction> actions;
+    const auto add = [&](RowAction action, const QString &text, const char *icon = nullptr) {
+        QAction *a = icon ? menu.addAction(QIcon(iconPath(QLatin1String(icon))), text)
+                          : menu.addAction(text);
+        actions.insert(a, action);
+        return a;
+    };
+    add(RowAction::AddFiles, QStringLiteral("파일 추가..."), "file-plus");
     menu.addSeparator();
-    QAction *perFile = menu.addAction(QStringLiteral("이 파일만 인코딩 설정..."));
-    QAction *subtitle = menu.addAction(QStringLiteral("자막 선택 (내장·외부)..."));
-    QAction *log = offerLog ? menu.addAction(QStringLiteral("실패 원인 보기 (로그)...")) : nullptr;
+    QAction *perFile = add(RowAction::PerFileSettings, QStringLiteral("이 파일만 인코딩 설정..."));
+    QAction *subtitle = add(RowAction::ChooseSubtitle, QStringLiteral("자막 선택 (내장·외부)..."));
+    if (state.offerLog)
+        add(RowAction::ShowLog, QStringLiteral("실패 원인 보기 (로그)..."));
     menu.addSeparator();
-    QAction *up = menu.addAction(QIcon(iconPath("chevron-up")), QStringLiteral("위로"));
-    QAction *down = menu.addAction(QIcon(iconPath("chevron-down")), QStringLiteral("아래로"));
-    QAction *reveal = menu.addAction(QStringLiteral("탐색기에서 위치 열기"));
+    QAction *up = add(RowAction::MoveUp, QStringLiteral("위로"), "chevron-up");
+    QAction *down = add(RowAction::MoveDown, QStringLiteral("아래로"), "chevron-down");
+    QAction *reveal = add(RowAction::Reveal, QStringLiteral("탐색기에서 위치 열기"));
     menu.addSeparator();
-    QAction *remove = menu.addAction(QIcon(iconPath("trash")), QStringLiteral("선택 제거"));
-    QAction *removeDone = menu.addAction(QStringLiteral("완료된 파일 목록에서 제거"));
-    QAction *removeAll = menu.addAction(QStringLiteral("모두 제거"));
-
+    QAction *remove = add(RowAction::Remove, QStringLiteral("선택 제거"), "trash");
+    add(RowAction::RemoveCompleted, QStringLiteral("완료된 파일 목록에서 제거"));
+    add(RowAction::RemoveAll, QStringLiteral("모두 제거"));
     for (QAction *a : {perFile, subtitle, up, down, reveal, remove})
-        a->setEnabled(hasSelection);
-    for (QAction *a : {up, down, remove, removeDone, removeAll})
-        a->setEnabled(a->isEnabled() && rowEditsAllowed);
-
-    QAction *chosen = menu.exec(queueTable->viewport()->mapToGlobal(pos));
-    if (!chosen)
-        return;
-    if (chosen == perFile) {
-        QMessageBox::information(
-            this, QStringLiteral("Tovana"),
-            QStringLiteral("파일별 개별 인코딩 설정은 다음 업데이트에서 제공됩니다."),
-            QMessageBox::Ok, QMessageBox::NoButton);
-    } else if (chosen == subtitle) {
-        chooseSubtitleTrack();
-    } else if (log && chosen == log) {
-        showFailureLog(logRow);
-    } else if (chosen == up) {
-        moveSelected(-1);
-    } else if (chosen == down) {
-        moveSelected(+1);
-    } else if (chosen == reveal) {
-        showSelectedInFileManager();
-    } else if (chosen == remove) {
-        removeSelected();
-    } else if (chosen == removeDone) {
-        removeCompleted();
-    } else if (chosen == removeAll) {
-        clearQueue();
-    }
-}
-
-void MainWindow::showFailureLog(int row)
-{
-    const QTableWidgetItem *status = queueTable->item(row, StatusColumn);
-    const QTableWidgetItem *name = queueTable->item(row, NameColumn);
-    const QString log = status ? status->data(FailureLogRole).toString() : QString();
-
-    QDialog dialog(this);
-    dialog.setWindowTitle(QStringLiteral("실패 원인 — ") + (name ? name->text() : QString()));
-    dialog.resize(760, 440);
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *hint =
-        new QLabel(QStringLiteral("ffmpeg 로그입니다. 아래쪽에 원인이 적혀 있는 경우가 많습니다."));
-    hint->setStyleSheet(QStringLiteral("color:#8a7a4a;"));
-    layout->addWidget(hint);
-    auto *text = new QPlainTextEdit(log.isEmpty() ? QStringLiteral("(로그 없음)") : log);
-    text->setReadOnly(true);
-    text->setStyleSheet(QStringLiteral("font-family:Consolas,monospace;font-size:12px;"));
-    text->moveCursor(QTextCursor::End);
-    layout->addWidget(text, 1);
-    // The view has its final size only once shown: bring the last lines into view then.
-    QTimer::singleShot(0, text, &QPlainTextEdit::ensureCursorVisible);
-    auto *close = new QPushButton(QStringLiteral("닫기"));
-    connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
-    layout->addWidget(close, 0, Qt::AlignRight);
-    dialog.exec();
-}
-
-void MainWindow::showSelectedInFileManager()
-{
-    const QList<int> rows = selectedRows();
-    if (rows.isEmpty())
-        return;
-    const QTableWidgetItem *name = queueTable->item(rows.first(), NameColumn);
-    if (name && !name->toolTip().isEmpty())
-        showInFileManager(name->toolTip());
+        a->setEnabled(state.hasSelection);
+    return actions.value(menu.exec(globalPos), RowAction::None);
 }
 
 } // namespace tovana

@@ -1,6 +1,8 @@
-#include "app/mainwindow.h"
-#include "settings/builtinpresets.h"
-#include "settings/panelrules.h"
+#include "gui/settings/settingspanel.h"
+
+#include "core/settings/builtinpresets.h"
+#include "core/settings/panelrules.h"
+#include "gui/subtitles/subposdialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -17,7 +19,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSlider>
-#include <QTabWidget>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace tovana {
@@ -54,12 +56,13 @@ QHBoxLayout *rowOf(QWidget **field)
     return row;
 }
 
-QComboBox *combo(const char *name, const QStringList &items, int current = 0)
+template <typename T, std::size_t N, typename E>
+QComboBox *combo(const char *name, const T (&table)[N], E current)
 {
     auto *c = new QComboBox;
     c->setObjectName(QLatin1String(name));
-    c->addItems(items);
-    c->setCurrentIndex(current);
+    c->addItems(choiceLabels(table));
+    c->setCurrentIndex(int(current));
     return c;
 }
 
@@ -79,398 +82,476 @@ template <typename Button> Button *named(const char *name, const QString &text, 
     return b;
 }
 
-QLineEdit *hiddenValue(QWidget *page, const char *name, const QString &text)
+template <typename E> E itemOf(const QComboBox *c)
 {
-    auto *e = new QLineEdit(text, page);
-    e->setObjectName(QLatin1String(name));
-    e->hide();
-    return e;
+    return E(c->currentIndex());
 }
 
 } // namespace
 
-QTabWidget *MainWindow::buildSettingsPanel()
+SettingsPanel::SettingsPanel(QWidget *parent) : QTabWidget(parent)
 {
-    auto *tabs = new QTabWidget(this);
-    tabs->setFixedHeight(330);
+    setFixedHeight(330);
+    buildQuickTab();
+    buildVideoTab();
+    buildAudioTab();
+    buildTrimTab();
+    buildSubtitleTab();
+    buildFilterTab();
+    connectChanges();
+    showCustomFields();
+    refreshPlacementSummary();
+}
 
-    // 빠른 설정
-    {
-        QWidget *page = addPage(tabs, QStringLiteral("빠른 설정"));
-        QFormLayout *form = formOn(page, 22, 14);
-        QWidget *presetRow = nullptr;
-        QHBoxLayout *row = rowOf(&presetRow);
-        userPresetCombo = new QComboBox;
-        userPresetCombo->setMinimumWidth(170);
-        auto *load = new QPushButton(QStringLiteral("불러오기"));
-        auto *save = new QPushButton(QStringLiteral("저장..."));
-        auto *remove = new QPushButton(QStringLiteral("삭제"));
-        row->addWidget(userPresetCombo, 1);
-        row->addWidget(load);
-        row->addWidget(save);
-        row->addWidget(remove);
-        form->addRow(QStringLiteral("내 프리셋"), presetRow);
-        connect(load, &QPushButton::clicked, this, &MainWindow::loadUserPreset);
-        connect(save, &QPushButton::clicked, this, &MainWindow::saveUserPreset);
-        connect(remove, &QPushButton::clicked, this, &MainWindow::deleteUserPreset);
+QWidget *SettingsPanel::buildQuickTab()
+{
+    const ConversionSettings d;
+    QWidget *page = addPage(this, QStringLiteral("빠른 설정"));
+    QFormLayout *form = formOn(page, 22, 14);
+    QWidget *presetRow = nullptr;
+    QHBoxLayout *row = rowOf(&presetRow);
+    userPresetCombo = new QComboBox;
+    userPresetCombo->setMinimumWidth(170);
+    auto *load = new QPushButton(QStringLiteral("불러오기"));
+    auto *save = new QPushButton(QStringLiteral("저장..."));
+    auto *remove = new QPushButton(QStringLiteral("삭제"));
+    row->addWidget(userPresetCombo, 1);
+    row->addWidget(load);
+    row->addWidget(save);
+    row->addWidget(remove);
+    form->addRow(QStringLiteral("내 프리셋"), presetRow);
+    connect(load, &QPushButton::clicked, this, &SettingsPanel::loadUserPreset);
+    connect(save, &QPushButton::clicked, this, &SettingsPanel::saveUserPreset);
+    connect(remove, &QPushButton::clicked, this, &SettingsPanel::deleteUserPreset);
 
-        QComboBox *preset =
-            combo("preset",
-                  {"MP4 · H.264 고화질", "MP4 · H.264 일반(권장)", "MP4 · H.265 고효율",
-                   "WebM · VP9", "GIF 만들기", "오디오만 추출 (MP3)", "사용자 지정"},
-                  1);
-        form->addRow(QStringLiteral("프리셋"), preset);
-        // Only the user's own choice fills the other controls: a snapshot that sets the index
-        // brings its own values for them.
-        connect(preset, &QComboBox::activated, this,
-                [this](int index) { applySettings(builtInPresetSettings(index)); });
-        containerCombo = combo("container", {"MP4", "MKV", "WebM", "MOV", "GIF"});
-        form->addRow(QStringLiteral("컨테이너"), containerCombo);
-        form->addRow(QStringLiteral("동시 인코딩"),
-                     combo("concurrent", {"1개씩 (순차)", "2개 동시", "3개 동시", "4개 동시"}));
-        auto *hint = new QLabel(QStringLiteral("프리셋을 고르면 아래 비디오·오디오 설정이 자동으로 "
-                                               "채워집니다. 세부 조정은 각 탭에서 하세요."));
-        hint->setWordWrap(true);
-        hint->setStyleSheet(QStringLiteral("color:#8a7a4a;font-size:12px;"));
-        form->addRow(QString(), hint);
+    preset = combo("preset", presetChoices, d.preset);
+    form->addRow(QStringLiteral("프리셋"), preset);
+    // Only the user's own pick fills the other controls: settings that hold the item bring
+    // their own values for them.
+    connect(preset, &QComboBox::activated, this, &SettingsPanel::applyBuiltInPreset);
+    container = combo("container", containerChoices, d.container);
+    form->addRow(QStringLiteral("컨테이너"), container);
+    concurrent = combo("concurrent", concurrencyChoices, d.concurrent);
+    form->addRow(QStringLiteral("동시 인코딩"), concurrent);
+    auto *hint = new QLabel(QStringLiteral("프리셋을 고르면 아래 비디오·오디오 설정이 자동으로 "
+                                           "채워집니다. 세부 조정은 각 탭에서 하세요."));
+    hint->setWordWrap(true);
+    hint->setStyleSheet(QStringLiteral("color:#8a7a4a;font-size:12px;"));
+    form->addRow(QString(), hint);
+    return page;
+}
+
+QWidget *SettingsPanel::buildVideoTab()
+{
+    const ConversionSettings d;
+    QWidget *page = addPage(this, QStringLiteral("비디오"));
+    QFormLayout *form = formOn(page, 22, 13);
+    vcodec = combo("vcodec", videoCodecChoices, d.vcodec);
+    form->addRow(QStringLiteral("코덱"), vcodec);
+    encoder = combo("encoder", videoEncoderChoices, d.encoder);
+    encoder->setToolTip(
+        QStringLiteral("하드웨어 가속 인코더. 설치 환경에서 지원되는 것만 자동으로 활성화됩니다."));
+    form->addRow(QStringLiteral("인코더(가속)"), encoder);
+
+    QWidget *sizeRow = nullptr;
+    QHBoxLayout *size = rowOf(&sizeRow);
+    resolution = combo("resolution", resolutionChoices, d.resolution);
+    resW = lineEdit("resW", QStringLiteral("너비"));
+    resH = lineEdit("resH", QStringLiteral("높이"));
+    for (QLineEdit *e : {resW, resH}) {
+        e->setMaximumWidth(84);
+        e->setValidator(new QIntValidator(1, 16384, e));
     }
+    times = new QLabel(QStringLiteral("×"));
+    size->addWidget(resolution, 1);
+    size->addWidget(resW);
+    size->addWidget(times);
+    size->addWidget(resH);
+    form->addRow(QStringLiteral("해상도"), sizeRow);
 
-    // 비디오
-    QComboBox *resolution = nullptr;
-    QComboBox *fps = nullptr;
-    QSlider *crf = nullptr;
-    QLineEdit *resW = nullptr;
-    QLineEdit *resH = nullptr;
-    QLabel *times = nullptr;
-    QLineEdit *fpsEdit = nullptr;
-    QLabel *fpsUnit = nullptr;
-    QCheckBox *cfr = nullptr;
-    {
-        QWidget *page = addPage(tabs, QStringLiteral("비디오"));
-        QFormLayout *form = formOn(page, 22, 13);
-        form->addRow(QStringLiteral("코덱"),
-                     combo("vcodec", {"H.264", "H.265", "VP9", "AV1", "복사 (재인코딩 없음)"}));
-        QComboBox *encoder = combo("encoder", {"소프트웨어 (OpenH264·SVT)", "NVIDIA NVENC (GPU)",
-                                               "Intel QuickSync (QSV)", "AMD AMF (VCE)"});
-        encoder->setToolTip(QStringLiteral(
-            "하드웨어 가속 인코더. 설치 환경에서 지원되는 것만 자동으로 활성화됩니다."));
-        form->addRow(QStringLiteral("인코더(가속)"), encoder);
+    QWidget *rateRow = nullptr;
+    QHBoxLayout *rate = rowOf(&rateRow);
+    fps = combo("fps", frameRateChoices, d.fps);
+    fpsEdit = lineEdit("fpsEdit", QStringLiteral("fps"));
+    fpsEdit->setMaximumWidth(84);
+    // ffmpeg wants a decimal point whatever the user's locale writes.
+    auto *fpsValidator = new QDoubleValidator(1.0, 240.0, 3, fpsEdit);
+    fpsValidator->setLocale(QLocale::c());
+    fpsEdit->setValidator(fpsValidator);
+    fpsUnit = new QLabel(QStringLiteral("fps"));
+    cfr = named<QCheckBox>("cfr", QStringLiteral("CFR 고정"), d.cfr);
+    cfr->setToolTip(QStringLiteral("가변 프레임레이트(VFR)를 지정한 fps로 고르게 고정합니다."));
+    rate->addWidget(fps, 1);
+    rate->addWidget(fpsEdit);
+    rate->addWidget(fpsUnit);
+    rate->addWidget(cfr);
+    form->addRow(QStringLiteral("프레임레이트"), rateRow);
 
-        QWidget *sizeRow = nullptr;
-        QHBoxLayout *size = rowOf(&sizeRow);
-        resolution = combo("resolution", {"원본 유지", "3840 x 2160", "2560 x 1440", "1920 x 1080",
-                                          "1280 x 720", "854 x 480", "사용자 지정"});
-        resW = lineEdit("resW", QStringLiteral("너비"));
-        resH = lineEdit("resH", QStringLiteral("높이"));
-        for (QLineEdit *e : {resW, resH}) {
-            e->setMaximumWidth(84);
-            e->setValidator(new QIntValidator(1, 16384, e));
-        }
-        times = new QLabel(QStringLiteral("×"));
-        size->addWidget(resolution, 1);
-        size->addWidget(resW);
-        size->addWidget(times);
-        size->addWidget(resH);
-        form->addRow(QStringLiteral("해상도"), sizeRow);
+    threads = combo("threads", threadsChoices, d.threads);
+    form->addRow(QStringLiteral("스레드"), threads);
+    resizeFilter = combo("resizeFilter", resizeFilterChoices, d.resizeFilter);
+    form->addRow(QStringLiteral("리사이즈 필터"), resizeFilter);
+    aspectMode = combo("aspectMode", aspectModeChoices, d.aspectMode);
+    form->addRow(QStringLiteral("화면비 처리"), aspectMode);
+    keyint = lineEdit("keyint", QStringLiteral("자동 (예: 250 프레임 또는 2s)"));
+    form->addRow(QStringLiteral("키프레임 간격"), keyint);
 
-        QWidget *rateRow = nullptr;
-        QHBoxLayout *rate = rowOf(&rateRow);
-        fps = combo("fps", {"원본 유지", "60", "50", "30", "25", "24", "사용자 지정"});
-        fpsEdit = lineEdit("fpsEdit", QStringLiteral("fps"));
-        fpsEdit->setMaximumWidth(84);
-        // ffmpeg wants a decimal point whatever the user's locale writes.
-        auto *fpsValidator = new QDoubleValidator(1.0, 240.0, 3, fpsEdit);
-        fpsValidator->setLocale(QLocale::c());
-        fpsEdit->setValidator(fpsValidator);
-        fpsUnit = new QLabel(QStringLiteral("fps"));
-        cfr = named<QCheckBox>("cfr", QStringLiteral("CFR 고정"), false);
-        cfr->setToolTip(QStringLiteral("가변 프레임레이트(VFR)를 지정한 fps로 고르게 고정합니다."));
-        rate->addWidget(fps, 1);
-        rate->addWidget(fpsEdit);
-        rate->addWidget(fpsUnit);
-        rate->addWidget(cfr);
-        form->addRow(QStringLiteral("프레임레이트"), rateRow);
+    QWidget *extraRow = nullptr;
+    QHBoxLayout *extra = rowOf(&extraRow);
+    tonemap = named<QCheckBox>("tonemap", QStringLiteral("HDR→SDR 톤매핑"), d.tonemap);
+    opencl = named<QCheckBox>("opencl", QStringLiteral("OpenCL 가속"), d.opencl);
+    extra->addWidget(tonemap);
+    extra->addWidget(opencl);
+    extra->addStretch();
+    form->addRow(QStringLiteral("추가 옵션"), extraRow);
 
-        form->addRow(QStringLiteral("스레드"),
-                     combo("threads", {"자동 (모든 코어)", "1", "2", "4", "6", "8", "12", "16"}));
-        form->addRow(QStringLiteral("리사이즈 필터"),
-                     combo("resizeFilter", {"자동", "Bicubic", "Bilinear", "Lanczos", "Spline",
-                                            "Area (축소 최적)", "Neighbor (픽셀 유지)"}));
-        form->addRow(
-            QStringLiteral("화면비 처리"),
-            combo("aspectMode", {"그대로 (늘려 채움)", "레터박스 (검은 여백)", "잘라내기 (크롭)"}));
-        form->addRow(QStringLiteral("키프레임 간격"),
-                     lineEdit("keyint", QStringLiteral("자동 (예: 250 프레임 또는 2s)")));
+    QWidget *qualityRow = nullptr;
+    QHBoxLayout *quality = rowOf(&qualityRow);
+    crf = new QSlider(Qt::Horizontal);
+    crf->setObjectName(QStringLiteral("crf"));
+    crf->setRange(crfMinimum, crfMaximum);
+    crf->setValue(d.crf);
+    crfValue = new QLabel(crfLabelText(d.crf));
+    quality->addWidget(crf, 1);
+    quality->addWidget(crfValue);
+    modeQuality = named<QRadioButton>("modeQuality", QStringLiteral("화질 기준 (CRF · 퀀타이저)"),
+                                      d.rateMode == RateMode::Quality);
+    form->addRow(modeQuality, qualityRow);
 
-        QWidget *extraRow = nullptr;
-        QHBoxLayout *extra = rowOf(&extraRow);
-        extra->addWidget(named<QCheckBox>("tonemap", QStringLiteral("HDR→SDR 톤매핑"), false));
-        extra->addWidget(named<QCheckBox>("opencl", QStringLiteral("OpenCL 가속"), false));
-        extra->addStretch();
-        form->addRow(QStringLiteral("추가 옵션"), extraRow);
+    vbitrate = lineEdit("vbitrate", QStringLiteral("kbps"), d.vbitrate);
+    vbitrate->setMaximumWidth(140);
+    modeBitrate = named<QRadioButton>("modeBitrate", QStringLiteral("비트레이트 지정"),
+                                      d.rateMode == RateMode::Bitrate);
+    form->addRow(modeBitrate, vbitrate);
+    return page;
+}
 
-        QWidget *qualityRow = nullptr;
-        QHBoxLayout *quality = rowOf(&qualityRow);
-        crf = new QSlider(Qt::Horizontal);
-        crf->setObjectName(QStringLiteral("crf"));
-        crf->setRange(0, 51);
-        crf->setValue(23);
-        crfValueLabel = new QLabel(crfLabelText(23));
-        quality->addWidget(crf, 1);
-        quality->addWidget(crfValueLabel);
-        form->addRow(
-            named<QRadioButton>("modeQuality", QStringLiteral("화질 기준 (CRF · 퀀타이저)"), true),
-            qualityRow);
+QWidget *SettingsPanel::buildAudioTab()
+{
+    const ConversionSettings d;
+    QWidget *page = addPage(this, QStringLiteral("오디오"));
+    QFormLayout *form = formOn(page, 22, 14);
+    acodec = combo("acodec", audioCodecChoices, d.acodec);
+    form->addRow(QStringLiteral("코덱"), acodec);
+    arateMode = combo("arateMode", audioRateModeChoices, d.arateMode);
+    form->addRow(QStringLiteral("비트레이트 방식"), arateMode);
+    abitrate = combo("abitrate", audioBitrateChoices, d.abitrate);
+    form->addRow(QStringLiteral("비트레이트"), abitrate);
+    achannels = combo("achannels", audioChannelsChoices, d.achannels);
+    form->addRow(QStringLiteral("채널"), achannels);
+    asamplerate = combo("asamplerate", sampleRateChoices, d.asamplerate);
+    form->addRow(QStringLiteral("샘플레이트"), asamplerate);
+    return page;
+}
 
-        QLineEdit *vbitrate = lineEdit("vbitrate", QStringLiteral("kbps"), QStringLiteral("8000"));
-        vbitrate->setMaximumWidth(140);
-        form->addRow(named<QRadioButton>("modeBitrate", QStringLiteral("비트레이트 지정"), false),
-                     vbitrate);
+QWidget *SettingsPanel::buildTrimTab()
+{
+    const ConversionSettings d;
+    QWidget *page = addPage(this, QStringLiteral("자르기·추출"));
+    QFormLayout *form = formOn(page, 22, 13);
+    auto *trimGroup = new QButtonGroup(page);
+    auto *extractGroup = new QButtonGroup(page);
+
+    trimWhole =
+        named<QRadioButton>("trimWhole", QStringLiteral("전체 변환"), d.trim == TrimMode::Whole);
+    trimSeg = named<QRadioButton>("trimSeg", QStringLiteral("지정 구간만"),
+                                  d.trim == TrimMode::Segment);
+    trimGroup->addButton(trimWhole);
+    trimGroup->addButton(trimSeg);
+    form->addRow(trimWhole);
+    QWidget *segmentRow = nullptr;
+    QHBoxLayout *segment = rowOf(&segmentRow);
+    trimStart = lineEdit("trimStart", QStringLiteral("시작 00:00:00"));
+    trimStart->setMaximumWidth(130);
+    trimEnd = lineEdit("trimEnd", QStringLiteral("끝 (비우면 끝까지)"));
+    trimEnd->setMaximumWidth(150);
+    segment->addWidget(trimStart);
+    segment->addWidget(new QLabel(QStringLiteral("~")));
+    segment->addWidget(trimEnd);
+    segment->addStretch();
+    form->addRow(trimSeg, segmentRow);
+
+    auto *heading = new QLabel(QStringLiteral("추출 / 분리"));
+    heading->setStyleSheet(QStringLiteral("color:#8a6400;font-weight:800;margin-top:8px;"));
+    form->addRow(heading);
+    exAV = named<QRadioButton>("exAV", QStringLiteral("영상 + 오디오 (일반 변환)"),
+                               d.extract == ExtractMode::AudioVideo);
+    exVideoOnly = named<QRadioButton>("exVideoOnly", QStringLiteral("영상만 (오디오 제거)"),
+                                      d.extract == ExtractMode::VideoOnly);
+    exAudioOnly = named<QRadioButton>("exAudioOnly", QStringLiteral("오디오만 추출 (mp3 · aac)"),
+                                      d.extract == ExtractMode::AudioOnly);
+    for (QRadioButton *b : {exAV, exVideoOnly, exAudioOnly}) {
+        extractGroup->addButton(b);
+        form->addRow(b);
     }
+    return page;
+}
 
-    // 오디오
-    {
-        QWidget *page = addPage(tabs, QStringLiteral("오디오"));
-        QFormLayout *form = formOn(page, 22, 14);
-        acodecCombo = combo("acodec",
-                            {"자동 (컨테이너 기본)", "AAC", "Opus", "MP3", "MP2", "AC3", "FLAC",
-                             "ALAC", "WMA", "Vorbis", "복사 (재인코딩 없음)", "없음 (무음)"},
-                            1);
-        form->addRow(QStringLiteral("코덱"), acodecCombo);
-        form->addRow(QStringLiteral("비트레이트 방식"),
-                     combo("arateMode", {"CBR (고정)", "ABR (평균)", "VBR (가변 품질)"}, 1));
-        form->addRow(QStringLiteral("비트레이트"),
-                     combo("abitrate",
-                           {"자동", "64 kbps", "96 kbps", "128 kbps", "160 kbps", "192 kbps",
-                            "256 kbps", "320 kbps", "384 kbps", "448 kbps", "512 kbps"},
-                           5));
-        form->addRow(QStringLiteral("채널"),
-                     combo("achannels", {"원본 유지", "모노", "스테레오", "5.1 채널"}));
-        form->addRow(QStringLiteral("샘플레이트"),
-                     combo("asamplerate", {"원본 유지", "48000 Hz", "44100 Hz", "32000 Hz",
-                                           "22050 Hz", "16000 Hz"}));
-    }
+QWidget *SettingsPanel::buildSubtitleTab()
+{
+    const ConversionSettings d;
+    QWidget *page = addPage(this, QStringLiteral("자막"));
+    QFormLayout *form = formOn(page, 18, 11);
+    subEmbed = combo("subEmbed", subtitleEmbedChoices, d.subEmbed);
+    form->addRow(QStringLiteral("내장 자막"), subEmbed);
+    subBurn = named<QCheckBox>("subBurn", QStringLiteral("외부 자막을 영상에 입히기 (하드섭)"),
+                               d.subBurn);
+    form->addRow(subBurn);
 
-    // 자르기·추출
-    {
-        QWidget *page = addPage(tabs, QStringLiteral("자르기·추출"));
-        QFormLayout *form = formOn(page, 22, 13);
-        auto *trimGroup = new QButtonGroup(page);
-        auto *extractGroup = new QButtonGroup(page);
+    QWidget *fileRow = nullptr;
+    QHBoxLayout *file = rowOf(&fileRow);
+    subPath = lineEdit("subPath", QStringLiteral("자막 파일 (.srt · .ass · .smi · .vtt)"));
+    file->addWidget(subPath, 1);
+    auto *browse = new QPushButton(QStringLiteral("찾아보기"));
+    file->addWidget(browse);
+    form->addRow(QStringLiteral("자막 파일"), fileRow);
+    connect(browse, &QPushButton::clicked, this, &SettingsPanel::browseSubtitleFile);
 
-        auto *trimWhole = named<QRadioButton>("trimWhole", QStringLiteral("전체 변환"), true);
-        auto *trimSeg = named<QRadioButton>("trimSeg", QStringLiteral("지정 구간만"), false);
-        trimGroup->addButton(trimWhole);
-        trimGroup->addButton(trimSeg);
-        form->addRow(trimWhole);
-        QWidget *segmentRow = nullptr;
-        QHBoxLayout *segment = rowOf(&segmentRow);
-        QLineEdit *start = lineEdit("trimStart", QStringLiteral("시작 00:00:00"));
-        start->setMaximumWidth(130);
-        QLineEdit *end = lineEdit("trimEnd", QStringLiteral("끝 (비우면 끝까지)"));
-        end->setMaximumWidth(150);
-        segment->addWidget(start);
-        segment->addWidget(new QLabel(QStringLiteral("~")));
-        segment->addWidget(end);
-        segment->addStretch();
-        form->addRow(trimSeg, segmentRow);
+    subFont = combo("subFont", subtitleFontChoices, d.subFont);
+    form->addRow(QStringLiteral("글꼴"), subFont);
 
-        auto *heading = new QLabel(QStringLiteral("추출 / 분리"));
-        heading->setStyleSheet(QStringLiteral("color:#8a6400;font-weight:800;margin-top:8px;"));
-        form->addRow(heading);
-        for (auto *b :
-             {named<QRadioButton>("exAV", QStringLiteral("영상 + 오디오 (일반 변환)"), true),
-              named<QRadioButton>("exVideoOnly", QStringLiteral("영상만 (오디오 제거)"), false),
-              named<QRadioButton>("exAudioOnly", QStringLiteral("오디오만 추출 (mp3 · aac)"),
-                                  false)}) {
-            extractGroup->addButton(b);
-            form->addRow(b);
-        }
-    }
+    QWidget *styleRow = nullptr;
+    QHBoxLayout *style = rowOf(&styleRow);
+    subSize = combo("subSize", subtitleSizeChoices, d.subSize);
+    auto *colour = new QPushButton(QStringLiteral("흰색"));
+    colour->setStyleSheet(QStringLiteral("background:#fff;color:#222;border:1px solid #ccc;"
+                                         "border-radius:6px;padding:4px 12px;"));
+    subOutline = named<QCheckBox>("subOutline", QStringLiteral("검은 외곽선"), d.subOutline);
+    style->addWidget(new QLabel(QStringLiteral("크기")));
+    style->addWidget(subSize);
+    style->addWidget(new QLabel(QStringLiteral("색상")));
+    style->addWidget(colour);
+    style->addWidget(subOutline);
+    style->addStretch();
+    form->addRow(QStringLiteral("스타일"), styleRow);
 
-    // 자막
-    {
-        QWidget *page = addPage(tabs, QStringLiteral("자막"));
-        QFormLayout *form = formOn(page, 18, 11);
-        auto *embedded = new QComboBox;
-        embedded->setObjectName(QStringLiteral("subEmbed"));
-        embedded->addItem(QIcon(), QStringLiteral("사용 안 함"));
-        embedded->addItem(QIcon(), QStringLiteral("내장 자막 — 파일 추가 후 언어 선택"));
-        form->addRow(QStringLiteral("내장 자막"), embedded);
-        form->addRow(named<QCheckBox>("subBurn",
-                                      QStringLiteral("외부 자막을 영상에 입히기 (하드섭)"), true));
+    QWidget *placeRow = nullptr;
+    QHBoxLayout *place = rowOf(&placeRow);
+    placementSummary = new QLabel;
+    placementSummary->setObjectName(QStringLiteral("placementSummary"));
+    auto *placeButton = new QPushButton(QStringLiteral("위치 설정..."));
+    placeButton->setCursor(Qt::PointingHandCursor);
+    place->addWidget(placementSummary, 1);
+    place->addWidget(placeButton);
+    form->addRow(QStringLiteral("자막 위치"), placeRow);
+    connect(placeButton, &QPushButton::clicked, this, &SettingsPanel::openPlacementDialog);
+    return page;
+}
 
-        QWidget *fileRow = nullptr;
-        QHBoxLayout *file = rowOf(&fileRow);
-        file->addWidget(
-            lineEdit("subPath", QStringLiteral("자막 파일 (.srt · .ass · .smi · .vtt)")), 1);
-        auto *browse = new QPushButton(QStringLiteral("찾아보기"));
-        file->addWidget(browse);
-        form->addRow(QStringLiteral("자막 파일"), fileRow);
-        connect(browse, &QPushButton::clicked, this, &MainWindow::browseSubtitleFile);
+QWidget *SettingsPanel::buildFilterTab()
+{
+    const ConversionSettings d;
+    QWidget *page = addPage(this, QStringLiteral("필터"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(26, 22, 26, 22);
+    column->setSpacing(10);
+    fltCrop = named<QCheckBox>("fltCrop", QStringLiteral("자르기 (크롭)"), d.fltCrop);
+    fltResize =
+        named<QCheckBox>("fltResize", QStringLiteral("리사이즈 (위 해상도 적용)"), d.fltResize);
+    fltRotate = named<QCheckBox>("fltRotate", QStringLiteral("90도 회전 / 뒤집기"), d.fltRotate);
+    fltDeinterlace =
+        named<QCheckBox>("fltDeinterlace", QStringLiteral("디인터레이스"), d.fltDeinterlace);
+    fltColor = named<QCheckBox>("fltColor", QStringLiteral("밝기·대비·채도 보정"), d.fltColor);
+    for (QCheckBox *box : {fltCrop, fltResize, fltRotate, fltDeinterlace, fltColor})
+        column->addWidget(box);
+    column->addStretch();
+    auto *note = new QLabel(QStringLiteral("* 필터는 다음 업데이트에서 연동됩니다."));
+    note->setStyleSheet(QStringLiteral("color:#a89970;font-size:12px;"));
+    column->addWidget(note);
+    return page;
+}
 
-        form->addRow(QStringLiteral("글꼴"),
-                     combo("subFont", {"맑은 고딕", "나눔고딕", "본고딕", "Noto Sans"}));
+void SettingsPanel::connectChanges()
+{
+    const auto changed = [this] { emit settingsChanged(); };
+    for (QComboBox *c : {preset, container, concurrent, vcodec, encoder, resolution, fps, threads,
+                         resizeFilter, aspectMode, acodec, arateMode, abitrate, achannels,
+                         asamplerate, subEmbed, subFont, subSize})
+        connect(c, &QComboBox::currentIndexChanged, this, changed);
+    for (QLineEdit *e : {resW, resH, fpsEdit, keyint, vbitrate, trimStart, trimEnd, subPath})
+        connect(e, &QLineEdit::textChanged, this, changed);
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
+             cfr, tonemap, opencl, subBurn, subOutline, fltCrop, fltResize, fltRotate,
+             fltDeinterlace, fltColor, modeQuality, modeBitrate, trimWhole, trimSeg, exAV,
+             exVideoOnly, exAudioOnly})
+        connect(b, &QAbstractButton::toggled, this, changed);
+    connect(crf, &QSlider::valueChanged, this, changed);
 
-        QWidget *styleRow = nullptr;
-        QHBoxLayout *style = rowOf(&styleRow);
-        QComboBox *size = combo("subSize", {"20", "24", "28", "32", "40"});
-        size->setCurrentText(QStringLiteral("28"));
-        auto *colour = new QPushButton(QStringLiteral("흰색"));
-        colour->setStyleSheet(QStringLiteral("background:#fff;color:#222;border:1px solid #ccc;"
-                                             "border-radius:6px;padding:4px 12px;"));
-        style->addWidget(new QLabel(QStringLiteral("크기")));
-        style->addWidget(size);
-        style->addWidget(new QLabel(QStringLiteral("색상")));
-        style->addWidget(colour);
-        style->addWidget(named<QCheckBox>("subOutline", QStringLiteral("검은 외곽선"), true));
-        style->addStretch();
-        form->addRow(QStringLiteral("스타일"), styleRow);
-
-        // Placement values: set by the position dialog, carried by snapshots, never shown.
-        hiddenValue(page, "subAlign", QStringLiteral("2"));
-        hiddenValue(page, "subMarginV", QStringLiteral("36"));
-        hiddenValue(page, "subMarginL", QStringLiteral("0"));
-        hiddenValue(page, "subMarginR", QStringLiteral("0"));
-
-        QWidget *placeRow = nullptr;
-        QHBoxLayout *place = rowOf(&placeRow);
-        subPosSummaryLabel = new QLabel;
-        auto *placeButton = new QPushButton(QStringLiteral("위치 설정..."));
-        placeButton->setCursor(Qt::PointingHandCursor);
-        place->addWidget(subPosSummaryLabel, 1);
-        place->addWidget(placeButton);
-        form->addRow(QStringLiteral("자막 위치"), placeRow);
-        connect(placeButton, &QPushButton::clicked, this, &MainWindow::openSubPosDialog);
-    }
-
-    // 필터
-    {
-        QWidget *page = addPage(tabs, QStringLiteral("필터"));
-        auto *column = new QVBoxLayout(page);
-        column->setContentsMargins(26, 22, 26, 22);
-        column->setSpacing(10);
-        column->addWidget(named<QCheckBox>("fltCrop", QStringLiteral("자르기 (크롭)"), false));
-        column->addWidget(
-            named<QCheckBox>("fltResize", QStringLiteral("리사이즈 (위 해상도 적용)"), false));
-        column->addWidget(
-            named<QCheckBox>("fltRotate", QStringLiteral("90도 회전 / 뒤집기"), false));
-        column->addWidget(
-            named<QCheckBox>("fltDeinterlace", QStringLiteral("디인터레이스"), false));
-        column->addWidget(
-            named<QCheckBox>("fltColor", QStringLiteral("밝기·대비·채도 보정"), false));
-        column->addStretch();
-        auto *note = new QLabel(QStringLiteral("* 필터는 다음 업데이트에서 연동됩니다."));
-        note->setStyleSheet(QStringLiteral("color:#a89970;font-size:12px;"));
-        column->addWidget(note);
-    }
-
-    const auto showCustomSize = [resW, times, resH](const QString &text) {
-        const bool custom = isCustomChoice(text);
-        for (QWidget *w : std::initializer_list<QWidget *>{resW, times, resH})
-            w->setVisible(custom);
-    };
-    const auto showCustomRate = [fpsEdit, fpsUnit, cfr](const QString &text) {
-        fpsEdit->setVisible(isCustomChoice(text));
-        fpsUnit->setVisible(isCustomChoice(text));
-        cfr->setVisible(showsCfrBox(text));
-    };
-    connect(resolution, &QComboBox::currentTextChanged, this, showCustomSize);
-    connect(fps, &QComboBox::currentTextChanged, this, showCustomRate);
+    connect(resolution, &QComboBox::currentIndexChanged, this, &SettingsPanel::showCustomFields);
+    connect(fps, &QComboBox::currentIndexChanged, this, &SettingsPanel::showCustomFields);
     connect(crf, &QSlider::valueChanged, this,
-            [this](int value) { crfValueLabel->setText(crfLabelText(value)); });
-    showCustomSize(resolution->currentText());
-    showCustomRate(fps->currentText());
-    updateSubPosSummary(2, 36);
-
-    settingsRoot = tabs;
-    return tabs;
+            [this](int value) { crfValue->setText(crfLabelText(value)); });
 }
 
-void MainWindow::updateSubPosSummary(int alignment, int marginV)
+void SettingsPanel::showCustomFields()
 {
-    if (subPosSummaryLabel)
-        subPosSummaryLabel->setText(subPosSummaryText(alignment, marginV));
+    const bool customSize = showsCustomSize(itemOf<Resolution>(resolution));
+    for (QWidget *w : std::initializer_list<QWidget *>{resW, times, resH})
+        w->setVisible(customSize);
+    const FrameRate rate = itemOf<FrameRate>(fps);
+    fpsEdit->setVisible(showsCustomRate(rate));
+    fpsUnit->setVisible(showsCustomRate(rate));
+    cfr->setVisible(showsCfrBox(rate));
 }
 
-void MainWindow::browseSubtitleFile()
+void SettingsPanel::refreshPlacementSummary()
 {
-    auto *subPath =
-        settingsRoot ? settingsRoot->findChild<QLineEdit *>(QStringLiteral("subPath")) : nullptr;
-    if (!subPath)
+    placementSummary->setText(subPosSummaryText(subAlign, subMarginV));
+}
+
+ConversionSettings SettingsPanel::settings() const
+{
+    ConversionSettings s;
+    s.preset = itemOf<Preset>(preset);
+    s.container = itemOf<Container>(container);
+    s.concurrent = itemOf<Concurrency>(concurrent);
+    s.vcodec = itemOf<VideoCodec>(vcodec);
+    s.encoder = itemOf<VideoEncoder>(encoder);
+    s.resolution = itemOf<Resolution>(resolution);
+    s.resW = resW->text();
+    s.resH = resH->text();
+    s.fps = itemOf<FrameRate>(fps);
+    s.fpsEdit = fpsEdit->text();
+    s.cfr = cfr->isChecked();
+    s.threads = itemOf<Threads>(threads);
+    s.resizeFilter = itemOf<ResizeFilter>(resizeFilter);
+    s.aspectMode = itemOf<AspectMode>(aspectMode);
+    s.keyint = keyint->text();
+    s.tonemap = tonemap->isChecked();
+    s.opencl = opencl->isChecked();
+    s.rateMode = modeBitrate->isChecked() ? RateMode::Bitrate : RateMode::Quality;
+    s.crf = crf->value();
+    s.vbitrate = vbitrate->text();
+    s.acodec = itemOf<AudioCodec>(acodec);
+    s.arateMode = itemOf<AudioRateMode>(arateMode);
+    s.abitrate = itemOf<AudioBitrate>(abitrate);
+    s.achannels = itemOf<AudioChannels>(achannels);
+    s.asamplerate = itemOf<SampleRate>(asamplerate);
+    s.trim = trimSeg->isChecked() ? TrimMode::Segment : TrimMode::Whole;
+    s.trimStart = trimStart->text();
+    s.trimEnd = trimEnd->text();
+    s.extract = exAudioOnly->isChecked()   ? ExtractMode::AudioOnly
+                : exVideoOnly->isChecked() ? ExtractMode::VideoOnly
+                                           : ExtractMode::AudioVideo;
+    s.subEmbed = itemOf<SubtitleEmbed>(subEmbed);
+    s.subBurn = subBurn->isChecked();
+    s.subPath = subPath->text();
+    s.subFont = itemOf<SubtitleFont>(subFont);
+    s.subSize = itemOf<SubtitleSize>(subSize);
+    s.subOutline = subOutline->isChecked();
+    s.subAlign = subAlign;
+    s.subMarginV = subMarginV;
+    s.subMarginL = subMarginL;
+    s.subMarginR = subMarginR;
+    s.fltCrop = fltCrop->isChecked();
+    s.fltResize = fltResize->isChecked();
+    s.fltRotate = fltRotate->isChecked();
+    s.fltDeinterlace = fltDeinterlace->isChecked();
+    s.fltColor = fltColor->isChecked();
+    return s;
+}
+
+void SettingsPanel::setSettings(const ConversionSettings &s)
+{
+    preset->setCurrentIndex(int(s.preset));
+    container->setCurrentIndex(int(s.container));
+    concurrent->setCurrentIndex(int(s.concurrent));
+    vcodec->setCurrentIndex(int(s.vcodec));
+    encoder->setCurrentIndex(int(s.encoder));
+    resolution->setCurrentIndex(int(s.resolution));
+    resW->setText(s.resW);
+    resH->setText(s.resH);
+    fps->setCurrentIndex(int(s.fps));
+    fpsEdit->setText(s.fpsEdit);
+    cfr->setChecked(s.cfr);
+    threads->setCurrentIndex(int(s.threads));
+    resizeFilter->setCurrentIndex(int(s.resizeFilter));
+    aspectMode->setCurrentIndex(int(s.aspectMode));
+    keyint->setText(s.keyint);
+    tonemap->setChecked(s.tonemap);
+    opencl->setChecked(s.opencl);
+    (s.rateMode == RateMode::Bitrate ? modeBitrate : modeQuality)->setChecked(true);
+    crf->setValue(s.crf);
+    vbitrate->setText(s.vbitrate);
+    acodec->setCurrentIndex(int(s.acodec));
+    arateMode->setCurrentIndex(int(s.arateMode));
+    abitrate->setCurrentIndex(int(s.abitrate));
+    achannels->setCurrentIndex(int(s.achannels));
+    asamplerate->setCurrentIndex(int(s.asamplerate));
+    (s.trim == TrimMode::Segment ? trimSeg : trimWhole)->setChecked(true);
+    trimStart->setText(s.trimStart);
+    trimEnd->setText(s.trimEnd);
+    switch (s.extract) {
+    case ExtractMode::AudioOnly:
+        exAudioOnly->setChecked(true);
+        break;
+    case ExtractMode::VideoOnly:
+        exVideoOnly->setChecked(true);
+        break;
+    default:
+        exAV->setChecked(true);
+        break;
+    }
+    subEmbed->setCurrentIndex(int(s.subEmbed));
+    subBurn->setChecked(s.subBurn);
+    subPath->setText(s.subPath);
+    subFont->setCurrentIndex(int(s.subFont));
+    subSize->setCurrentIndex(int(s.subSize));
+    subOutline->setChecked(s.subOutline);
+    const bool placementChanged = subAlign != s.subAlign || subMarginV != s.subMarginV ||
+                                  subMarginL != s.subMarginL || subMarginR != s.subMarginR;
+    subAlign = s.subAlign;
+    subMarginV = s.subMarginV;
+    subMarginL = s.subMarginL;
+    subMarginR = s.subMarginR;
+    refreshPlacementSummary();
+    fltCrop->setChecked(s.fltCrop);
+    fltResize->setChecked(s.fltResize);
+    fltRotate->setChecked(s.fltRotate);
+    fltDeinterlace->setChecked(s.fltDeinterlace);
+    fltColor->setChecked(s.fltColor);
+    if (placementChanged)
+        emit settingsChanged();
+}
+
+void SettingsPanel::setEncoderItemsEnabled(const QList<bool> &enabled)
+{
+    auto *model = qobject_cast<QStandardItemModel *>(encoder->model());
+    if (!model)
         return;
+    for (int row = 0; row < enabled.size(); ++row) {
+        if (QStandardItem *item = model->item(row))
+            item->setEnabled(enabled.at(row));
+    }
+}
+
+void SettingsPanel::applyBuiltInPreset(int item)
+{
+    setSettings(withBuiltInPreset(settings(), Preset(item)));
+}
+
+void SettingsPanel::openPlacementDialog()
+{
+    SubPosDialog dialog(subAlign, subMarginV, subMarginL, subMarginR, window());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    subAlign = dialog.alignment();
+    subMarginV = dialog.marginV();
+    subMarginL = dialog.marginL();
+    subMarginR = dialog.marginR();
+    refreshPlacementSummary();
+    emit settingsChanged();
+}
+
+void SettingsPanel::browseSubtitleFile()
+{
     const QString current = subPath->text().trimmed();
     const QString start = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
     const QString chosen = QFileDialog::getOpenFileName(
-        this, QStringLiteral("자막 파일 선택"), start,
+        window(), QStringLiteral("자막 파일 선택"), start,
         QStringLiteral("자막 파일 (*.srt *.ass *.ssa *.smi *.vtt *.sub);;모든 파일 (*)"));
     if (!chosen.isEmpty())
         subPath->setText(chosen);
-}
-
-namespace {
-
-template <typename T, typename Read>
-void captureKind(const QWidget *root, QVariantMap *snapshot, Read read)
-{
-    for (const T *w : root->findChildren<T *>()) {
-        if (!w->objectName().isEmpty())
-            snapshot->insert(w->objectName(), read(w));
-    }
-}
-
-template <typename T, typename Write>
-void applyKind(QWidget *root, const QVariantMap &snapshot, Write write)
-{
-    for (T *w : root->findChildren<T *>()) {
-        const auto it = snapshot.constFind(w->objectName());
-        if (!w->objectName().isEmpty() && it != snapshot.constEnd())
-            write(w, it.value());
-    }
-}
-
-} // namespace
-
-QVariantMap MainWindow::captureSettings() const
-{
-    QVariantMap snapshot;
-    if (!settingsRoot)
-        return snapshot;
-    captureKind<QComboBox>(settingsRoot, &snapshot,
-                           [](const QComboBox *c) { return QVariant(c->currentIndex()); });
-    captureKind<QLineEdit>(settingsRoot, &snapshot,
-                           [](const QLineEdit *e) { return QVariant(e->text()); });
-    captureKind<QCheckBox>(settingsRoot, &snapshot,
-                           [](const QCheckBox *c) { return QVariant(c->isChecked()); });
-    captureKind<QRadioButton>(settingsRoot, &snapshot,
-                              [](const QRadioButton *r) { return QVariant(r->isChecked()); });
-    captureKind<QSlider>(settingsRoot, &snapshot,
-                         [](const QSlider *s) { return QVariant(s->value()); });
-    return snapshot;
-}
-
-void MainWindow::applySettings(const QVariantMap &snapshot)
-{
-    if (!settingsRoot)
-        return;
-    applyKind<QComboBox>(settingsRoot, snapshot,
-                         [](QComboBox *c, const QVariant &v) { c->setCurrentIndex(v.toInt()); });
-    applyKind<QLineEdit>(settingsRoot, snapshot,
-                         [](QLineEdit *e, const QVariant &v) { e->setText(v.toString()); });
-    applyKind<QCheckBox>(settingsRoot, snapshot,
-                         [](QCheckBox *c, const QVariant &v) { c->setChecked(v.toBool()); });
-    applyKind<QRadioButton>(settingsRoot, snapshot,
-                            [](QRadioButton *r, const QVariant &v) { r->setChecked(v.toBool()); });
-    applyKind<QSlider>(settingsRoot, snapshot,
-                       [](QSlider *s, const QVariant &v) { s->setValue(v.toInt()); });
-
-    // The summary is not tied to the placement values, so bring it in line with what landed.
-    const auto text = [this](const char *name) {
-        const auto *e = settingsRoot->findChild<QLineEdit *>(QLatin1String(name));
-        return e ? e->text() : QString();
-    };
-    if (subPosSummaryLabel)
-        subPosSummaryLabel->setText(subPosSummaryFromTexts(text("subAlign"), text("subMarginV")));
 }
 
 } // namespace tovana

@@ -1,6 +1,6 @@
-#include "subtitles/subposdialog.h"
+#include "gui/subtitles/subposdialog.h"
 
-#include "subtitles/subposgeometry.h"
+#include "core/subtitles/subposgeometry.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

@@ -1,8 +1,8 @@
-#include "update/updater.h"
+#include "gui/update/updater.h"
 
-#include "app/constants.h"
-#include "update/sha256.h"
-#include "update/version.h"
+#include "core/common/constants.h"
+#include "core/update/sha256.h"
+#include "core/update/version.h"
 
 #include <QCoreApplication>
 #include <QDir>

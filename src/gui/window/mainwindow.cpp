@@ -1,26 +1,30 @@
-#include "app/mainwindow.h"
+#include "gui/window/mainwindow.h"
 
-#include "app/constants.h"
-#include "appearance/icons.h"
-#include "appearance/theme.h"
-#include "update/updater.h"
+#include "core/common/constants.h"
+#include "core/engine/encoderprobe.h"
+#include "core/media/mediaprobe.h"
+#include "core/queue/queuemodel.h"
+#include "core/settings/settingsstore.h"
+#include "gui/appearance/icons.h"
+#include "gui/appearance/theme.h"
+#include "gui/queue/queueview.h"
+#include "gui/settings/settingspanel.h"
+#include "gui/update/updater.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSettings>
-#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -35,30 +39,39 @@ MainWindow::MainWindow()
     resize(1160, 780);
     setAcceptDrops(true);
 
+    queueModel = new QueueModel(this);
+    mediaProbe = new MediaProbe(this);
+    connectProbe(queueModel, mediaProbe);
+    connect(queueModel, &QAbstractItemModel::rowsInserted, this, &MainWindow::updateQueueState);
+    connect(queueModel, &QAbstractItemModel::rowsRemoved, this, &MainWindow::updateQueueState);
+
     buildToolBar();
 
+    queueView = new QueueView(queueModel, this);
+    connect(queueView->table(), &QWidget::customContextMenuRequested, this,
+            &MainWindow::showRowMenu);
+    settingsPanel = new SettingsPanel(this);
     auto *central = new QWidget(this);
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(buildQueueView(), 1);
-    column->addWidget(buildSettingsPanel(), 0);
+    column->addWidget(queueView, 1);
+    column->addWidget(settingsPanel, 0);
     column->addWidget(buildBottomBar(), 0);
     setCentralWidget(central);
 
     buildStatusBar();
     applyTitleBarTheme(this);
 
-    QSettings store(settingsOrganisation, settingsApplication);
     restoreLastSettings();
-    refreshUserPresets();
+    settingsPanel->refreshUserPresets();
     // Closing compares against the settings as they stood after start-up.
     baselineSnapshot = captureSettings();
     updateQueueState();
     QTimer::singleShot(0, this, &MainWindow::checkHardwareEncoders);
     updater = new Updater(this, QString::fromLatin1(productId), QString::fromLatin1(appVersion));
     // The timer is bound to the window, so a window closed early never checks.
-    if (store.value(QStringLiteral("checkUpdates"), true).toBool())
+    if (checkUpdatesAtStart())
         QTimer::singleShot(2500, this, [this] { updater->check(true); });
 }
 
@@ -79,15 +92,14 @@ void MainWindow::buildToolBar()
     connect(addAction("folder-plus", QStringLiteral("폴더 추가")), &QAction::triggered, this,
             &MainWindow::addFolder);
     bar->addSeparator();
-    QAction *up = addAction("chevron-up", QStringLiteral("위로"));
-    QAction *down = addAction("chevron-down", QStringLiteral("아래로"));
-    QAction *remove = addAction("trash", QStringLiteral("제거"));
-    QAction *clear = addAction(QString(), QStringLiteral("모두 제거"));
-    connect(up, &QAction::triggered, this, [this] { moveSelected(-1); });
-    connect(down, &QAction::triggered, this, [this] { moveSelected(+1); });
-    connect(remove, &QAction::triggered, this, &MainWindow::removeSelected);
-    connect(clear, &QAction::triggered, this, &MainWindow::clearQueue);
-    rowEditActions = {up, down, remove, clear};
+    connect(addAction("chevron-up", QStringLiteral("위로")), &QAction::triggered, this,
+            [this] { moveSelected(-1); });
+    connect(addAction("chevron-down", QStringLiteral("아래로")), &QAction::triggered, this,
+            [this] { moveSelected(+1); });
+    connect(addAction("trash", QStringLiteral("제거")), &QAction::triggered, this,
+            &MainWindow::removeSelected);
+    connect(addAction(QString(), QStringLiteral("모두 제거")), &QAction::triggered, this,
+            &MainWindow::clearQueue);
 
     auto *spacer = new QWidget(bar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -107,13 +119,8 @@ void MainWindow::buildToolBar()
     checkUpdatesAction = menu->addAction(QStringLiteral("시작 시 자동으로 확인"));
     checkUpdatesAction->setCheckable(true);
     // The state is set before the toggle is connected, so building the menu writes nothing.
-    checkUpdatesAction->setChecked(QSettings(settingsOrganisation, settingsApplication)
-                                       .value(QStringLiteral("checkUpdates"), true)
-                                       .toBool());
-    connect(checkUpdatesAction, &QAction::toggled, this, [](bool on) {
-        QSettings(settingsOrganisation, settingsApplication)
-            .setValue(QStringLiteral("checkUpdates"), on);
-    });
+    checkUpdatesAction->setChecked(checkUpdatesAtStart());
+    connect(checkUpdatesAction, &QAction::toggled, this, &setCheckUpdatesAtStart);
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("Tovana 정보...")), &QAction::triggered, this,
             &MainWindow::showAbout);
@@ -127,52 +134,6 @@ void MainWindow::showAbout()
                        QStringLiteral("<b>Tovana</b> %1<br><br>Vorlux 영상 인코더<br>")
                                .arg(QString::fromLatin1(appVersion)) +
                            makerWebAddress());
-}
-
-QStackedWidget *MainWindow::buildQueueView()
-{
-    queueStack = new QStackedWidget(this);
-
-    auto *hint = new QWidget;
-    auto *hintLayout = new QVBoxLayout(hint);
-    hintLayout->setAlignment(Qt::AlignCenter);
-    auto *picture = new QLabel;
-    picture->setPixmap(renderAppIcon(96));
-    picture->setAlignment(Qt::AlignCenter);
-    hintLayout->addWidget(picture);
-    hintLayout->addSpacing(10);
-    auto *title = new QLabel(QStringLiteral("여기에 영상을 끌어다 놓으세요"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size:17px;font-weight:800;color:#4a3b10;"));
-    hintLayout->addWidget(title);
-    auto *subtitle = new QLabel(QStringLiteral("또는 상단의 파일 추가·폴더 추가 버튼을 누르세요"));
-    subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setStyleSheet(QStringLiteral("font-size:13px;color:#8a7a4a;"));
-    hintLayout->addWidget(subtitle);
-
-    queueTable = new QTableWidget(0, 8);
-    queueTable->setHorizontalHeaderLabels(
-        {"상태", "파일명", "코덱", "해상도", "길이", "크기", "자막", "진행률"});
-    queueTable->verticalHeader()->hide();
-    queueTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    queueTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    queueTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    queueTable->setAlternatingRowColors(true);
-    queueTable->setSortingEnabled(false);
-    QHeaderView *header = queueTable->horizontalHeader();
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
-    const int widths[] = {64, 0, 110, 104, 84, 84, 110, 96};
-    for (int column = 0; column < 8; ++column) {
-        if (column != 1)
-            queueTable->setColumnWidth(column, widths[column]);
-    }
-    queueTable->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(queueTable, &QWidget::customContextMenuRequested, this, &MainWindow::showRowMenu);
-
-    queueStack->addWidget(hint);
-    queueStack->addWidget(queueTable);
-    queueStack->setCurrentIndex(0);
-    return queueStack;
 }
 
 QWidget *MainWindow::buildBottomBar()
@@ -239,6 +200,18 @@ void MainWindow::buildStatusBar()
     bar->setSizeGripEnabled(false);
     bar->setStyleSheet(QStringLiteral("QStatusBar{background:#FBF4E2;border-top:1px solid "
                                       "#E8DCB6;}QStatusBar::item{border:none;}"));
+}
+
+// Disables the hardware encoder items whose test encode fails on this machine. The current item is
+// left alone: a stored choice of a missing encoder still shows as chosen.
+void MainWindow::checkHardwareEncoders()
+{
+    auto *probe = new EncoderProbe(this);
+    connect(probe, &EncoderProbe::finished, settingsPanel, [this, probe] {
+        settingsPanel->setEncoderItemsEnabled(
+            enabledEncoderItems(choiceCount(videoEncoderChoices), probe->outcomes()));
+    });
+    probe->start();
 }
 
 } // namespace tovana

@@ -8,26 +8,25 @@
 
 class QAction;
 class QCheckBox;
-class QComboBox;
-class QFileInfo;
-class QImage;
-class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QStackedWidget;
-class QTableWidget;
-class QTabWidget;
-class QWidget;
 class Updater;
 
 namespace tovana {
 
-class Encoder;
-struct SideCarSubtitles;
+class BatchSession;
+class MediaProbe;
 class ProgressDialog;
+class QueueModel;
+class QueueView;
+class SettingsPanel;
+class ToolCheck;
+struct BatchSummary;
 struct MainWindowProbe;
 
+// The window: composes the queue, the settings panel, the bottom bar and the batch, and wires
+// them together. The queue, its probing and the batch live in the core; the widgets show them.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -35,10 +34,10 @@ public:
     MainWindow();
     ~MainWindow() override;
 
-    // Queue (queue.cpp)
+    // Queue (queueactions.cpp)
     void addPath(const QString &path);
 
-    // Settings panel (settings/settingspanel.cpp) and command line (settings/commandline.cpp)
+    // Settings as snapshots and command lines (settingsadaptors.cpp)
     QVariantMap captureSettings() const;
     void applySettings(const QVariantMap &snapshot);
     QStringList buildArgs(const QString &inputPath, const QString &outputPath, int row,
@@ -50,75 +49,60 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    friend struct MainWindowProbe; // test access
+    friend struct MainWindowProbe; // test access to the wiring
 
     // Window layout (mainwindow.cpp)
     void buildToolBar();
-    QStackedWidget *buildQueueView();
     QWidget *buildBottomBar();
     void buildStatusBar();
     void showAbout();
     void browseOutputDir();
+    void checkHardwareEncoders();
 
-    // Queue (queue.cpp)
+    // Queue (queueactions.cpp)
     void addFiles();
     void addFolder();
-    void fillQueueRow(int row, const QFileInfo &info, const SideCarSubtitles &sideCars);
     void updateQueueState();
     void moveSelected(int delta);
     void removeSelected();
     void removeCompleted();
     void clearQueue();
-    QList<int> selectedRows() const;
+    void reportKeptRunning(int running);
 
-    // Row menu (rowmenu.cpp)
+    // Row menu and per-file choices (rowactions.cpp)
     void showRowMenu(const QPoint &pos);
     void showFailureLog(int row);
     void showSelectedInFileManager();
-
-    // Last-used settings (lastsettings.cpp) and user presets (userpresets.cpp)
-    void restoreLastSettings();
-    void refreshUserPresets();
-    void loadUserPreset();
-    void saveUserPreset();
-    void deleteUserPreset();
-
-    // Settings panel (settings/settingspanel.cpp)
-    QTabWidget *buildSettingsPanel();
-    void updateSubPosSummary(int alignment, int marginV);
-    void openSubPosDialog();
-    void browseSubtitleFile();
-    void checkHardwareEncoders(); // settings/encoderavailability.cpp
-
-    // Batch (engine/batch.cpp) and subtitle choice (engine/subtitletrack.cpp)
-    void startBatch();
-    void setBatchRunning(bool running);
-    void onFileStarted(int index1, int total, const QString &name, int row);
-    void onFileProgress(int row, int pct, const QString &speed, const QString &eta);
-    void onOverallProgress(int pct);
-    void onFileFinished(int row, bool ok, const QString &errorLog);
-    void onAllFinished(bool ok);
     void chooseSubtitleTrack();
-    bool batchRunning = false; // rows must not move or go while a batch runs
+    void pickSubtitle(quint64 id);
 
-    Encoder *encoder = nullptr;
+    // Last-used settings (lastsettings.cpp)
+    void restoreLastSettings();
+
+    // Batch (batch.cpp)
+    void startBatch();
+    void startChecked();
+    bool batchRunning() const;
+    void onFileStarted(quint64 id, int index1, int total, const QString &name);
+    void onOverallProgress(int pct);
+    void onFileFinished(quint64 id);
+    void onBatchFinished(const BatchSummary &summary);
+    void showPreviewFrame(quint64 id, const QByteArray &jpeg);
+
+    QueueModel *queueModel = nullptr;
+    MediaProbe *mediaProbe = nullptr;
+    BatchSession *session = nullptr;
+    ToolCheck *startCheck = nullptr; // the ffmpeg check of a batch about to start
     ProgressDialog *progressDialog = nullptr;
     Updater *updater = nullptr;
     QAction *checkUpdatesAction = nullptr;
-    QStackedWidget *queueStack = nullptr;
-    QTableWidget *queueTable = nullptr;
-    QTabWidget *settingsRoot = nullptr;
-    QComboBox *userPresetCombo = nullptr;
+    QueueView *queueView = nullptr;
+    SettingsPanel *settingsPanel = nullptr;
     QVariantMap baselineSnapshot;
-    QComboBox *containerCombo = nullptr;
-    QComboBox *acodecCombo = nullptr;
-    QLabel *crfValueLabel = nullptr;
-    QLabel *subPosSummaryLabel = nullptr;
     QLineEdit *outputDirEdit = nullptr;
     QCheckBox *sameFolderCheck = nullptr;
     QProgressBar *progressBar = nullptr;
     QPushButton *startButton = nullptr;
-    QList<QAction *> rowEditActions; // disabled while a batch runs
 };
 
 } // namespace tovana

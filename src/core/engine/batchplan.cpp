@@ -1,0 +1,122 @@
+#include "core/engine/batchplan.h"
+
+#include "core/engine/outputnames.h"
+#include "core/engine/progress.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace tovana {
+
+namespace {
+
+QString reasonText(const std::error_code &error)
+{
+    switch (error.value()) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("권한이 없습니다.");
+    case EEXIST:
+    case ENOTDIR:
+        return QStringLiteral("같은 이름의 파일이 있습니다.");
+    case EROFS:
+        return QStringLiteral("읽기 전용 위치입니다.");
+    case ENOSPC:
+        return QStringLiteral("디스크 공간이 부족합니다.");
+    default:
+        return QString::fromLocal8Bit(error.message().c_str());
+    }
+}
+
+} // namespace
+
+QString absoluteOutputFolder(const OutputOptions &options)
+{
+    return QDir::cleanPath(QFileInfo(options.folder.trimmed()).absoluteFilePath());
+}
+
+QString prepareOutputFolder(const OutputOptions &options)
+{
+    if (options.sameFolder)
+        return {};
+    if (options.folder.trimmed().isEmpty())
+        return QStringLiteral("출력 폴더를 지정하세요.");
+    const QString folder = absoluteOutputFolder(options);
+#ifdef Q_OS_WIN
+    const std::filesystem::path path(folder.toStdWString());
+#else
+    const std::filesystem::path path(QFile::encodeName(folder).toStdString());
+#endif
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error || !QFileInfo(folder).isDir()) {
+        if (!error)
+            error = std::make_error_code(std::errc::not_a_directory);
+        return QStringLiteral("출력 폴더를 만들 수 없습니다.\n%1\n%2")
+            .arg(QDir::toNativeSeparators(folder), reasonText(error));
+    }
+    // Whether files can be made there is only known by making one.
+    QTemporaryFile probe(folder + QStringLiteral("/.tovana-write-XXXXXX"));
+    if (!probe.open()) {
+        const std::error_code denied = std::make_error_code(std::errc::permission_denied);
+        return QStringLiteral("출력 폴더에 파일을 쓸 수 없습니다.\n%1\n%2")
+            .arg(QDir::toNativeSeparators(folder), reasonText(denied));
+    }
+    return {};
+}
+
+RowSubtitle rowSubtitle(const SubtitleState &state)
+{
+    RowSubtitle s;
+    s.track = state.track;
+    s.off = state.off;
+    s.path = state.path;
+    return s;
+}
+
+QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSettings &settings,
+                               const OutputOptions &options)
+{
+    QStringList inputs;
+    for (const QueueItem &item : items)
+        inputs << item.path;
+    const QString extension = outputExtension(settings);
+    const QString folder = options.sameFolder ? QString() : absoluteOutputFolder(options);
+    OutputNamer names(inputs);
+    QList<PlannedFile> files;
+    for (const QueueItem &item : items) {
+        PlannedFile file;
+        file.id = item.id;
+        file.input = item.path;
+        file.subtitle = rowSubtitle(item.subtitle);
+        const QString dir = options.sameFolder ? QFileInfo(item.path).absolutePath() : folder;
+        file.output = names.take(item.path, dir, extension);
+        files.append(file);
+    }
+    return files;
+}
+
+EncodeJob makeJob(const PlannedFile &file, const ConversionSettings &settings, double fileDuration)
+{
+    const FfmpegCommand command =
+        buildFfmpegCommand(settings, file.subtitle, file.input, file.output);
+    EncodeJob job;
+    job.id = file.id;
+    job.name = QFileInfo(file.input).fileName();
+    job.input = file.input;
+    job.output = file.output;
+    job.workDir = command.workDir;
+    job.args = command.args;
+    // With trimming, ffmpeg's out_time counts through the segment only.
+    job.duration = settings.trim == TrimMode::Segment
+                       ? segmentDuration(fileDuration, settings.trimStart, settings.trimEnd)
+                       : fileDuration;
+    return job;
+}
+
+} // namespace tovana

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/engine/encodejob.h"
+#include "core/queue/queueitem.h"
+#include "core/settings/conversionsettings.h"
+#include "core/settings/ffmpegargs.h"
+
+#include <QList>
+#include <QString>
+
+// Turning the queue and the settings into the files of a batch: where each output goes, and the
+// ffmpeg job of each file.
+namespace tovana {
+
+struct OutputOptions {
+    bool sameFolder = false; // each output beside its source
+    QString folder;          // otherwise here; a relative folder is taken from the current one
+};
+
+// Why the output folder cannot take the batch; empty when it can. A missing folder is created
+// with its parents first, so the first batch on a fresh account does not fail every file.
+QString prepareOutputFolder(const OutputOptions &options);
+
+// The folder the outputs go to when not beside their sources, made absolute.
+QString absoluteOutputFolder(const OutputOptions &options);
+
+// One file of a batch, fixed when the batch starts.
+struct PlannedFile {
+    quint64 id = 0;
+    QString input;
+    QString output;
+    RowSubtitle subtitle;
+};
+
+RowSubtitle rowSubtitle(const SubtitleState &state);
+
+// The outputs of the whole batch, in queue order, free of collisions with each other and with
+// every input.
+QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSettings &settings,
+                               const OutputOptions &options);
+
+// The job of a planned file; `fileDuration` is the source's length (0 when unknown).
+EncodeJob makeJob(const PlannedFile &file, const ConversionSettings &settings,
+                  double fileDuration);
+
+} // namespace tovana

@@ -1,0 +1,82 @@
+#include "core/engine/batchsession.h"
+
+#include "core/media/mediaprobe.h"
+#include "core/queue/queuemodel.h"
+
+namespace tovana {
+
+BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent)
+    : QObject(parent), queue(queue), probe(probe), runner(new BatchRunner(this))
+{
+    connect(runner, &BatchRunner::fileStarted, this,
+            [this](quint64 id) { this->queue->setStatus(id, QueueStatus::Running); });
+    connect(runner, &BatchRunner::fileProgress, this,
+            [this](quint64 id, int percent, const QString &speed, const QString &eta) {
+                this->queue->setProgress(id, percent, speed, eta);
+            });
+    connect(runner, &BatchRunner::fileFinished, this,
+            [this](quint64 id, bool ok, const QString &log) {
+                this->queue->setFinished(id, ok, log);
+            });
+    connect(runner, &BatchRunner::finished, this, [this] { awaitingProbe.clear(); });
+
+    connect(queue, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) {
+                for (int row = first; row <= last; ++row) {
+                    const quint64 id = this->queue->at(row).id;
+                    awaitingProbe.remove(id);
+                    runner->drop(id);
+                }
+            });
+    connect(queue, &QAbstractItemModel::rowsMoved, this,
+            [this] { runner->reorder(this->queue->ids()); });
+    connect(probe, &MediaProbe::finished, this,
+            [this](quint64 id, const MediaProbeResult &result) {
+                if (!plannedIndex.contains(id))
+                    return;
+                runner->setDuration(id, result.info.duration);
+                if (const BatchRunner::Ready ready = awaitingProbe.take(id))
+                    ready(makeJob(planned.at(plannedIndex.value(id)), settings,
+                                  result.info.duration));
+            });
+}
+
+void BatchSession::start(const ConversionSettings &chosen, const OutputOptions &output)
+{
+    settings = chosen;
+    QList<QueueItem> items;
+    items.reserve(queue->count());
+    for (int row = 0; row < queue->count(); ++row)
+        items.append(queue->at(row));
+    planned = planOutputs(items, settings, output);
+    QList<quint64> order;
+    for (int i = 0; i < planned.size(); ++i) {
+        const quint64 id = planned.at(i).id;
+        plannedIndex.insert(id, i);
+        order << id;
+        queue->setStatus(id, QueueStatus::Waiting);
+        if (const QueueItem *item = queue->find(id); item && item->probe == ProbeState::Probed)
+            runner->setDuration(id, item->media.duration);
+    }
+    // The files of the batch are probed before anything else that is still waiting.
+    probe->prioritise(order);
+    runner->start(order, concurrentFiles(settings),
+                  [this](quint64 id, const BatchRunner::Ready &ready) { prepare(id, ready); });
+}
+
+void BatchSession::prepare(quint64 id, const BatchRunner::Ready &ready)
+{
+    const QueueItem *item = queue->find(id);
+    const PlannedFile &file = planned.at(plannedIndex.value(id));
+    if (item && item->probe == ProbeState::Pending) {
+        awaitingProbe.insert(id, ready);
+        if (!probe->isPending(id))
+            probe->enqueue(id, item->path);
+        probe->prioritise({id});
+        return;
+    }
+    const double duration = item && item->probe == ProbeState::Probed ? item->media.duration : 0;
+    ready(makeJob(file, settings, duration));
+}
+
+} // namespace tovana

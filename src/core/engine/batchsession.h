@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/engine/batchplan.h"
+#include "core/engine/batchrunner.h"
+
+#include <QHash>
+#include <QObject>
+
+namespace tovana {
+
+class MediaProbe;
+class QueueModel;
+
+// One batch over the queue: plans the outputs, runs the files through a BatchRunner, and writes
+// every file's state into the queue by id. Files moved or removed while they wait follow the
+// queue; a file whose length is still being probed waits for the probe, which goes first.
+class BatchSession : public QObject {
+    Q_OBJECT
+
+public:
+    BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent = nullptr);
+
+    // Runs every queued file. The settings and outputs are fixed from here on.
+    void start(const ConversionSettings &settings, const OutputOptions &output);
+    void cancel() { runner->cancel(); }
+    bool isRunning() const { return runner->isRunning(); }
+
+    BatchRunner *batchRunner() const { return runner; }
+    const QList<PlannedFile> &files() const { return planned; }
+
+private:
+    void prepare(quint64 id, const BatchRunner::Ready &ready);
+
+    QueueModel *queue;
+    MediaProbe *probe;
+    BatchRunner *runner;
+    ConversionSettings settings;
+    QList<PlannedFile> planned;
+    QHash<quint64, int> plannedIndex;
+    QHash<quint64, BatchRunner::Ready> awaitingProbe;
+};
+
+} // namespace tovana

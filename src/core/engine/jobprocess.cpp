@@ -1,0 +1,111 @@
+#include "core/engine/jobprocess.h"
+
+#include "core/engine/progress.h"
+#include "core/media/tools.h"
+
+#include <QDir>
+#include <QMetaObject>
+
+namespace tovana {
+
+namespace {
+constexpr int killWaitMs = 3000;
+} // namespace
+
+QString decodeLog(const QByteArray &bytes)
+{
+#ifdef Q_OS_WIN
+    return QString::fromLocal8Bit(bytes);
+#else
+    return QString::fromUtf8(bytes);
+#endif
+}
+
+JobProcess::JobProcess(const EncodeJob &job, QObject *parent) : QObject(parent), encodeJob(job) {}
+
+JobProcess::~JobProcess()
+{
+    // Stop ffmpeg with us, and without its end reaching a half-destroyed owner.
+    if (process) {
+        process->disconnect(this);
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(killWaitMs);
+        }
+    }
+}
+
+void JobProcess::start()
+{
+    process = new QProcess(this);
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    if (!encodeJob.workDir.isEmpty())
+        process->setWorkingDirectory(encodeJob.workDir);
+    connect(process, &QProcess::readyReadStandardOutput, this, &JobProcess::readProgress);
+    connect(process, &QProcess::readyReadStandardError, this, &JobProcess::collectStderr);
+    connect(process, &QProcess::finished, this, &JobProcess::onFinished);
+    connect(process, &QProcess::errorOccurred, this, &JobProcess::onError);
+    process->start(ffmpegPath(), encodeJob.args, QIODevice::ReadWrite);
+}
+
+void JobProcess::kill()
+{
+    if (process && process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished(killWaitMs);
+    }
+}
+
+void JobProcess::readProgress()
+{
+    stdoutBuffer += process->readAllStandardOutput();
+    ProgressState state{positionSec, lastSpeed};
+    const QList<ProgressState> reports = consumeProgressLines(stdoutBuffer, state);
+    for (const ProgressState &report : reports) {
+        positionSec = report.positionSec;
+        lastSpeed = report.lastSpeed;
+        emit progress(filePercent(positionSec, encodeJob.duration), lastSpeed,
+                      remainingTimeText(positionSec, encodeJob.duration, lastSpeed));
+    }
+    positionSec = state.positionSec;
+    lastSpeed = state.lastSpeed;
+}
+
+void JobProcess::collectStderr()
+{
+    stderrTail += process->readAllStandardError();
+    if (stderrTail.size() > logTailBytes)
+        stderrTail = stderrTail.right(logTailBytes);
+}
+
+void JobProcess::onFinished(int exitCode, QProcess::ExitStatus status)
+{
+    // Output still buffered when the process ended is read before the result.
+    readProgress();
+    collectStderr();
+    // A crash's exit code means nothing; only a normal exit with 0 is a converted file.
+    const bool ok = status == QProcess::NormalExit && exitCode == 0;
+    finish(ok, ok ? QString() : decodeLog(stderrTail));
+}
+
+void JobProcess::onError(QProcess::ProcessError error)
+{
+    if (error != QProcess::FailedToStart)
+        return;
+    // A process that never ran sends no end: report it once control is back in the event loop
+    // (start() may still be on the stack).
+    const QString log = tr("ffmpeg를 실행할 수 없습니다: %1\n%2")
+                            .arg(QDir::toNativeSeparators(process->program()),
+                                 process->errorString());
+    QMetaObject::invokeMethod(this, [this, log] { finish(false, log); }, Qt::QueuedConnection);
+}
+
+void JobProcess::finish(bool ok, const QString &log)
+{
+    if (done)
+        return;
+    done = true;
+    emit finished(ok, log);
+}
+
+} // namespace tovana

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/engine/encodejob.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QProcess>
+
+namespace tovana {
+
+// Bytes of the log tail kept for a failed file.
+inline constexpr int logTailBytes = 24000;
+
+// ffmpeg's log text: UTF-8, except the local 8-bit code page on Windows.
+QString decodeLog(const QByteArray &bytes);
+
+// One running ffmpeg: its progress lines parsed as they arrive, the tail of its log kept.
+class JobProcess : public QObject {
+    Q_OBJECT
+
+public:
+    JobProcess(const EncodeJob &job, QObject *parent);
+    ~JobProcess() override;
+
+    void start();
+    // Kills ffmpeg and waits a little for its end, which is then reported as a failure.
+    void kill();
+
+    const EncodeJob &job() const { return encodeJob; }
+    double position() const { return positionSec; }
+
+signals:
+    void progress(int percent, const QString &speed, const QString &eta);
+    // Once, after the process ended or could not start.
+    void finished(bool ok, const QString &errorLog);
+
+private:
+    void readProgress();
+    void collectStderr();
+    void onFinished(int exitCode, QProcess::ExitStatus status);
+    void onError(QProcess::ProcessError error);
+    void finish(bool ok, const QString &log);
+
+    EncodeJob encodeJob;
+    QProcess *process = nullptr;
+    QByteArray stdoutBuffer;
+    QByteArray stderrTail;
+    double positionSec = 0;
+    QString lastSpeed;
+    bool done = false;
+};
+
+} // namespace tovana

@@ -1,0 +1,166 @@
+#include "core/media/mediainfo.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+
+namespace tovana {
+
+namespace {
+
+// ffprobe writes numbers of the format and streams as JSON strings ("12.345000").
+double numberOf(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return value.toDouble();
+    bool ok = false;
+    const double d = value.toString().toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0.0;
+}
+
+int rotationOf(const QJsonObject &stream)
+{
+    // Newer ffprobe reports a display matrix in the side data, older ones a "rotate" tag; the
+    // matrix angle is counter-clockwise, the tag clockwise.
+    double degrees = 0;
+    bool found = false;
+    for (const QJsonValue &side : stream.value("side_data_list").toArray()) {
+        const QJsonObject data = side.toObject();
+        if (data.contains("rotation")) {
+            degrees = numberOf(data.value("rotation"));
+            found = true;
+        }
+    }
+    if (!found) {
+        const QJsonValue tag = stream.value("tags").toObject().value("rotate");
+        if (tag.isUndefined())
+            return 0;
+        degrees = -numberOf(tag);
+    }
+    const int quarter = int(std::lround(degrees / 90.0));
+    return ((quarter % 4) + 4) % 4 * 90;
+}
+
+SubtitleStream subtitleOf(const QJsonObject &stream, int counter)
+{
+    const QJsonObject tags = stream.value("tags").toObject();
+    SubtitleStream s;
+    s.index = counter;
+    s.codec = stream.value("codec_name").toString();
+    s.language = tags.value("language").toString();
+    QString label = s.language.isEmpty() ? QStringLiteral("und") : s.language;
+    const QString title = tags.value("title").toString();
+    if (!title.isEmpty())
+        label += QStringLiteral(" (%1)").arg(title);
+    if (!s.codec.isEmpty())
+        label += QStringLiteral(" · %1").arg(s.codec);
+    s.label = label;
+    return s;
+}
+
+VideoStreamInfo videoOf(const QJsonObject &stream)
+{
+    VideoStreamInfo v;
+    v.codec = stream.value("codec_name").toString();
+    v.width = stream.value("width").toInt();
+    v.height = stream.value("height").toInt();
+    v.pixelFormat = stream.value("pix_fmt").toString();
+    v.fieldOrder = stream.value("field_order").toString();
+    v.colorTransfer = stream.value("color_transfer").toString();
+    v.colorPrimaries = stream.value("color_primaries").toString();
+    v.sampleAspect = stream.value("sample_aspect_ratio").toString();
+    v.rotation = rotationOf(stream);
+    return v;
+}
+
+} // namespace
+
+bool parseMediaInfo(const QByteArray &json, MediaInfo *info)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(json);
+    if (!doc.isObject())
+        return false;
+    const QJsonObject root = doc.object();
+    *info = MediaInfo();
+    info->duration = numberOf(root.value("format").toObject().value("duration"));
+    int subtitleCounter = 0;
+    for (const QJsonValue &value : root.value("streams").toArray()) {
+        const QJsonObject stream = value.toObject();
+        const QString type = stream.value("codec_type").toString();
+        if (type == QLatin1String("video")) {
+            const bool coverArt =
+                stream.value("disposition").toObject().value("attached_pic").toInt() == 1;
+            if (!coverArt && !info->hasVideo) {
+                info->hasVideo = true;
+                info->video = videoOf(stream);
+            }
+        } else if (type == QLatin1String("audio")) {
+            info->audio.append({stream.value("codec_name").toString(),
+                                stream.value("channels").toInt(),
+                                int(numberOf(stream.value("sample_rate"))),
+                                stream.value("tags").toObject().value("language").toString()});
+        } else if (type == QLatin1String("subtitle")) {
+            info->subtitles.append(subtitleOf(stream, subtitleCounter++));
+        }
+    }
+    return true;
+}
+
+QString codecDisplayName(const QString &codecName)
+{
+    static const QHash<QString, QString> names = {
+        {"h264", "H.264"},        {"hevc", "H.265"},       {"vp9", "VP9"},
+        {"vp8", "VP8"},           {"av1", "AV1"},          {"mpeg4", "MPEG-4"},
+        {"mpeg2video", "MPEG-2"}, {"mpeg1video", "MPEG-1"}, {"prores", "ProRes"},
+        {"mjpeg", "MJPEG"},       {"gif", "GIF"},          {"theora", "Theora"},
+        {"vc1", "VC-1"},          {"wmv1", "WMV7"},        {"wmv2", "WMV8"},
+        {"wmv3", "WMV9"},         {"dvvideo", "DV"},       {"h263", "H.263"},
+        {"flv1", "FLV1"},         {"msmpeg4v3", "DivX 3"}, {"aac", "AAC"},
+        {"mp3", "MP3"},           {"mp2", "MP2"},          {"opus", "Opus"},
+        {"vorbis", "Vorbis"},     {"flac", "FLAC"},        {"alac", "ALAC"},
+        {"ac3", "AC3"},           {"eac3", "E-AC3"},       {"dts", "DTS"},
+        {"truehd", "TrueHD"},     {"wmav1", "WMA"},        {"wmav2", "WMA"},
+        {"amr_nb", "AMR"},        {"amr_wb", "AMR-WB"}};
+    if (const auto it = names.constFind(codecName); it != names.constEnd())
+        return *it;
+    if (codecName.startsWith(QLatin1String("pcm_")))
+        return QStringLiteral("PCM");
+    return codecName.isEmpty() ? QStringLiteral("-") : codecName.toUpper();
+}
+
+QString mediaCodecText(const MediaInfo &info)
+{
+    if (info.hasVideo)
+        return codecDisplayName(info.video.codec);
+    if (!info.audio.isEmpty())
+        return codecDisplayName(info.audio.first().codec);
+    return QStringLiteral("-");
+}
+
+QString mediaResolutionText(const MediaInfo &info)
+{
+    if (!info.hasVideo || info.video.width <= 0 || info.video.height <= 0)
+        return QStringLiteral("-");
+    const bool sideways = info.video.rotation == 90 || info.video.rotation == 270;
+    const int w = sideways ? info.video.height : info.video.width;
+    const int h = sideways ? info.video.width : info.video.height;
+    return QStringLiteral("%1x%2").arg(w).arg(h);
+}
+
+QString mediaLengthText(const MediaInfo &info)
+{
+    return info.duration > 0 ? clockText(info.duration) : QStringLiteral("-");
+}
+
+QString clockText(double seconds)
+{
+    const qint64 total = qint64(std::llround(std::max(seconds, 0.0)));
+    return QStringLiteral("%1:%2:%3")
+        .arg(total / 3600, 2, 10, QLatin1Char('0'))
+        .arg(total / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(total % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace tovana

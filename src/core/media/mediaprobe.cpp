@@ -1,0 +1,171 @@
+#include "core/media/mediaprobe.h"
+
+#include "core/media/tools.h"
+
+#include <QProcess>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+
+namespace tovana {
+
+namespace {
+
+QString firstLine(const QByteArray &text)
+{
+    const QString decoded = QString::fromUtf8(text).trimmed();
+    return decoded.section(QLatin1Char('\n'), -1).trimmed();
+}
+
+} // namespace
+
+MediaProbeResult mediaProbeResult(int exitCode, bool crashed, const QByteArray &standardOutput,
+                                  const QByteArray &standardError)
+{
+    MediaProbeResult result;
+    if (!crashed && exitCode == 0 && parseMediaInfo(standardOutput, &result.info)) {
+        result.ok = true;
+        return result;
+    }
+    const QString reason = firstLine(standardError);
+    result.error = reason.isEmpty() ? QStringLiteral("영상 정보를 읽을 수 없습니다.")
+                                    : QStringLiteral("영상 정보를 읽을 수 없습니다: %1").arg(reason);
+    return result;
+}
+
+int MediaProbe::defaultParallelProbes()
+{
+    return std::clamp(QThread::idealThreadCount() + 2, 4, 16);
+}
+
+MediaProbe::MediaProbe(QObject *parent, int parallel, int timeoutMs)
+    : QObject(parent), parallel(std::max(parallel, 1)), timeoutMs(timeoutMs)
+{
+}
+
+MediaProbe::~MediaProbe()
+{
+    cancelAll();
+}
+
+void MediaProbe::enqueue(quint64 id, const QString &path)
+{
+    if (waitingPaths.contains(id) || running.contains(id))
+        return;
+    waiting.emplace_back(id, path);
+    waitingPaths.insert(id, path);
+    startMore();
+}
+
+void MediaProbe::cancel(quint64 id)
+{
+    if (waitingPaths.remove(id)) {
+        // The entry stays in the deque and is skipped when it comes up.
+        return;
+    }
+    auto it = running.find(id);
+    if (it == running.end())
+        return;
+    Running run = *it;
+    running.erase(it);
+    stop(run);
+    startMore();
+}
+
+void MediaProbe::cancelAll()
+{
+    waiting.clear();
+    waitingPaths.clear();
+    const QList<Running> runs = running.values();
+    running.clear();
+    for (Running run : runs)
+        stop(run);
+}
+
+void MediaProbe::prioritise(const QList<quint64> &ids)
+{
+    std::deque<std::pair<quint64, QString>> front;
+    QSet<quint64> moved;
+    for (quint64 id : ids) {
+        const auto it = waitingPaths.constFind(id);
+        if (it != waitingPaths.constEnd() && !moved.contains(id)) {
+            front.emplace_back(id, *it);
+            moved.insert(id);
+        }
+    }
+    for (const auto &entry : waiting) {
+        if (!moved.contains(entry.first))
+            front.push_back(entry);
+    }
+    waiting.swap(front);
+}
+
+bool MediaProbe::isPending(quint64 id) const
+{
+    return waitingPaths.contains(id) || running.contains(id);
+}
+
+void MediaProbe::startMore()
+{
+    if (starting)
+        return; // a failed start reports from inside start(); the outer loop goes on
+    starting = true;
+    while (int(running.size()) < parallel && !waiting.empty()) {
+        const auto [id, path] = waiting.front();
+        waiting.pop_front();
+        // Skip entries cancelled while waiting, and the stale copies prioritise leaves behind.
+        const auto it = waitingPaths.find(id);
+        if (it == waitingPaths.end() || *it != path)
+            continue;
+        waitingPaths.erase(it);
+
+        auto *process = new QProcess(this);
+        auto *deadline = new QTimer(process);
+        deadline->setSingleShot(true);
+        running.insert(id, {process, deadline});
+        connect(process, &QProcess::finished, this,
+                [this, id, process](int code, QProcess::ExitStatus status) {
+                    settle(id, mediaProbeResult(code, status != QProcess::NormalExit,
+                                                process->readAllStandardOutput(),
+                                                process->readAllStandardError()));
+                });
+        connect(process, &QProcess::errorOccurred, this, [this, id](QProcess::ProcessError e) {
+            if (e == QProcess::FailedToStart)
+                settle(id, {false, {}, QStringLiteral("ffprobe를 실행할 수 없습니다.")});
+        });
+        connect(deadline, &QTimer::timeout, this, [this, id] {
+            settle(id, {false, {}, QStringLiteral("영상 정보를 읽는 시간이 초과되었습니다.")});
+        });
+        deadline->start(timeoutMs);
+        process->start(ffprobePath(), mediaProbeArgs(path), QIODevice::ReadOnly);
+    }
+    starting = false;
+}
+
+void MediaProbe::settle(quint64 id, const MediaProbeResult &result)
+{
+    auto it = running.find(id);
+    if (it == running.end())
+        return;
+    Running run = *it;
+    running.erase(it);
+    stop(run);
+    emit finished(id, result);
+    startMore();
+}
+
+void MediaProbe::stop(Running &run)
+{
+    // Ends the process without its end reaching us, and frees it once control is back in the
+    // event loop (we may be inside one of its signals).
+    run.process->disconnect(this);
+    run.deadline->stop();
+    if (run.process->state() != QProcess::NotRunning) {
+        run.process->kill();
+        run.process->waitForFinished(1000);
+    }
+    run.process->deleteLater();
+}
+
+} // namespace tovana

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/media/mediainfo.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <deque>
+
+class QProcess;
+class QTimer;
+
+// Asks ffprobe about files in the background: one JSON call per file, a bounded number at a
+// time, each with its own deadline. Results come back by the caller's id.
+namespace tovana {
+
+struct MediaProbeResult {
+    bool ok = false;
+    MediaInfo info;
+    QString error; // why the file could not be read, for a tool tip
+};
+
+// Reads a finished probe's outputs.
+MediaProbeResult mediaProbeResult(int exitCode, bool crashed, const QByteArray &standardOutput,
+                                  const QByteArray &standardError);
+
+class MediaProbe : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int defaultTimeoutMs = 8000;
+
+    explicit MediaProbe(QObject *parent = nullptr, int parallel = defaultParallelProbes(),
+                        int timeoutMs = defaultTimeoutMs);
+    ~MediaProbe() override;
+
+    // A probe spends most of its time starting the tool, so a few more than the cores keep the
+    // machine busy without flooding it.
+    static int defaultParallelProbes();
+
+    void enqueue(quint64 id, const QString &path);
+    // Forgets a waiting probe, or ends a running one; nothing is reported for it.
+    void cancel(quint64 id);
+    void cancelAll();
+    // These ids go first, in this order (the ones still waiting).
+    void prioritise(const QList<quint64> &ids);
+    bool isPending(quint64 id) const;
+    int pendingCount() const { return int(waiting.size()) + int(running.size()); }
+
+signals:
+    void finished(quint64 id, const tovana::MediaProbeResult &result);
+
+private:
+    struct Running {
+        QProcess *process = nullptr;
+        QTimer *deadline = nullptr;
+    };
+    void startMore();
+    void settle(quint64 id, const MediaProbeResult &result);
+    void stop(Running &run);
+
+    int parallel;
+    int timeoutMs;
+    std::deque<std::pair<quint64, QString>> waiting;
+    QHash<quint64, QString> waitingPaths; // the ids in `waiting`, to cancel and look up quickly
+    QHash<quint64, Running> running;
+    bool starting = false;
+};
+
+} // namespace tovana

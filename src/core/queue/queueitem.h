@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/media/mediainfo.h"
+#include "core/queue/queuefiles.h"
+
+#include <QString>
+#include <optional>
+
+namespace tovana {
+
+enum class QueueStatus { Waiting, Running, Done, Failed };
+
+// How a cell's text is to be shown; the view picks the colour.
+enum class Tone { Plain, Good, Bad, Muted };
+
+enum class ProbeState { Pending, Probed, Failed };
+
+// The file's subtitle as the queue shows and the command line reads it.
+struct SubtitleState {
+    QString path;             // the side-car found beside the video, or the one chosen
+    std::optional<int> track; // a chosen embedded stream, counted among subtitle streams
+    bool off = false;         // the user chose to burn nothing into this file
+    QString text;             // the cell text: "SRT · ASS", "없음", "끔", "내장:kor", "SRT (입힘)"
+    Tone tone = Tone::Muted;
+};
+
+// One queued file. The id stays with the file through moves and batches.
+struct QueueItem {
+    quint64 id = 0;
+    QString path; // absolute
+    QString name; // file name with extension
+    qint64 size = 0;
+
+    QueueStatus status = QueueStatus::Waiting;
+    int percent = 0;
+    QString speed;
+    QString eta;
+    QString failureLog;
+
+    SubtitleState subtitle;
+
+    ProbeState probe = ProbeState::Pending;
+    MediaInfo media;
+    QString probeError;
+};
+
+// The subtitle cell of a newly queued file, from what was found beside it.
+SubtitleState subtitleStateFor(const SideCarSubtitles &sideCars);
+
+} // namespace tovana

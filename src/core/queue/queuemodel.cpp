@@ -1,0 +1,397 @@
+#include "core/queue/queuemodel.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+namespace tovana {
+
+namespace {
+
+const char *const headers[QueueColumnCount] = {"상태", "파일명", "코덱", "해상도",
+                                               "길이", "크기",   "자막", "진행률"};
+
+QString progressText(const QueueItem &item)
+{
+    switch (item.status) {
+    case QueueStatus::Done:
+        return QStringLiteral("100%");
+    case QueueStatus::Failed:
+        return QStringLiteral("실패");
+    case QueueStatus::Running:
+        return QStringLiteral("%1%").arg(item.percent);
+    case QueueStatus::Waiting:
+        break;
+    }
+    return QStringLiteral("0%");
+}
+
+QString mediaText(const QueueItem &item, int column)
+{
+    if (item.probe != ProbeState::Probed)
+        return QStringLiteral("-");
+    switch (column) {
+    case CodecColumn:
+        return mediaCodecText(item.media);
+    case ResolutionColumn:
+        return mediaResolutionText(item.media);
+    default:
+        return mediaLengthText(item.media);
+    }
+}
+
+QVariant displayOf(const QueueItem &item, int column)
+{
+    switch (column) {
+    case StatusColumn:
+        return statusText(item.status);
+    case NameColumn:
+        return item.name;
+    case CodecColumn:
+    case ResolutionColumn:
+    case LengthColumn:
+        return mediaText(item, column);
+    case SizeColumn:
+        return sizeText(item.size);
+    case SubtitleColumn:
+        return item.subtitle.text;
+    case ProgressColumn:
+        return progressText(item);
+    }
+    return {};
+}
+
+QVariant toolTipOf(const QueueItem &item, int column)
+{
+    switch (column) {
+    case StatusColumn:
+        if (item.status == QueueStatus::Failed)
+            return QStringLiteral("우클릭 → 실패 원인 보기");
+        break;
+    case NameColumn:
+        return item.path;
+    case CodecColumn:
+    case ResolutionColumn:
+    case LengthColumn:
+        if (item.probe == ProbeState::Failed)
+            return item.probeError;
+        break;
+    case SubtitleColumn:
+        if (!item.subtitle.path.isEmpty())
+            return QStringLiteral("자막 파일 감지됨: %1").arg(item.subtitle.path);
+        break;
+    }
+    return {};
+}
+
+Tone toneOf(const QueueItem &item, int column)
+{
+    if (column == SubtitleColumn)
+        return item.subtitle.tone;
+    if (column == StatusColumn && item.status == QueueStatus::Done)
+        return Tone::Good;
+    if (column == StatusColumn && item.status == QueueStatus::Failed)
+        return Tone::Bad;
+    return Tone::Plain;
+}
+
+} // namespace
+
+SubtitleState subtitleStateFor(const SideCarSubtitles &sideCars)
+{
+    SubtitleState s;
+    s.path = sideCars.firstPath;
+    if (sideCars.extensions.isEmpty()) {
+        s.text = QStringLiteral("없음");
+        s.tone = Tone::Muted;
+    } else {
+        s.text = sideCars.extensions.join(QStringLiteral(" · "));
+        s.tone = Tone::Good;
+    }
+    return s;
+}
+
+QString statusText(QueueStatus status)
+{
+    switch (status) {
+    case QueueStatus::Running:
+        return QStringLiteral("인코딩");
+    case QueueStatus::Done:
+        return QStringLiteral("완료");
+    case QueueStatus::Failed:
+        return QStringLiteral("실패");
+    case QueueStatus::Waiting:
+        break;
+    }
+    return QStringLiteral("대기");
+}
+
+bool canRemove(QueueStatus status)
+{
+    return status != QueueStatus::Running;
+}
+
+QueueModel::QueueModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+int QueueModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+int QueueModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : QueueColumnCount;
+}
+
+QVariant QueueModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= count() || index.column() >= QueueColumnCount)
+        return {};
+    const QueueItem &item = at(index.row());
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayOf(item, column);
+    case Qt::ToolTipRole:
+        return toolTipOf(item, column);
+    case Qt::TextAlignmentRole:
+        return column == NameColumn ? QVariant() : QVariant(int(Qt::AlignCenter));
+    case ItemIdRole:
+        return item.id;
+    case ToneRole:
+        return int(toneOf(item, column));
+    case Qt::UserRole: // FailureLogRole on column 0, SubtitlePathRole on column 6
+        if (column == StatusColumn && !item.failureLog.isEmpty())
+            return item.failureLog;
+        if (column == SubtitleColumn && !item.subtitle.path.isEmpty())
+            return item.subtitle.path;
+        return {};
+    case SubtitleStreamRole:
+        if (column == SubtitleColumn && item.subtitle.track)
+            return *item.subtitle.track;
+        return {};
+    case SubtitleOffRole:
+        return column == SubtitleColumn ? QVariant(item.subtitle.off) : QVariant();
+    }
+    return {};
+}
+
+QVariant QueueModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < QueueColumnCount)
+        return QString::fromUtf8(headers[section]);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+QList<quint64> QueueModel::append(const QList<QueueFile> &files)
+{
+    QList<quint64> added;
+    if (files.isEmpty())
+        return added;
+    const int first = count();
+    beginInsertRows({}, first, first + int(files.size()) - 1);
+    items.reserve(items.size() + std::size_t(files.size()));
+    for (const QueueFile &file : files) {
+        QueueItem item;
+        item.id = nextId++;
+        item.path = file.path;
+        item.name = QFileInfo(file.path).fileName();
+        item.size = file.size;
+        item.subtitle = subtitleStateFor(file.sideCars);
+        rowById.insert(item.id, count());
+        added << item.id;
+        items.push_back(std::move(item));
+    }
+    endInsertRows();
+    return added;
+}
+
+int QueueModel::rowOf(quint64 id) const
+{
+    return rowById.value(id, -1);
+}
+
+const QueueItem *QueueModel::find(quint64 id) const
+{
+    const int row = rowOf(id);
+    return row < 0 ? nullptr : &items[std::size_t(row)];
+}
+
+QueueItem *QueueModel::findMutable(quint64 id)
+{
+    const int row = rowOf(id);
+    return row < 0 ? nullptr : &items[std::size_t(row)];
+}
+
+QList<quint64> QueueModel::ids() const
+{
+    QList<quint64> all;
+    all.reserve(count());
+    for (const QueueItem &item : items)
+        all << item.id;
+    return all;
+}
+
+bool QueueModel::move(int row, int delta)
+{
+    const int target = row + delta;
+    if (row < 0 || row >= count() || target < 0 || target >= count() || delta == 0)
+        return false;
+    const int upper = std::min(row, target);
+    // One row moves below its lower neighbour: Qt wants the destination past the moved row.
+    beginMoveRows({}, upper, upper, {}, upper + 2);
+    std::swap(items[std::size_t(row)], items[std::size_t(target)]);
+    rowById.insert(items[std::size_t(row)].id, row);
+    rowById.insert(items[std::size_t(target)].id, target);
+    endMoveRows();
+    return true;
+}
+
+void QueueModel::removeWhere(const std::function<bool(const QueueItem &)> &drop)
+{
+    // Contiguous runs from the bottom up, so a whole queue goes in one step.
+    for (int end = count() - 1; end >= 0;) {
+        if (!drop(at(end))) {
+            --end;
+            continue;
+        }
+        int begin = end;
+        while (begin > 0 && drop(at(begin - 1)))
+            --begin;
+        beginRemoveRows({}, begin, end);
+        items.erase(items.begin() + begin, items.begin() + end + 1);
+        endRemoveRows();
+        end = begin - 1;
+    }
+    reindex();
+}
+
+int QueueModel::remove(const QList<int> &rows)
+{
+    QSet<quint64> chosen;
+    for (int row : rows) {
+        if (row >= 0 && row < count())
+            chosen.insert(at(row).id);
+    }
+    int running = 0;
+    for (quint64 id : std::as_const(chosen))
+        running += canRemove(find(id)->status) ? 0 : 1;
+    removeWhere([&chosen](const QueueItem &item) {
+        return chosen.contains(item.id) && canRemove(item.status);
+    });
+    return running;
+}
+
+void QueueModel::removeCompleted()
+{
+    removeWhere([](const QueueItem &item) { return item.status == QueueStatus::Done; });
+}
+
+int QueueModel::clear()
+{
+    int running = 0;
+    for (const QueueItem &item : items)
+        running += canRemove(item.status) ? 0 : 1;
+    removeWhere([](const QueueItem &item) { return canRemove(item.status); });
+    return running;
+}
+
+void QueueModel::reindex()
+{
+    rowById.clear();
+    rowById.reserve(count());
+    for (int row = 0; row < count(); ++row)
+        rowById.insert(at(row).id, row);
+}
+
+void QueueModel::rowChanged(quint64 id)
+{
+    const int row = rowOf(id);
+    if (row >= 0)
+        emit dataChanged(index(row, 0), index(row, QueueColumnCount - 1));
+}
+
+void QueueModel::setStatus(quint64 id, QueueStatus status)
+{
+    QueueItem *item = findMutable(id);
+    if (!item)
+        return;
+    item->status = status;
+    if (status == QueueStatus::Waiting || status == QueueStatus::Running) {
+        // A new run starts from nothing: no old percentage, colour or log.
+        item->percent = 0;
+        item->speed.clear();
+        item->eta.clear();
+        item->failureLog.clear();
+    }
+    rowChanged(id);
+}
+
+void QueueModel::setProgress(quint64 id, int percent, const QString &speed, const QString &eta)
+{
+    QueueItem *item = findMutable(id);
+    if (!item)
+        return;
+    item->percent = percent;
+    item->speed = speed;
+    item->eta = eta;
+    rowChanged(id);
+}
+
+void QueueModel::setFinished(quint64 id, bool ok, const QString &failureLog)
+{
+    QueueItem *item = findMutable(id);
+    if (!item)
+        return;
+    item->status = ok ? QueueStatus::Done : QueueStatus::Failed;
+    item->percent = ok ? 100 : item->percent;
+    item->failureLog = ok ? QString() : failureLog;
+    item->speed.clear();
+    item->eta.clear();
+    rowChanged(id);
+}
+
+void QueueModel::setProbeResult(quint64 id, const MediaProbeResult &result)
+{
+    QueueItem *item = findMutable(id);
+    if (!item)
+        return;
+    item->probe = result.ok ? ProbeState::Probed : ProbeState::Failed;
+    item->media = result.info;
+    item->probeError = result.error;
+    rowChanged(id);
+}
+
+void QueueModel::setSubtitle(quint64 id, const SubtitleState &subtitle)
+{
+    QueueItem *item = findMutable(id);
+    if (!item)
+        return;
+    item->subtitle = subtitle;
+    rowChanged(id);
+}
+
+void connectProbe(QueueModel *model, MediaProbe *probe)
+{
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, probe,
+                     [model, probe](const QModelIndex &, int first, int last) {
+                         for (int row = first; row <= last; ++row)
+                             probe->enqueue(model->at(row).id, model->at(row).path);
+                     });
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, probe,
+                     [model, probe](const QModelIndex &, int first, int last) {
+                         // A whole queue at once: dropping every probe is quicker than one each.
+                         if (first == 0 && last == model->count() - 1) {
+                             probe->cancelAll();
+                             return;
+                         }
+                         for (int row = first; row <= last; ++row)
+                             probe->cancel(model->at(row).id);
+                     });
+    QObject::connect(probe, &MediaProbe::finished, model,
+                     [model](quint64 id, const MediaProbeResult &result) {
+                         model->setProbeResult(id, result);
+                     });
+}
+
+} // namespace tovana

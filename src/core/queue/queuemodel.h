@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/media/mediaprobe.h"
+#include "core/queue/queueitem.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <functional>
+#include <vector>
+
+// The queue: one row per queued file, in the order they convert. Rows are the items; everything
+// that changes a file's state addresses it by id, so moving or removing rows never sends an update
+// to another file.
+namespace tovana {
+
+enum QueueColumn {
+    StatusColumn = 0,
+    NameColumn = 1,
+    CodecColumn = 2,
+    ResolutionColumn = 3,
+    LengthColumn = 4,
+    SizeColumn = 5,
+    SubtitleColumn = 6,
+    ProgressColumn = 7,
+    QueueColumnCount = 8
+};
+
+enum QueueRole {
+    FailureLogRole = Qt::UserRole,         // column 0: ffmpeg log of a failed conversion
+    SubtitlePathRole = Qt::UserRole,       // column 6: external subtitle file
+    SubtitleStreamRole = Qt::UserRole + 2, // column 6: chosen embedded subtitle stream
+    SubtitleOffRole = Qt::UserRole + 3,    // column 6: burn nothing into this file
+    ItemIdRole = Qt::UserRole + 16,        // every column: the item's id
+    ToneRole = Qt::UserRole + 17           // every column: the Tone of the text
+};
+
+QString statusText(QueueStatus status);
+
+// Whether a row may leave the queue now: a running conversion must end first.
+bool canRemove(QueueStatus status);
+
+class QueueModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit QueueModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    // Adds the files at the end, in one insertion; returns their new ids.
+    QList<quint64> append(const QList<QueueFile> &files);
+
+    int count() const { return int(items.size()); }
+    const QueueItem &at(int row) const { return items[std::size_t(row)]; }
+    int rowOf(quint64 id) const;            // -1 when the id is not queued
+    const QueueItem *find(quint64 id) const; // null when the id is not queued
+    QList<quint64> ids() const;             // in queue order
+
+    // Swaps the row with its neighbour above (-1) or below (+1).
+    bool move(int row, int delta);
+    // Remove rows, except running ones; `remove` and `clear` return how many running rows stayed.
+    int remove(const QList<int> &rows);
+    void removeCompleted();
+    int clear();
+
+    void setStatus(quint64 id, QueueStatus status);
+    void setProgress(quint64 id, int percent, const QString &speed, const QString &eta);
+    void setFinished(quint64 id, bool ok, const QString &failureLog);
+    void setProbeResult(quint64 id, const MediaProbeResult &result);
+    void setSubtitle(quint64 id, const SubtitleState &subtitle);
+
+private:
+    QueueItem *findMutable(quint64 id);
+    void rowChanged(quint64 id);
+    void reindex();
+    void removeWhere(const std::function<bool(const QueueItem &)> &drop);
+
+    std::vector<QueueItem> items;
+    QHash<quint64, int> rowById;
+    quint64 nextId = 1;
+};
+
+// Keeps the queue's media columns filled: every added file is probed, a removed one is no longer.
+void connectProbe(QueueModel *model, MediaProbe *probe);
+
+} // namespace tovana

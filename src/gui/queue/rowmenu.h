@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPoint>
+
+class QWidget;
+
+namespace tovana {
+
+enum class RowAction {
+    None,
+    AddFiles,
+    PerFileSettings,
+    ChooseSubtitle,
+    ShowLog,
+    MoveUp,
+    MoveDown,
+    Reveal,
+    Remove,
+    RemoveCompleted,
+    RemoveAll
+};
+
+struct RowMenuState {
+    bool hasSelection = false;
+    bool offerLog = false; // the row under the cursor failed
+};
+
+// The queue's context menu, shown modally at `globalPos`; returns the chosen entry.
+RowAction runRowMenu(QWidget *parent, const QPoint &globalPos, const RowMenuState &state);
+
+} // namespace tovana
