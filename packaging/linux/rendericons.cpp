@@ -1,5 +1,5 @@
 // Build helper: renders the painted application icon as PNG files for the hicolor theme.
-#include "appearance/icons.h"
+#include "gui/appearance/icons.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,21 +1,10 @@
 #pragma once
 
+#include "support/core/sandbox.h"
+
 #include <QApplication>
-#include <QString>
-#include <QtTest>
 
-namespace tovana::test {
-
-// Points HOME, XDG_* and TMPDIR into this test program's own folder in the build tree before any
-// QSettings exists, so a test run directly (not only through CTest) never touches the user's
-// real settings or home folder, and test programs running side by side share no settings.
-void prepareSandbox(const char *programPath);
-
-// A fresh, empty settings store for both the application and the maker store.
-void clearSettings();
-
-} // namespace tovana::test
-
+// The main of a test program with widgets, offscreen.
 #define TOVANA_TEST_MAIN(TestClass)                                                                \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \

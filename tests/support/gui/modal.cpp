@@ -1,4 +1,4 @@
-#include "support/modal.h"
+#include "support/gui/modal.h"
 
 #include <QAbstractButton>
 #include <QApplication>

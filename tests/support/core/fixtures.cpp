@@ -1,4 +1,4 @@
-#include "support/fixtures.h"
+#include "support/core/fixtures.h"
 
 #include <QFile>
 #include <QProcess>

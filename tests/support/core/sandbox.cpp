@@ -1,4 +1,4 @@
-#include "support/sandbox.h"
+#include "support/core/sandbox.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +15,8 @@ void prepareSandbox(const char *programPath)
         const char *folder;
     } vars[] = {{"HOME", "home"},
                 {"XDG_CONFIG_HOME", "config"},
+                {"XDG_DATA_HOME", "data"},
+                {"XDG_CACHE_HOME", "cache"},
                 {"XDG_RUNTIME_DIR", "runtime"},
                 {"TMPDIR", "tmp"}};
     for (const auto &v : vars) {

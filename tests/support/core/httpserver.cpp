@@ -1,4 +1,4 @@
-#include "support/httpserver.h"
+#include "support/core/httpserver.h"
 
 #include <QPointer>
 #include <QTcpSocket>

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "gui/window/mainwindow.h"
+
+#include <QItemSelectionModel>
+#include <QTableView>
+
+namespace tovana {
+
+// Test access to the window's wiring: the parts it composes and the operations its buttons and
+// menus reach.
+struct MainWindowProbe {
+    explicit MainWindowProbe(MainWindow &w) : w(w) {}
+    MainWindow &w;
+
+    QueueModel *queueModel() { return w.queueModel; }
+    MediaProbe *mediaProbe() { return w.mediaProbe; }
+    BatchSession *session() { return w.session; }
+    ProgressDialog *progressDialog() { return w.progressDialog; }
+    Updater *updater() { return w.updater; }
+    QAction *checkUpdatesAction() { return w.checkUpdatesAction; }
+    QueueView *queueView() { return w.queueView; }
+    SettingsPanel *settingsPanel() { return w.settingsPanel; }
+    const QVariantMap &baselineSnapshot() { return w.baselineSnapshot; }
+    QLineEdit *outputDirEdit() { return w.outputDirEdit; }
+    QCheckBox *sameFolderCheck() { return w.sameFolderCheck; }
+    QProgressBar *progressBar() { return w.progressBar; }
+    QPushButton *startButton() { return w.startButton; }
+    bool batchRunning() { return w.batchRunning(); }
+
+    void showAbout() { w.showAbout(); }
+    void browseOutputDir() { w.browseOutputDir(); }
+    void addFiles() { w.addFiles(); }
+    void addFolder() { w.addFolder(); }
+    void moveSelected(int delta) { w.moveSelected(delta); }
+    void removeSelected() { w.removeSelected(); }
+    void removeCompleted() { w.removeCompleted(); }
+    void clearQueue() { w.clearQueue(); }
+    void showRowMenu(const QPoint &pos) { w.showRowMenu(pos); }
+    void startBatch() { w.startBatch(); }
+    void chooseSubtitleTrack() { w.chooseSubtitleTrack(); }
+};
+
+} // namespace tovana
