@@ -1,5 +1,6 @@
 #include "core/engine/batchplan.h"
 
+#include "core/engine/outputfiles.h"
 #include "core/engine/outputnames.h"
 #include "core/engine/progress.h"
 
@@ -80,36 +81,54 @@ RowSubtitle rowSubtitle(const SubtitleState &state)
 }
 
 QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSettings &settings,
-                               const OutputOptions &options)
+                               const OutputOptions &options, ExistingOutputs existing)
 {
     QStringList inputs;
     for (const QueueItem &item : items)
         inputs << item.path;
-    const QString extension = outputExtension(settings);
     const QString folder = options.sameFolder ? QString() : absoluteOutputFolder(options);
     OutputNamer names(inputs);
+    if (existing == ExistingOutputs::Rename)
+        names.avoidExistingFiles();
     QList<PlannedFile> files;
     for (const QueueItem &item : items) {
         PlannedFile file;
         file.id = item.id;
         file.input = item.path;
         file.subtitle = rowSubtitle(item.subtitle);
+        file.settings = item.ownSettings.value_or(settings);
         const QString dir = options.sameFolder ? QFileInfo(item.path).absolutePath() : folder;
-        file.output = names.take(item.path, dir, extension);
+        file.output = names.take(item.path, dir, outputExtension(file.settings));
+        const bool onDisk = QFileInfo::exists(file.output);
+        file.skip = onDisk && existing == ExistingOutputs::Skip;
+        file.replaceExisting = onDisk && existing == ExistingOutputs::Overwrite;
         files.append(file);
     }
     return files;
 }
 
-EncodeJob makeJob(const PlannedFile &file, const ConversionSettings &settings, double fileDuration)
+QStringList existingOutputs(const QList<PlannedFile> &files)
 {
-    const FfmpegCommand command =
-        buildFfmpegCommand(settings, file.subtitle, file.input, file.output);
+    QStringList found;
+    for (const PlannedFile &file : files) {
+        if (QFileInfo::exists(file.output) && !found.contains(file.output))
+            found << file.output;
+    }
+    return found;
+}
+
+EncodeJob makeJob(const PlannedFile &file, double fileDuration)
+{
+    const ConversionSettings &settings = file.settings;
     EncodeJob job;
+    job.partial = partialOutputPath(file.output, file.id);
+    const FfmpegCommand command =
+        buildFfmpegCommand(settings, file.subtitle, file.input, job.partial);
     job.id = file.id;
     job.name = QFileInfo(file.input).fileName();
     job.input = file.input;
     job.output = file.output;
+    job.replaceExisting = file.replaceExisting;
     job.workDir = command.workDir;
     job.args = command.args;
     // With trimming, ffmpeg's out_time counts through the segment only.

@@ -24,23 +24,33 @@ QString prepareOutputFolder(const OutputOptions &options);
 // The folder the outputs go to when not beside their sources, made absolute.
 QString absoluteOutputFolder(const OutputOptions &options);
 
+// What happens to an output that already exists on disk: it is replaced, its file is skipped, or
+// the output takes the next free numbered name.
+enum class ExistingOutputs { Overwrite, Skip, Rename };
+
 // One file of a batch, fixed when the batch starts.
 struct PlannedFile {
     quint64 id = 0;
     QString input;
     QString output;
     RowSubtitle subtitle;
+    ConversionSettings settings; // the file's own, or the batch's
+    bool skip = false;            // its output exists and is kept
+    bool replaceExisting = false; // its output exists and is replaced
 };
 
 RowSubtitle rowSubtitle(const SubtitleState &state);
 
 // The outputs of the whole batch, in queue order, free of collisions with each other and with
-// every input.
+// every input; outputs already on disk are handled as `existing` says.
 QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSettings &settings,
-                               const OutputOptions &options);
+                               const OutputOptions &options,
+                               ExistingOutputs existing = ExistingOutputs::Overwrite);
+
+// The planned outputs that already exist on disk, in queue order.
+QStringList existingOutputs(const QList<PlannedFile> &files);
 
 // The job of a planned file; `fileDuration` is the source's length (0 when unknown).
-EncodeJob makeJob(const PlannedFile &file, const ConversionSettings &settings,
-                  double fileDuration);
+EncodeJob makeJob(const PlannedFile &file, double fileDuration);
 
 } // namespace tovana

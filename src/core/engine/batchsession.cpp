@@ -36,23 +36,26 @@ BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent
                     return;
                 runner->setDuration(id, result.info.duration);
                 if (const BatchRunner::Ready ready = awaitingProbe.take(id))
-                    ready(makeJob(planned.at(plannedIndex.value(id)), settings,
-                                  result.info.duration));
+                    ready(makeJob(planned.at(plannedIndex.value(id)), result.info.duration));
             });
 }
 
-void BatchSession::start(const ConversionSettings &chosen, const OutputOptions &output)
+void BatchSession::start(const ConversionSettings &settings, const OutputOptions &output,
+                         ExistingOutputs existing)
 {
-    settings = chosen;
     QList<QueueItem> items;
     items.reserve(queue->count());
     for (int row = 0; row < queue->count(); ++row)
         items.append(queue->at(row));
-    planned = planOutputs(items, settings, output);
+    planned = planOutputs(items, settings, output, existing);
     QList<quint64> order;
     for (int i = 0; i < planned.size(); ++i) {
         const quint64 id = planned.at(i).id;
         plannedIndex.insert(id, i);
+        if (planned.at(i).skip) {
+            queue->setStatus(id, QueueStatus::Skipped);
+            continue;
+        }
         order << id;
         queue->setStatus(id, QueueStatus::Waiting);
         if (const QueueItem *item = queue->find(id); item && item->probe == ProbeState::Probed)
@@ -76,7 +79,7 @@ void BatchSession::prepare(quint64 id, const BatchRunner::Ready &ready)
         return;
     }
     const double duration = item && item->probe == ProbeState::Probed ? item->media.duration : 0;
-    ready(makeJob(file, settings, duration));
+    ready(makeJob(file, duration));
 }
 
 } // namespace tovana

@@ -20,8 +20,10 @@ class BatchSession : public QObject {
 public:
     BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent = nullptr);
 
-    // Runs every queued file. The settings and outputs are fixed from here on.
-    void start(const ConversionSettings &settings, const OutputOptions &output);
+    // Runs every queued file. The settings and outputs are fixed from here on; files whose output
+    // exists are handled as `existing` says (a skipped file shows "건너뜀").
+    void start(const ConversionSettings &settings, const OutputOptions &output,
+               ExistingOutputs existing = ExistingOutputs::Overwrite);
     void cancel() { runner->cancel(); }
     bool isRunning() const { return runner->isRunning(); }
 
@@ -34,7 +36,6 @@ private:
     QueueModel *queue;
     MediaProbe *probe;
     BatchRunner *runner;
-    ConversionSettings settings;
     QList<PlannedFile> planned;
     QHash<quint64, int> plannedIndex;
     QHash<quint64, BatchRunner::Ready> awaitingProbe;

@@ -1,5 +1,6 @@
 #include "core/engine/jobprocess.h"
 
+#include "core/engine/outputfiles.h"
 #include "core/engine/progress.h"
 #include "core/media/tools.h"
 
@@ -25,7 +26,8 @@ JobProcess::JobProcess(const EncodeJob &job, QObject *parent) : QObject(parent),
 
 JobProcess::~JobProcess()
 {
-    // Stop ffmpeg with us, and without its end reaching a half-destroyed owner.
+    // Stop ffmpeg with us, and without its end reaching a half-destroyed owner; what it wrote is
+    // not a complete output.
     if (process) {
         process->disconnect(this);
         if (process->state() != QProcess::NotRunning) {
@@ -33,6 +35,8 @@ JobProcess::~JobProcess()
             process->waitForFinished(killWaitMs);
         }
     }
+    if (!done)
+        discardPartialOutput(encodeJob.partial);
 }
 
 void JobProcess::start()
@@ -105,7 +109,24 @@ void JobProcess::finish(bool ok, const QString &log)
     if (done)
         return;
     done = true;
-    emit finished(ok, log);
+    if (encodeJob.partial.isEmpty()) {
+        emit finished(ok, log);
+        return;
+    }
+    if (!ok) {
+        discardPartialOutput(encodeJob.partial);
+        emit finished(false, log);
+        return;
+    }
+    const CommittedOutput committed =
+        commitPartialOutput(encodeJob.partial, encodeJob.output, encodeJob.replaceExisting);
+    if (!committed.error.isEmpty()) {
+        discardPartialOutput(encodeJob.partial);
+        emit finished(false, committed.error);
+        return;
+    }
+    encodeJob.output = committed.path;
+    emit finished(true, QString());
 }
 
 } // namespace tovana

@@ -34,12 +34,15 @@ OutputNamer::OutputNamer(const QStringList &inputs)
         inputIds.insert(fileIdentity(input));
 }
 
-bool OutputNamer::isTaken(const QString &outputId, const QString &inputId) const
+bool OutputNamer::isTaken(const QString &output, const QString &outputId,
+                          const QString &inputId) const
 {
     if (inputIds.contains(outputId))
         return true;
     const auto owner = ownerOfOutput.constFind(outputId);
-    return owner != ownerOfOutput.cend() && *owner != inputId;
+    if (owner != ownerOfOutput.cend())
+        return *owner != inputId;
+    return avoidExisting && QFileInfo::exists(output);
 }
 
 QString OutputNamer::take(const QString &input, const QString &dir, const QString &extension,
@@ -53,7 +56,7 @@ QString OutputNamer::take(const QString &input, const QString &dir, const QStrin
 
     const QString stem = output.chopped(extension.size() + 1);
     QString outputId = fileIdentity(output, baseDir);
-    for (int n = 2; isTaken(outputId, inputId); ++n) {
+    for (int n = 2; isTaken(output, outputId, inputId); ++n) {
         output = QStringLiteral("%1_%2.%3").arg(stem).arg(n).arg(extension);
         outputId = fileIdentity(output, baseDir);
     }

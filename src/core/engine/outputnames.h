@@ -28,9 +28,14 @@ public:
     QString take(const QString &input, const QString &dir, const QString &extension,
                  const QString &baseDir = {});
 
-private:
-    bool isTaken(const QString &outputId, const QString &inputId) const;
+    // From now on a name that exists on disk also counts as taken, unless this batch already gave
+    // it to the same input.
+    void avoidExistingFiles() { avoidExisting = true; }
 
+private:
+    bool isTaken(const QString &output, const QString &outputId, const QString &inputId) const;
+
+    bool avoidExisting = false;
     QSet<QString> inputIds;
     QHash<QString, QString> ownerOfOutput; // output identity -> identity of its input
 };

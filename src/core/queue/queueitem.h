@@ -2,13 +2,15 @@
 
 #include "core/media/mediainfo.h"
 #include "core/queue/queuefiles.h"
+#include "core/settings/conversionsettings.h"
 
 #include <QString>
 #include <optional>
 
 namespace tovana {
 
-enum class QueueStatus { Waiting, Running, Done, Failed };
+// Skipped: its output existed and the user chose to keep it; neither done nor failed.
+enum class QueueStatus { Waiting, Running, Done, Failed, Skipped };
 
 // How a cell's text is to be shown; the view picks the colour.
 enum class Tone { Plain, Good, Bad, Muted };
@@ -38,6 +40,8 @@ struct QueueItem {
     QString failureLog;
 
     SubtitleState subtitle;
+    // Options of this file alone; the panel's settings apply when there are none.
+    std::optional<ConversionSettings> ownSettings;
 
     ProbeState probe = ProbeState::Pending;
     MediaInfo media;

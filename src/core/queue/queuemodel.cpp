@@ -19,6 +19,8 @@ QString progressText(const QueueItem &item)
         return QStringLiteral("실패");
     case QueueStatus::Running:
         return QStringLiteral("%1%").arg(item.percent);
+    case QueueStatus::Skipped:
+        return QStringLiteral("-");
     case QueueStatus::Waiting:
         break;
     }
@@ -91,6 +93,8 @@ Tone toneOf(const QueueItem &item, int column)
         return Tone::Good;
     if (column == StatusColumn && item.status == QueueStatus::Failed)
         return Tone::Bad;
+    if (column == StatusColumn && item.status == QueueStatus::Skipped)
+        return Tone::Muted;
     return Tone::Plain;
 }
 
@@ -119,6 +123,8 @@ QString statusText(QueueStatus status)
         return QStringLiteral("완료");
     case QueueStatus::Failed:
         return QStringLiteral("실패");
+    case QueueStatus::Skipped:
+        return QStringLiteral("건너뜀");
     case QueueStatus::Waiting:
         break;
     }

@@ -48,6 +48,8 @@ private slots:
         QVERIFY(QFileInfo::exists(dir.filePath("out/a.mp4")));
         QVERIFY(QFileInfo::exists(dir.filePath("out/b, c.mp4")));
         QVERIFY(QFileInfo::exists(dir.filePath("out/한글 이름.mp4")));
+        // Outputs appear under their names only complete: no partial file is left beside them.
+        QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden).size(), 3);
     }
 };
 

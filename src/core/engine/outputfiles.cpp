@@ -1,0 +1,66 @@
+#include "core/engine/outputfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+#include <system_error>
+
+namespace tovana {
+
+namespace {
+
+std::filesystem::path nativePath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+QString freeNumberedName(const QString &output)
+{
+    const QFileInfo info(output);
+    const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName();
+    for (int n = 2;; ++n) {
+        const QString candidate = QStringLiteral("%1_%2.%3").arg(stem).arg(n).arg(info.suffix());
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+} // namespace
+
+QString partialOutputPath(const QString &output, quint64 id)
+{
+    const QFileInfo info(output);
+    return QStringLiteral("%1/.%2.tovana-part-%3.%4")
+        .arg(info.path(), info.completeBaseName(), QString::number(id), info.suffix());
+}
+
+CommittedOutput commitPartialOutput(const QString &partial, const QString &output,
+                                    bool replaceExisting)
+{
+    const QString target =
+        QFileInfo::exists(output) && !replaceExisting ? freeNumberedName(output) : output;
+    // A rename within one folder replaces the target in one step, so a replaced file is never
+    // missing half-way.
+    std::error_code error;
+    std::filesystem::rename(nativePath(partial), nativePath(target), error);
+    if (error) {
+        return {{},
+                QStringLiteral("출력 파일을 저장할 수 없습니다: %1\n%2")
+                    .arg(QDir::toNativeSeparators(target),
+                         QString::fromLocal8Bit(error.message().c_str()))};
+    }
+    return {target, {}};
+}
+
+void discardPartialOutput(const QString &partial)
+{
+    if (!partial.isEmpty())
+        QFile::remove(partial);
+}
+
+} // namespace tovana
