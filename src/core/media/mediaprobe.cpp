@@ -20,11 +20,14 @@ QString firstLine(const QByteArray &text)
 
 } // namespace
 
-MediaProbeResult mediaProbeResult(int exitCode, bool crashed, const QByteArray &standardOutput,
+MediaProbeResult mediaProbeResult(bool crashed, const QByteArray &standardOutput,
                                   const QByteArray &standardError)
 {
     MediaProbeResult result;
-    if (!crashed && exitCode == 0 && parseMediaInfo(standardOutput, &result.info)) {
+    // What ffprobe could read counts even when it also reported an error: a file cut short
+    // still probes, and still converts as far as it goes.
+    if (!crashed && parseMediaInfo(standardOutput, &result.info) &&
+        (result.info.hasVideo || !result.info.audio.isEmpty() || result.info.duration > 0)) {
         result.ok = true;
         return result;
     }
@@ -125,8 +128,8 @@ void MediaProbe::startMore()
         deadline->setSingleShot(true);
         running.insert(id, {process, deadline});
         connect(process, &QProcess::finished, this,
-                [this, id, process](int code, QProcess::ExitStatus status) {
-                    settle(id, mediaProbeResult(code, status != QProcess::NormalExit,
+                [this, id, process](int, QProcess::ExitStatus status) {
+                    settle(id, mediaProbeResult(status != QProcess::NormalExit,
                                                 process->readAllStandardOutput(),
                                                 process->readAllStandardError()));
                 });

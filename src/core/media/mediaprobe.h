@@ -21,8 +21,9 @@ struct MediaProbeResult {
     QString error; // why the file could not be read, for a tool tip
 };
 
-// Reads a finished probe's outputs.
-MediaProbeResult mediaProbeResult(int exitCode, bool crashed, const QByteArray &standardOutput,
+// Reads a finished probe's outputs: a file reads when ffprobe found a picture, a sound or a length
+// in it, whatever its exit code.
+MediaProbeResult mediaProbeResult(bool crashed, const QByteArray &standardOutput,
                                   const QByteArray &standardError);
 
 class MediaProbe : public QObject {
