@@ -110,7 +110,8 @@ inline constexpr AspectModeChoice aspectModeChoices[] = {
     {"그대로 (늘려 채움)"}, {"레터박스 (검은 여백)"}, {"잘라내기 (크롭)"}};
 
 // `encoder` is empty for "자동" (the container's default) and "없음"; `audioOnlyExtension` is the
-// output extension when only the sound is extracted.
+// output extension when only the sound is extracted, a file type that holds that codec (an .m4a
+// takes neither Opus, MP2, WMA nor Vorbis).
 struct AudioCodecChoice {
     const char *label;
     const char *encoder;
@@ -118,10 +119,10 @@ struct AudioCodecChoice {
 };
 inline constexpr AudioCodecChoice audioCodecChoices[] = {
     {"자동 (컨테이너 기본)", "", "m4a"}, {"AAC", "aac", "m4a"},
-    {"Opus", "libopus", "m4a"},          {"MP3", "libmp3lame", "mp3"},
-    {"MP2", "mp2", "m4a"},               {"AC3", "ac3", "ac3"},
+    {"Opus", "libopus", "opus"},         {"MP3", "libmp3lame", "mp3"},
+    {"MP2", "mp2", "mp2"},               {"AC3", "ac3", "ac3"},
     {"FLAC", "flac", "flac"},            {"ALAC", "alac", "m4a"},
-    {"WMA", "wmav2", "m4a"},             {"Vorbis", "libvorbis", "m4a"},
+    {"WMA", "wmav2", "wma"},             {"Vorbis", "libvorbis", "ogg"},
     {"복사 (재인코딩 없음)", "copy", "m4a"}, {"없음 (무음)", "", "m4a"}};
 
 struct AudioRateModeChoice {

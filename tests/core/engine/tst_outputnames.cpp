@@ -1,0 +1,157 @@
+#include "core/engine/outputnames.h"
+#include "core/settings/conversionsettings.h"
+#include "support/core/fixtures.h"
+#include "support/core/sandbox.h"
+
+#include <QTemporaryDir>
+
+using namespace tovana;
+
+class OutputNamesTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Every output of a batch takes one extension: the audio codec's when only the sound is
+    // extracted, otherwise the container's.
+    void extension_data()
+    {
+        QTest::addColumn<bool>("audioOnly");
+        QTest::addColumn<int>("acodec");
+        QTest::addColumn<int>("container");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("mp4") << false << 3 << 0 << "mp4";
+        QTest::newRow("mkv") << false << 0 << 1 << "mkv";
+        QTest::newRow("webm") << false << 0 << 2 << "webm";
+        QTest::newRow("mov") << false << 0 << 3 << "mov";
+        QTest::newRow("gif") << false << 0 << 4 << "gif";
+        QTest::newRow("gif, video only") << false << 11 << 4 << "gif";
+        // A container outside the list writes the first one, as the command line does.
+        QTest::newRow("container below range") << false << 0 << -1 << "mp4";
+        QTest::newRow("container above range") << false << 0 << 9 << "mp4";
+        const char *const audio[] = {"m4a",  "m4a", "opus", "mp3", "mp2", "ac3",
+                                     "flac", "m4a", "wma",  "ogg", "m4a", "m4a"};
+        for (int acodec = 0; acodec < 12; ++acodec)
+            QTest::addRow("audio only, %s", audioCodecChoices[acodec].label)
+                << true << acodec << 1 << audio[acodec];
+        QTest::newRow("audio only ignores GIF") << true << 3 << 4 << "mp3";
+        QTest::newRow("audio codec with no item") << true << -1 << 1 << "m4a";
+        QTest::newRow("audio codec past the list") << true << 12 << 1 << "m4a";
+    }
+    void extension()
+    {
+        QFETCH(bool, audioOnly);
+        QFETCH(int, acodec);
+        QFETCH(int, container);
+        QFETCH(QString, extension);
+        ConversionSettings s;
+        s.acodec = AudioCodec(acodec);
+        s.container = Container(container);
+        s.extract = audioOnly ? ExtractMode::AudioOnly : ExtractMode::AudioVideo;
+        QCOMPARE(outputExtension(s), extension);
+        if (!audioOnly) {
+            s.extract = ExtractMode::VideoOnly;
+            QCOMPARE(outputExtension(s), extension);
+        }
+    }
+
+    // Paths in the table are relative to a fresh folder, written as T/...; "files" exist on disk,
+    // "links" are name=target symbolic links.
+    void names_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("links");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<QString>("dir"); // empty: each input's own folder
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QStringList>("outputs");
+        QTest::newRow("same folder, other container")
+            << QStringList{"v/clip.mkv"} << QStringList{} << QStringList{"T/v/clip.mkv"} << ""
+            << "mp4" << QStringList{"T/v/clip.mp4"};
+        QTest::newRow("same folder, same container")
+            << QStringList{"v/clip.mkv"} << QStringList{} << QStringList{"T/v/clip.mkv"} << ""
+            << "mkv" << QStringList{"T/v/clip_enc.mkv"};
+        QTest::newRow("only the last suffix")
+            << QStringList{"v/a.b.mov"} << QStringList{} << QStringList{"T/v/a.b.mov"} << "T/out"
+            << "mp4" << QStringList{"T/out/a.b.mp4"};
+        QTest::newRow("output folder through a link")
+            << QStringList{"v/clip.mkv"} << QStringList{"link=v"} << QStringList{"T/v/clip.mkv"}
+            << "T/link"
+            << "mkv" << QStringList{"T/link/clip_enc.mkv"};
+        QTest::newRow("relative output folder")
+            << QStringList{"v/clip.mkv"} << QStringList{} << QStringList{"T/v/clip.mkv"} << "."
+            << "mkv" << QStringList{"./clip_enc.mkv"};
+        QTest::newRow("two inputs, one name")
+            << QStringList{"v/a.mkv", "v/a.mov", "w/a.avi"} << QStringList{}
+            << QStringList{"T/v/a.mkv", "T/v/a.mov", "T/w/a.avi"} << "T/out"
+            << "mp4" << QStringList{"T/out/a.mp4", "T/out/a_2.mp4", "T/out/a_3.mp4"};
+        QTest::newRow("queued twice")
+            << QStringList{"v/a.mkv", "v/a.mov"} << QStringList{"link=v"}
+            << QStringList{"T/v/a.mkv", "T/v/a.mov", "T/link/a.mkv"} << "T/out"
+            << "mp4" << QStringList{"T/out/a.mp4", "T/out/a_2.mp4", "T/out/a.mp4"};
+        QTest::newRow("queued twice, same container")
+            << QStringList{"v/a.mkv"} << QStringList{} << QStringList{"T/v/a.mkv", "T/v/a.mkv"}
+            << ""
+            << "mkv" << QStringList{"T/v/a_enc.mkv", "T/v/a_enc.mkv"};
+        QTest::newRow("another input's name")
+            << QStringList{"v/a.mp4", "v/a.mkv"} << QStringList{}
+            << QStringList{"T/v/a.mkv", "T/v/a.mp4"} << ""
+            << "mp4" << QStringList{"T/v/a_2.mp4", "T/v/a_enc.mp4"};
+        QTest::newRow("numbered name is an input")
+            << QStringList{"v/a.mkv", "v/a.mov", "v/a_2.avi"} << QStringList{}
+            << QStringList{"T/v/a.mkv", "T/v/a.mov", "T/v/a_2.avi"} << "T/v"
+            << "avi" << QStringList{"T/v/a.avi", "T/v/a_3.avi", "T/v/a_2_enc.avi"};
+        QTest::newRow("existing file that is not an input is overwritten")
+            << QStringList{"v/a.mkv", "out/a.mp4"} << QStringList{} << QStringList{"T/v/a.mkv"}
+            << "T/out"
+            << "mp4" << QStringList{"T/out/a.mp4"};
+        QTest::newRow("files that do not exist")
+            << QStringList{} << QStringList{} << QStringList{"T/v/clip.mkv", "T/w/clip.mkv"}
+            << "T/v"
+            << "mkv" << QStringList{"T/v/clip_enc.mkv", "T/v/clip_2.mkv"};
+    }
+    void names()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, links);
+        QFETCH(QStringList, inputs);
+        QFETCH(QString, dir);
+        QFETCH(QString, ext);
+        QFETCH(QStringList, outputs);
+        QTemporaryDir tmp;
+        const auto resolve = [&](QString p) { return p.replace("T/", tmp.path() + "/"); };
+        for (const QString &f : files) {
+            QVERIFY(QDir(tmp.path()).mkpath(QFileInfo(f).path()));
+            QVERIFY(test::writeFileOfSize(tmp.filePath(f), 0));
+        }
+        for (const QString &l : links)
+            QVERIFY(
+                QFile::link(tmp.filePath(l.section('=', 1)), tmp.filePath(l.section('=', 0, 0))));
+        QStringList in;
+        for (const QString &i : inputs)
+            in << resolve(i);
+        OutputNamer namer(in);
+        QStringList got;
+        for (const QString &input : in) {
+            const QString folder = dir.isEmpty() ? QFileInfo(input).absolutePath() : resolve(dir);
+            got << namer.take(input, folder, ext, QFileInfo(input).absolutePath());
+        }
+        QStringList expected;
+        for (const QString &o : outputs)
+            expected << resolve(o);
+        QCOMPARE(got, expected);
+    }
+
+    void identity()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(QDir(tmp.path()).mkpath("v"));
+        QVERIFY(test::writeFileOfSize(tmp.filePath("v/a.mkv"), 0));
+        QVERIFY(QFile::link(tmp.filePath("v"), tmp.filePath("l")));
+        QCOMPARE(fileIdentity(tmp.filePath("l/a.mkv")), fileIdentity(tmp.filePath("v/a.mkv")));
+        QCOMPARE(fileIdentity(tmp.filePath("l/new.mp4")), fileIdentity(tmp.filePath("v/new.mp4")));
+        QCOMPARE(fileIdentity("a.mkv", tmp.filePath("v")), fileIdentity(tmp.filePath("v/a.mkv")));
+        QCOMPARE(fileIdentity("/none/x/../y.mp4"), QString("/none/y.mp4"));
+    }
+};
+
+TOVANA_CORE_TEST_MAIN(OutputNamesTest)
+#include "tst_outputnames.moc"

@@ -1,0 +1,693 @@
+#include "core/engine/batchplan.h"
+#include "core/settings/ffmpegargs.h"
+#include "core/settings/snapshot.h"
+#include "support/core/sandbox.h"
+
+#include <QDir>
+#include <functional>
+
+using namespace tovana;
+
+using S = ConversionSettings;
+using Tweak = std::function<void(S &)>;
+Q_DECLARE_METATYPE(Tweak)
+Q_DECLARE_METATYPE(tovana::RowSubtitle)
+
+namespace {
+
+const QString IN = QDir::rootPath() + QStringLiteral("in/v.mp4");
+const QString OUT = QDir::rootPath() + QStringLiteral("out/v.mp4");
+
+const QString defaultStyle = QStringLiteral(
+    "force_style=FontName=맑은 고딕\\,FontSize=28\\,PrimaryColour=&H00FFFFFF&\\,"
+    "OutlineColour=&H00000000&\\,BorderStyle=1\\,Outline=2\\,Shadow=0\\,Alignment=2\\,"
+    "MarginV=36\\,MarginL=0\\,MarginR=0");
+
+const QString gifPalette =
+    QStringLiteral("split[s0][s1];[s0]palettegen=stats_mode=single[p];[s1][p]paletteuse=new=1");
+
+QStringList defaultVideoArgs()
+{
+    if (nativeSoftwareEncoders == SoftwareEncoders::MediaFoundation)
+        return {"-c:v", "h264_mf", "-rate_control", "quality", "-quality", "54"};
+    return {"-c:v", "libx264", "-crf", "23"};
+}
+
+QStringList tail()
+{
+    return {"-progress", "pipe:1", "-nostats", OUT};
+}
+
+// The second worked example: H.265 NVENC, 1280 x 720 letterbox with Lanczos, 30 fps CFR, 5000
+// kbit/s, key frames every 60, Opus 128k stereo 48 kHz, trimmed from 00:01:00 to 00:02:00.
+void nvencExample(S &s)
+{
+    s.vcodec = VideoCodec::H265;
+    s.encoder = VideoEncoder::Nvenc;
+    s.resolution = Resolution::R720;
+    s.aspectMode = AspectMode::Letterbox;
+    s.resizeFilter = ResizeFilter::Lanczos;
+    s.fps = FrameRate::F30;
+    s.cfr = true;
+    s.rateMode = RateMode::Bitrate;
+    s.vbitrate = "5000";
+    s.keyint = "60";
+    s.acodec = AudioCodec::Opus;
+    s.abitrate = AudioBitrate::K128;
+    s.achannels = AudioChannels::Stereo;
+    s.asamplerate = SampleRate::Hz48000;
+    s.trim = TrimMode::Segment;
+    s.trimStart = "00:01:00";
+    s.trimEnd = "00:02:00";
+}
+
+// The same example as a stored snapshot holds it.
+const QVariantMap nvencSnapshot{
+    {"vcodec", 1},          {"encoder", 1},     {"resolution", 4}, {"aspectMode", 1},
+    {"resizeFilter", 3},    {"fps", 3},         {"cfr", true},     {"modeBitrate", true},
+    {"vbitrate", "5000"},   {"keyint", "60"},   {"acodec", 2},     {"abitrate", 3},
+    {"achannels", 2},       {"asamplerate", 1}, {"trimSeg", true}, {"trimStart", "00:01:00"},
+    {"trimEnd", "00:02:00"}};
+
+QStringList nvencExampleArgs()
+{
+    return QStringList{"-y",
+                       "-hide_banner",
+                       "-i",
+                       IN,
+                       "-ss",
+                       "00:01:00",
+                       "-to",
+                       "00:02:00",
+                       "-c:v",
+                       "hevc_nvenc",
+                       "-vf",
+                       "scale=1280:720:force_original_aspect_ratio=decrease:flags=lanczos,"
+                       "pad=1280:720:-1:-1:color=black",
+                       "-r",
+                       "30",
+                       "-fps_mode",
+                       "cfr",
+                       "-b:v",
+                       "5000k",
+                       "-g",
+                       "60",
+                       "-pix_fmt",
+                       "yuv420p",
+                       "-c:a",
+                       "libopus",
+                       "-b:a",
+                       "128k",
+                       "-ac",
+                       "2",
+                       "-ar",
+                       "48000"} +
+           tail();
+}
+
+bool containsRun(const QStringList &args, const QStringList &run)
+{
+    for (qsizetype i = 0; i + run.size() <= args.size(); ++i) {
+        if (args.mid(i, run.size()) == run)
+            return true;
+    }
+    return false;
+}
+
+QString filterOf(const QStringList &args)
+{
+    const qsizetype i = args.indexOf(QStringLiteral("-vf"));
+    return i >= 0 ? args.value(i + 1) : QString();
+}
+
+QStringList argsOf(const S &s, const RowSubtitle &row = {})
+{
+    return buildFfmpegCommand(s, row, IN, OUT).args;
+}
+
+} // namespace
+
+class FfmpegArgsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+
+    void workedExamples_data()
+    {
+        QTest::addColumn<Tweak>("tweak");
+        QTest::addColumn<RowSubtitle>("row");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("workDir");
+
+        const QStringList head{"-y", "-hide_banner", "-i", IN};
+        QTest::newRow("default settings")
+            << Tweak([](S &) {}) << RowSubtitle{} << IN
+            << head + defaultVideoArgs() +
+                   QStringList{"-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k"} + tail()
+            << QDir::rootPath() + "in";
+
+        QTest::newRow("H.265 NVENC, letterbox, 30 fps CFR, bitrate, Opus, trimmed")
+            << Tweak(nvencExample) << RowSubtitle{} << IN << nvencExampleArgs()
+            << QDir::rootPath() + "in";
+
+        QTest::newRow("audio only, MP3 320")
+            << Tweak([](S &s) {
+                   s.extract = ExtractMode::AudioOnly;
+                   s.acodec = AudioCodec::Mp3;
+                   s.abitrate = AudioBitrate::K320;
+               })
+            << RowSubtitle{} << IN
+            << head + QStringList{"-vn", "-c:a", "libmp3lame", "-b:a", "320k"} + tail()
+            << QDir::rootPath() + "in";
+
+        const QString movie = QDir::rootPath() + "video/movie.mkv";
+        QTest::newRow("VP9 quality 30 with embedded track 1")
+            << Tweak([](S &s) {
+                   s.vcodec = VideoCodec::Vp9;
+                   s.crf = 30;
+               })
+            << RowSubtitle{1, false, {}} << movie
+            << QStringList{"-y",       "-hide_banner",
+                           "-i",       movie,
+                           "-c:v",     "libvpx-vp9",
+                           "-vf",      "subtitles=movie.mkv:si=1:" + defaultStyle,
+                           "-crf",     "30",
+                           "-b:v",     "0",
+                           "-pix_fmt", "yuv420p",
+                           "-c:a",     "aac",
+                           "-b:a",     "192k"} +
+                   tail()
+            << QDir::rootPath() + "video";
+    }
+    void workedExamples()
+    {
+        QFETCH(Tweak, tweak);
+        QFETCH(RowSubtitle, row);
+        QFETCH(QString, input);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, workDir);
+        S s;
+        tweak(s);
+        const FfmpegCommand cmd = buildFfmpegCommand(s, row, input, OUT);
+        QCOMPARE(cmd.args, expected);
+        QCOMPARE(cmd.workDir, workDir);
+    }
+
+    void videoEncoders_data()
+    {
+        QTest::addColumn<int>("vcodec");
+        QTest::addColumn<int>("encoder");
+        QTest::addColumn<QString>("libx");
+        QTest::addColumn<QString>("mediaFoundation");
+        const struct {
+            int vcodec, encoder;
+            const char *libx, *mf;
+        } rows[] = {
+            {0, 0, "libx264", "h264_mf"},
+            {1, 0, "libx265", "hevc_mf"},
+            {0, 1, "h264_nvenc", "h264_nvenc"},
+            {1, 1, "hevc_nvenc", "hevc_nvenc"},
+            {0, 2, "h264_qsv", "h264_qsv"},
+            {1, 2, "hevc_qsv", "hevc_qsv"},
+            {0, 3, "h264_amf", "h264_amf"},
+            {1, 3, "hevc_amf", "hevc_amf"},
+            {2, 0, "libvpx-vp9", "libvpx-vp9"},
+            {2, 1, "libvpx-vp9", "libvpx-vp9"},
+            {3, 2, "libsvtav1", "libsvtav1"},
+            {3, 0, "libsvtav1", "libsvtav1"},
+            {4, 0, "copy", "copy"},
+            {4, 3, "copy", "copy"},
+            {0, -1, "libx264", "h264_mf"},
+            {0, 7, "h264_amf", "h264_amf"},
+            {9, 1, "hevc_nvenc", "hevc_nvenc"},
+            {-1, 0, "libx265", "hevc_mf"},
+        };
+        for (const auto &r : rows)
+            QTest::addRow("vcodec %d encoder %d", r.vcodec, r.encoder)
+                << r.vcodec << r.encoder << r.libx << r.mf;
+    }
+    void videoEncoders()
+    {
+        QFETCH(int, vcodec);
+        QFETCH(int, encoder);
+        QFETCH(QString, libx);
+        QFETCH(QString, mediaFoundation);
+        const auto codec = VideoCodec(vcodec);
+        const auto item = VideoEncoder(encoder);
+        QCOMPARE(videoEncoderName(codec, item, SoftwareEncoders::Libx), libx);
+        QCOMPARE(videoEncoderName(codec, item, SoftwareEncoders::MediaFoundation), mediaFoundation);
+        // The command line uses the same encoder.
+        S s;
+        s.vcodec = codec;
+        s.encoder = item;
+        QVERIFY(containsRun(argsOf(s), {"-c:v", videoEncoderName(codec, item)}));
+    }
+
+    void rateControl_data()
+    {
+        QTest::addColumn<QString>("encoder");
+        QTest::addColumn<int>("q");
+        QTest::addColumn<QStringList>("expected");
+        const auto mf = [](const char *n) {
+            return QStringList{"-rate_control", "quality", "-quality", n};
+        };
+        QTest::newRow("mf q0") << "hevc_mf" << 0 << mf("100");
+        QTest::newRow("mf q23") << "h264_mf" << 23 << mf("54");
+        QTest::newRow("mf q25") << "h264_mf" << 25 << mf("50");
+        QTest::newRow("mf q49") << "h264_mf" << 49 << mf("2");
+        QTest::newRow("mf q50") << "h264_mf" << 50 << mf("1");
+        QTest::newRow("mf q51") << "h264_mf" << 51 << mf("1");
+        QTest::newRow("nvenc") << "hevc_nvenc" << 23 << QStringList{"-rc", "vbr", "-cq", "23"};
+        QTest::newRow("qsv") << "h264_qsv" << 20 << QStringList{"-global_quality", "20"};
+        QTest::newRow("amf") << "h264_amf" << 18
+                             << QStringList{"-rc", "cqp", "-qp_i", "18", "-qp_p", "18"};
+        QTest::newRow("vp9") << "libvpx-vp9" << 31 << QStringList{"-crf", "31", "-b:v", "0"};
+        QTest::newRow("av1") << "libsvtav1" << 35 << QStringList{"-crf", "35"};
+        QTest::newRow("x264") << "libx264" << 23 << QStringList{"-crf", "23"};
+        QTest::newRow("x265") << "libx265" << 28 << QStringList{"-crf", "28"};
+    }
+    void rateControl()
+    {
+        QFETCH(QString, encoder);
+        QFETCH(int, q);
+        QFETCH(QStringList, expected);
+        QCOMPARE(qualityArgs(encoder, q), expected);
+    }
+
+    // Each case: the settings change, a run of arguments that must appear, flags that must not.
+    void commandRules_data()
+    {
+        QTest::addColumn<Tweak>("tweak");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+
+        QTest::newRow("copy drops every video option")
+            << Tweak([](S &s) {
+                   s.vcodec = VideoCodec::Copy;
+                   s.resolution = Resolution::R1080;
+                   s.tonemap = true;
+                   s.fps = FrameRate::F60;
+                   s.keyint = "60";
+                   s.subPath = "/subs/a.srt";
+               })
+            << QStringList{IN, "-c:v", "copy", "-c:a", "aac", "-b:a", "192k", "-progress"}
+            << QStringList{"-vf", "-r", "-crf", "-b:v", "-g", "-pix_fmt"};
+        QTest::newRow("VP9 ignores NVENC") << Tweak([](S &s) {
+            s.vcodec = VideoCodec::Vp9;
+            s.encoder = VideoEncoder::Nvenc;
+        }) << QStringList{"-c:v", "libvpx-vp9", "-crf", "23", "-b:v", "0", "-pix_fmt"}
+                                           << QStringList{"-rc"};
+        QTest::newRow("AV1 quality")
+            << Tweak([](S &s) { s.vcodec = VideoCodec::Av1; })
+            << QStringList{"libsvtav1", "-crf", "23", "-pix_fmt"} << QStringList{"-b:v"};
+        QTest::newRow("QSV quality")
+            << Tweak([](S &s) { s.encoder = VideoEncoder::Qsv; })
+            << QStringList{"h264_qsv", "-global_quality", "23"} << QStringList{"-crf"};
+        QTest::newRow("custom size without height") << Tweak([](S &s) {
+            s.resolution = Resolution::Custom;
+            s.resW = "1280";
+        }) << QStringList{"-pix_fmt"} << QStringList{"-vf"};
+        QTest::newRow("custom size not a number") << Tweak([](S &s) {
+            s.resolution = Resolution::Custom;
+            s.resW = "wide";
+            s.resH = "720";
+        }) << QStringList{"-pix_fmt"} << QStringList{"-vf"};
+        QTest::newRow("custom size, bicubic stretch") << Tweak([](S &s) {
+            s.resolution = Resolution::Custom;
+            s.resW = " 640 ";
+            s.resH = "360";
+            s.resizeFilter = ResizeFilter::Bicubic;
+        }) << QStringList{"-vf", "scale=640:360:flags=bicubic"}
+                                                      << QStringList{};
+        QTest::newRow("854x480 crop, automatic filter") << Tweak([](S &s) {
+            s.resolution = Resolution::R480;
+            s.aspectMode = AspectMode::Crop;
+        }) << QStringList{"-vf", "scale=854:480:force_original_aspect_ratio=increase,crop=854:480"}
+                                                        << QStringList{};
+        // A stored snapshot may hold an item number the list no longer has.
+        QTest::newRow("size with no item") << Tweak([](S &s) { s.resolution = Resolution(-1); })
+                                           << QStringList{"-pix_fmt"} << QStringList{"-vf"};
+        QTest::newRow("size past the list") << Tweak([](S &s) { s.resolution = Resolution(9); })
+                                            << QStringList{"-pix_fmt"} << QStringList{"-vf"};
+        QTest::newRow("size, tone mapping and subtitle in that order")
+            << Tweak([](S &s) {
+                   s.resolution = Resolution::R720;
+                   s.tonemap = true;
+                   s.subPath = "/subs/a.srt";
+               })
+            << QStringList{"-vf", "scale=1280:720,zscale=t=linear:npl=100,tonemap=hable,"
+                                  "zscale=t=bt709:m=bt709:r=tv,format=yuv420p,subtitles=a.srt:" +
+                                      defaultStyle}
+            << QStringList{};
+        QTest::newRow("custom fps 29.97 with CFR") << Tweak([](S &s) {
+            s.fps = FrameRate::Custom;
+            s.fpsEdit = "29.97";
+            s.cfr = true;
+        }) << QStringList{"-r", "29.97", "-fps_mode", "cfr"}
+                                                   << QStringList{};
+        QTest::newRow("custom fps empty") << Tweak([](S &s) {
+            s.fps = FrameRate::Custom;
+            s.cfr = true;
+        }) << QStringList{} << QStringList{"-r", "-fps_mode"};
+        QTest::newRow("custom fps not starting with a digit") << Tweak([](S &s) {
+            s.fps = FrameRate::Custom;
+            s.fpsEdit = ".5";
+        }) << QStringList{} << QStringList{"-r"};
+        QTest::newRow("original fps keeps hidden CFR out")
+            << Tweak([](S &s) { s.cfr = true; }) << QStringList{} << QStringList{"-r", "-fps_mode"};
+        QTest::newRow("fps with no item") << Tweak([](S &s) {
+            s.fps = FrameRate(-1);
+            s.cfr = true;
+        }) << QStringList{} << QStringList{"-r", "-fps_mode"};
+        QTest::newRow("fps 24 without CFR")
+            << Tweak([](S &s) { s.fps = FrameRate::F24; }) << QStringList{"-r", "24", "-crf"}
+            << QStringList{"-fps_mode"};
+        QTest::newRow("bitrate mode, empty bitrate") << Tweak([](S &s) {
+            s.rateMode = RateMode::Bitrate;
+            s.vbitrate = "  ";
+        }) << QStringList{"-c:v", defaultVideoArgs()[1], "-pix_fmt"}
+                                                     << QStringList{"-b:v", "-crf", "-quality"};
+        QTest::newRow("bitrate passed as typed") << Tweak([](S &s) {
+            s.rateMode = RateMode::Bitrate;
+            s.vbitrate = "8M";
+        }) << QStringList{"-b:v", "8Mk"} << QStringList{};
+        QTest::newRow("key frames as letters")
+            << Tweak([](S &s) { s.keyint = "abc"; }) << QStringList{} << QStringList{"-g"};
+        QTest::newRow("key frames with blanks")
+            << Tweak([](S &s) { s.keyint = "  120 "; })
+            << QStringList{"-g", "120", "-pix_fmt", "yuv420p"} << QStringList{};
+        QTest::newRow("trim segment, both empty") << Tweak([](S &s) {
+            s.trim = TrimMode::Segment;
+            s.trimStart = " ";
+        }) << QStringList{"-i", IN, "-c:v"} << QStringList{"-ss", "-to"};
+        QTest::newRow("whole file ignores trim texts") << Tweak([](S &s) {
+            s.trimStart = "00:00:05";
+            s.trimEnd = "00:00:09";
+        }) << QStringList{} << QStringList{"-ss", "-to"};
+        QTest::newRow("trim end only, after the input") << Tweak([](S &s) {
+            s.trim = TrimMode::Segment;
+            s.trimEnd = " 90 ";
+        }) << QStringList{"-i", IN, "-to", "90", "-c:v"} << QStringList{"-ss"};
+        QTest::newRow("video only") << Tweak([](S &s) {
+            s.extract = ExtractMode::VideoOnly;
+            s.acodec = AudioCodec::Mp3;
+        }) << QStringList{"-pix_fmt", "yuv420p", "-an", "-progress"}
+                                    << QStringList{"-c:a", "-b:a"};
+        QTest::newRow("audio only after trim") << Tweak([](S &s) {
+            s.extract = ExtractMode::AudioOnly;
+            s.trim = TrimMode::Segment;
+            s.trimStart = "5";
+            s.tonemap = true;
+        }) << QStringList{IN, "-ss", "5", "-vn", "-c:a", "aac"}
+                                               << QStringList{"-c:v", "-vf", "-pix_fmt"};
+        QTest::newRow("automatic audio codec keeps bitrate") << Tweak([](S &s) {
+            s.acodec = AudioCodec::Auto;
+            s.abitrate = AudioBitrate::K128;
+        }) << QStringList{"yuv420p", "-b:a", "128k", "-progress"}
+                                                             << QStringList{"-c:a"};
+        QTest::newRow("audio copy ignores the rest") << Tweak([](S &s) {
+            s.acodec = AudioCodec::Copy;
+            s.achannels = AudioChannels::Mono;
+            s.asamplerate = SampleRate::Hz44100;
+        }) << QStringList{"-c:a", "copy", "-progress"}
+                                                     << QStringList{"-b:a", "-ac", "-ar"};
+        QTest::newRow("no audio") << Tweak([](S &s) {
+            s.acodec = AudioCodec::None;
+            s.achannels = AudioChannels::Stereo;
+        }) << QStringList{"yuv420p", "-an", "-progress"}
+                                  << QStringList{"-c:a", "-b:a", "-ac"};
+        QTest::newRow("audio codec, bitrate and layout with no item")
+            << Tweak([](S &s) {
+                   s.acodec = AudioCodec(-1);
+                   s.abitrate = AudioBitrate(-1);
+                   s.achannels = AudioChannels(-1);
+                   s.asamplerate = SampleRate(-1);
+               })
+            << QStringList{"yuv420p", "-progress"}
+            << QStringList{"-an", "-c:a", "-b:a", "-ac", "-ar"};
+        QTest::newRow("5.1 channels, 44100 Hz, FLAC") << Tweak([](S &s) {
+            s.acodec = AudioCodec::Flac;
+            s.abitrate = AudioBitrate::Auto;
+            s.achannels = AudioChannels::Surround51;
+            s.asamplerate = SampleRate::Hz44100;
+        }) << QStringList{"-c:a", "flac", "-ac", "6", "-ar", "44100", "-progress"}
+                                                      << QStringList{"-b:a"};
+        QTest::newRow("mono Vorbis") << Tweak([](S &s) {
+            s.acodec = AudioCodec::Vorbis;
+            s.achannels = AudioChannels::Mono;
+        }) << QStringList{"-c:a", "libvorbis", "-b:a", "192k", "-ac", "1"}
+                                     << QStringList{};
+        // A .gif takes only the gif encoder, paletted frames and no sound.
+        QTest::newRow("GIF re-encodes with a palette")
+            << Tweak([](S &s) { s.container = Container::Gif; })
+            << QStringList{IN, "-c:v", "gif", "-vf", gifPalette, "-an", "-progress"}
+            << QStringList{"-pix_fmt", "-crf", "-quality", "-c:a", "-b:a"};
+        QTest::newRow("GIF palette after size and subtitle, with frame rate and key frames")
+            << Tweak([](S &s) {
+                   s.container = Container::Gif;
+                   s.vcodec = VideoCodec::Vp9;
+                   s.encoder = VideoEncoder::Nvenc;
+                   s.resolution = Resolution::R480;
+                   s.subPath = "/subs/a.srt";
+                   s.fps = FrameRate::Custom;
+                   s.fpsEdit = "15";
+                   s.rateMode = RateMode::Bitrate;
+                   s.keyint = "60";
+               })
+            << QStringList{"-c:v",
+                           "gif",
+                           "-vf",
+                           "scale=854:480,subtitles=a.srt:" + defaultStyle + "," + gifPalette,
+                           "-r",
+                           "15",
+                           "-g",
+                           "60",
+                           "-an",
+                           "-progress"}
+            << QStringList{"-b:v", "-pix_fmt", "libvpx-vp9", "-c:a"};
+        QTest::newRow("GIF in bitrate mode, video only") << Tweak([](S &s) {
+            s.container = Container::Gif;
+            s.rateMode = RateMode::Bitrate;
+            s.extract = ExtractMode::VideoOnly;
+        }) << QStringList{"-c:v", "gif", "-vf", gifPalette, "-an", "-progress"}
+                                                         << QStringList{"-b:v", "-pix_fmt"};
+        QTest::newRow("GIF with copy stays copy") << Tweak([](S &s) {
+            s.container = Container::Gif;
+            s.vcodec = VideoCodec::Copy;
+        }) << QStringList{IN, "-c:v", "copy", "-an", "-progress"}
+                                                  << QStringList{"gif", "-vf", "-pix_fmt"};
+        QTest::newRow("GIF container, audio only") << Tweak([](S &s) {
+            s.container = Container::Gif;
+            s.extract = ExtractMode::AudioOnly;
+            s.acodec = AudioCodec::Mp3;
+        }) << QStringList{IN, "-vn", "-c:a", "libmp3lame", "-b:a", "192k", "-progress"}
+                                                   << QStringList{"-c:v", "-an", "-vf"};
+        QTest::newRow("WebM container changes nothing") << Tweak([](S &s) {
+            s.container = Container::WebM;
+            s.vcodec = VideoCodec::Vp9;
+        }) << QStringList{"libvpx-vp9", "-crf", "23", "-b:v", "0", "-pix_fmt", "yuv420p", "-c:a"}
+                                                        << QStringList{"-an", "-vf"};
+        // A container with no item writes the first one's extension, so it gets no GIF encoder.
+        QTest::newRow("container with no item")
+            << Tweak([](S &s) { s.container = Container(-1); })
+            << QStringList{"-c:v", defaultVideoArgs()[1]} << QStringList{"gif", "-an"};
+        QTest::newRow("container past the list")
+            << Tweak([](S &s) { s.container = Container(9); })
+            << QStringList{"-c:v", defaultVideoArgs()[1]} << QStringList{"gif", "-an"};
+    }
+    void commandRules()
+    {
+        QFETCH(Tweak, tweak);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        S s;
+        tweak(s);
+        const QStringList args = argsOf(s);
+        QCOMPARE(args.mid(0, 4), (QStringList{"-y", "-hide_banner", "-i", IN}));
+        QCOMPARE(args.mid(args.size() - 4), tail());
+        QVERIFY2(containsRun(args, present), qPrintable(args.join(' ')));
+        for (const QString &flag : absent)
+            QVERIFY2(!args.contains(flag), qPrintable(flag + " in " + args.join(' ')));
+    }
+
+    void subtitleChoice_data()
+    {
+        QTest::addColumn<Tweak>("tweak");
+        QTest::addColumn<RowSubtitle>("row");
+        QTest::addColumn<QString>("filter"); // start of the -vf value, empty for none
+        QTest::addColumn<QString>("workDir");
+
+        const QString root = QDir::rootPath();
+        const QString side = root + "in/v.srt";
+        const auto none = [](S &) {};
+        QTest::newRow("detected file burned") << Tweak(none) << RowSubtitle{{}, false, side}
+                                              << "subtitles=v.srt:" + defaultStyle << root + "in";
+        QTest::newRow("detected file, burning off")
+            << Tweak([](S &s) { s.subBurn = false; }) << RowSubtitle{{}, false, side} << ""
+            << root + "in";
+        QTest::newRow("embedded track, burning off")
+            << Tweak([](S &s) { s.subBurn = false; }) << RowSubtitle{0, false, side}
+            << "subtitles=v.mp4:si=0:" + defaultStyle << root + "in";
+        QTest::newRow("track wins over refusal and typed path")
+            << Tweak([](S &s) { s.subPath = "/subs/typed.srt"; }) << RowSubtitle{2, true, side}
+            << "subtitles=v.mp4:si=2:" << root + "in";
+        QTest::newRow("refused row ignores typed path")
+            << Tweak([root](S &s) { s.subPath = root + "subs/typed.srt"; })
+            << RowSubtitle{{}, true, side} << "" << root + "in";
+        QTest::newRow("typed path wins over the row's file")
+            << Tweak([root](S &s) { s.subPath = "  " + root + "subs/typed.srt "; })
+            << RowSubtitle{{}, false, side} << "subtitles=typed.srt:" << root + "subs";
+        QTest::newRow("typed path on a row without a file")
+            << Tweak([root](S &s) { s.subPath = root + "subs/a.srt"; }) << RowSubtitle{}
+            << "subtitles=a.srt:" << root + "subs";
+        QTest::newRow("negative track counts as none")
+            << Tweak(none) << RowSubtitle{-1, false, {}} << "" << root + "in";
+        QTest::newRow("copy burns nothing") << Tweak([](S &s) { s.vcodec = VideoCodec::Copy; })
+                                            << RowSubtitle{1, false, side} << "" << root + "in";
+        QTest::newRow("audio only burns nothing")
+            << Tweak([](S &s) { s.extract = ExtractMode::AudioOnly; })
+            << RowSubtitle{1, false, side} << "" << root + "in";
+        // Placement as a stored snapshot gives it: an emptied margin is the default one.
+        QTest::newRow("outline off, margin emptied, top left")
+            << Tweak([](S &s) {
+                   s = applySnapshot(s, {{"subOutline", false},
+                                         {"subMarginV", ""},
+                                         {"subMarginL", " 12 "},
+                                         {"subAlign", "7"},
+                                         {"subFont", 3},
+                                         {"subSize", 4}});
+               })
+            << RowSubtitle{{}, false, side}
+            << "subtitles=v.srt:force_style=FontName=Noto Sans\\,FontSize=40\\,"
+               "PrimaryColour=&H00FFFFFF&\\,OutlineColour=&H00000000&\\,BorderStyle=1\\,"
+               "Outline=0\\,Shadow=0\\,Alignment=5\\,MarginV=36\\,MarginL=12\\,MarginR=0"
+            << root + "in";
+    }
+    void subtitleChoice()
+    {
+        QFETCH(Tweak, tweak);
+        QFETCH(RowSubtitle, row);
+        QFETCH(QString, filter);
+        QFETCH(QString, workDir);
+        S s;
+        tweak(s);
+        const FfmpegCommand cmd = buildFfmpegCommand(s, row, IN, OUT);
+        const QString vf = filterOf(cmd.args);
+        if (filter.isEmpty())
+            QVERIFY2(vf.isEmpty(), qPrintable(vf));
+        else
+            QVERIFY2(vf.startsWith(filter), qPrintable(vf));
+        QCOMPARE(cmd.workDir, workDir);
+    }
+
+    // The placement as stored (text) through the value (a number) to the SSA number.
+    void alignment_data()
+    {
+        QTest::addColumn<QString>("subAlign");
+        QTest::addColumn<int>("ssa");
+        const int table[] = {1, 2, 3, 9, 10, 11, 5, 6, 7};
+        for (int n = 1; n <= 9; ++n)
+            QTest::addRow("%d", n) << QString::number(n) << table[n - 1];
+        QTest::newRow("empty is bottom centre") << "" << 2;
+        QTest::newRow("blanks are bottom centre") << "  " << 2;
+        QTest::newRow("not a number") << "abc" << 0;
+        QTest::newRow("beyond the keypad") << "12" << 11;
+    }
+    void alignment()
+    {
+        QFETCH(QString, subAlign);
+        QFETCH(int, ssa);
+        const S s = applySnapshot(S(), {{"subAlign", subAlign}});
+        QCOMPARE(ssaAlignment(s.subAlign), ssa);
+        QVERIFY2(subtitleStyle(s).contains(QStringLiteral("\\,Alignment=%1\\,").arg(ssa)),
+                 qPrintable(subtitleStyle(s)));
+    }
+
+    // Names without characters the filter syntax treats specially go in as they are; names with
+    // them are proven against the real ffmpeg in the subtitle burn test.
+    void plainNamesUnchanged_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ascii") << "a.srt";
+        QTest::newRow("inner blanks") << "my movie (2020).srt";
+        QTest::newRow("korean") << "영화 자막.ko.smi";
+    }
+    void plainNamesUnchanged()
+    {
+        QFETCH(QString, name);
+        QCOMPARE(escapeFilterFileName(name), name);
+    }
+
+    void percentInNameIsNotAPlaceholder()
+    {
+        const QString input = QDir::rootPath() + "in/%2 %3.mkv";
+        const FfmpegCommand cmd = buildFfmpegCommand(S(), {4, false, {}}, input, OUT);
+        QVERIFY2(filterOf(cmd.args).startsWith("subtitles=%2 %3.mkv:si=4:force_style="),
+                 qPrintable(filterOf(cmd.args)));
+    }
+
+    // The settings as a stored snapshot brings them, and the queue's subtitle state as the batch
+    // reads it, give the same command as the value set directly.
+    void snapshotAndSubtitleStateGiveTheCommand()
+    {
+        S nvenc;
+        nvencExample(nvenc);
+        const S fromSnapshot = applySnapshot(S(), nvencSnapshot);
+        QCOMPARE(argsOf(fromSnapshot), nvencExampleArgs());
+        // Stored text brings the numbers back as doubles.
+        const S fromText = applySnapshot(S(), snapshotFromJson(snapshotToJson(nvencSnapshot)));
+        QCOMPARE(argsOf(fromText), nvencExampleArgs());
+        QVERIFY(fromSnapshot == nvenc);
+
+        const S other = applySnapshot(fromSnapshot, {{"vcodec", 0},
+                                                     {"encoder", 0},
+                                                     {"aspectMode", 0},
+                                                     {"resizeFilter", 0},
+                                                     {"resolution", 6},
+                                                     {"resW", "320"},
+                                                     {"resH", "180"},
+                                                     {"fps", 6},
+                                                     {"fpsEdit", "12.5"},
+                                                     {"crf", 30},
+                                                     {"modeQuality", true},
+                                                     {"subAlign", "8"},
+                                                     {"subSize", 0},
+                                                     {"exVideoOnly", true},
+                                                     {"trimWhole", true}});
+        SubtitleState state;
+        state.path = QDir::rootPath() + "in/v.srt";
+        state.track = 3;
+        FfmpegCommand cmd = buildFfmpegCommand(other, rowSubtitle(state), IN, OUT);
+        const QStringList &args = cmd.args;
+        QVERIFY2(containsRun(args, {"-c:v", defaultVideoArgs()[1], "-vf"}),
+                 qPrintable(args.join(' ')));
+        QVERIFY2(filterOf(args).startsWith("scale=320:180,subtitles=v.mp4:si=3:force_style="
+                                           "FontName=맑은 고딕\\,FontSize=20\\,"),
+                 qPrintable(filterOf(args)));
+        QVERIFY(filterOf(args).contains("Alignment=6\\,"));
+        QVERIFY(containsRun(args, {"-r", "12.5"}));
+        QVERIFY(containsRun(args, {"-crf", "30"}));
+        QVERIFY(containsRun(args, {"-pix_fmt", "yuv420p", "-an", "-progress"}));
+        QVERIFY(!args.contains("-ss"));
+
+        state.track.reset();
+        state.path = QDir::rootPath() + "subs/own.srt";
+        cmd = buildFfmpegCommand(other, rowSubtitle(state), IN, OUT);
+        QVERIFY(filterOf(cmd.args).contains("subtitles=own.srt:"));
+        QCOMPARE(cmd.workDir, QDir::rootPath() + "subs");
+        state.off = true;
+        cmd = buildFfmpegCommand(other, rowSubtitle(state), IN, OUT);
+        QVERIFY(!filterOf(cmd.args).contains("subtitles="));
+        QCOMPARE(cmd.workDir, QDir::rootPath() + "in");
+        // A file with no subtitle state at all burns nothing.
+        QVERIFY(!filterOf(argsOf(other, rowSubtitle(SubtitleState()))).contains("subtitles="));
+
+        S gif;
+        gif.container = Container::Gif;
+        QCOMPARE(argsOf(applySnapshot(S(), {{"container", 4}})), argsOf(gif));
+    }
+};
+
+TOVANA_CORE_TEST_MAIN(FfmpegArgsTest)
+#include "tst_ffmpegargs.moc"
