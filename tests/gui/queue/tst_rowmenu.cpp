@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -31,8 +32,8 @@ struct SeenMenu {
 };
 
 // Answers the next popup menu by polling for it: records its entries, then picks `choice`
-// (closes it without a choice when empty).
-void answerNextMenu(const QString &choice, SeenMenu *seen)
+// (closes it without a choice when empty). The returned watch is gone once it ran or gave up.
+QPointer<QTimer> answerNextMenu(const QString &choice, SeenMenu *seen)
 {
     auto *timer = new QTimer(qApp);
     auto *clock = new QElapsedTimer;
@@ -64,6 +65,7 @@ void answerNextMenu(const QString &choice, SeenMenu *seen)
         }
     });
     timer->start();
+    return timer;
 }
 
 const QStringList allEntries = {"파일 추가...",
@@ -114,8 +116,10 @@ class RowMenuTest : public QObject {
     SeenMenu openMenu(MainWindowProbe &p, QPoint pos, const QString &choice = QString())
     {
         SeenMenu seen;
-        answerNextMenu(choice, &seen);
+        const QPointer<QTimer> watch = answerNextMenu(choice, &seen);
         p.showRowMenu(pos);
+        while (watch) // it writes into `seen`
+            QTest::qWait(20);
         return seen;
     }
 

@@ -14,8 +14,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
-#include <functional>
-#include <memory>
 
 using namespace tovana;
 
@@ -66,22 +64,6 @@ void click(MainWindow &w, const QString &text)
         }
     }
     QFAIL(qPrintable("no button " + text));
-}
-
-// Runs `action`; true when no modal box came up meanwhile.
-bool silently(const std::function<void()> &action)
-{
-    // Shared, so a watch that outlives this call by a late timer still writes somewhere valid.
-    const auto asked = std::make_shared<bool>(false);
-    test::answerNextModal(
-        [asked](QWidget *modal) {
-            *asked = true;
-            modal->close();
-        },
-        300);
-    action();
-    QTest::qWait(400); // let the watch for a box run out
-    return !*asked;
 }
 
 struct NameDialog {
@@ -156,7 +138,7 @@ private slots:
         QVERIFY(box.seen);
         QCOMPARE(box.title, QStringLiteral("Tovana"));
         QCOMPARE(box.text, QStringLiteral("불러올 프리셋이 없습니다."));
-        QVERIFY(silently([&] { click(w, QStringLiteral("삭제")); }));
+        QVERIFY(test::runsWithoutModal([&] { click(w, QStringLiteral("삭제")); }));
         QCOMPARE(items(w), QStringList{placeholder});
         QVERIFY(storedKeys().isEmpty());
     }
@@ -216,7 +198,7 @@ private slots:
         click(w, QStringLiteral("저장..."));
         QVERIFY(test::waitForNoModal());
         QVERIFY(dialog.seen);
-        QVERIFY(silently([] {})); // no box followed
+        QVERIFY(test::runsWithoutModal([] {})); // no box followed
         QVERIFY(storedKeys().isEmpty());
         QCOMPARE(items(w), QStringList{placeholder});
     }
@@ -233,7 +215,7 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].title, QStringLiteral("Tovana"));
         QCOMPARE(boxes[0].text, QStringLiteral("같은 이름이 있습니다. 덮어쓸까요?"));
-        QVERIFY(silently([] {})); // no confirmation after No
+        QVERIFY(test::runsWithoutModal([] {})); // no confirmation after No
         QCOMPARE(storedPreset(QStringLiteral("A")), QVariant(QStringLiteral("{\"crf\":10}")));
 
         // Yes overwrites and confirms.
@@ -279,7 +261,7 @@ private slots:
         MainWindow w;
         w.show();
         const QVariantMap baseline = MainWindowProbe(w).baselineSnapshot();
-        QVERIFY(silently([&] { click(w, QStringLiteral("불러오기")); }));
+        QVERIFY(test::runsWithoutModal([&] { click(w, QStringLiteral("불러오기")); }));
         QVariantMap expected = baseline;
         expected["crf"] = 40;
         expected["vcodec"] = 3;
@@ -303,7 +285,7 @@ private slots:
         storePreset(QStringLiteral("X"), QStringLiteral("[\"crf\",40]"));
         MainWindow w;
         const QVariantMap before = w.captureSettings();
-        QVERIFY(silently([&] { click(w, QStringLiteral("불러오기")); }));
+        QVERIFY(test::runsWithoutModal([&] { click(w, QStringLiteral("불러오기")); }));
         QCOMPARE(w.captureSettings(), before);
     }
 

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
-#include <memory>
 
 using namespace tovana;
 
@@ -45,17 +44,8 @@ int comboIndex(MainWindow &w, const char *name)
 // Closes the window; true when it closed and no question came up.
 bool closesSilently(MainWindow &w)
 {
-    // Shared, so a watch that outlives this call by a late timer still writes somewhere valid.
-    const auto asked = std::make_shared<bool>(false);
-    test::answerNextModal(
-        [asked](QWidget *modal) {
-            *asked = true;
-            modal->close();
-        },
-        300);
-    const bool closed = w.close();
-    QTest::qWait(400); // let the watch for a box run out
-    return closed && !*asked;
+    bool closed = false;
+    return test::runsWithoutModal([&] { closed = w.close(); }) && closed;
 }
 
 QVariantMap freshDefaults()
