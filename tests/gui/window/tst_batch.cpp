@@ -141,9 +141,10 @@ private slots:
         // The check runs in the background: asking again once it answered asks again.
         for (int press = 0; press < 2; ++press) {
             test::SeenBox box;
-            test::answerNextMessageBox(QMessageBox::Ok, &box);
+            const QPointer<QObject> watch = test::answerNextMessageBox(QMessageBox::Ok, &box);
             p.startBatch();
-            QTRY_VERIFY(box.seen);
+            QTRY_VERIFY_WITH_TIMEOUT(!watch, 15000); // answered, or given up on
+            QVERIFY(box.seen);
             QCOMPARE(box.title, QString("Tovana"));
             QCOMPARE(box.text,
                      QString("ffmpeg를 찾을 수 없습니다.\n프로그램 폴더에 ffmpeg.exe가 있어야 "
@@ -177,9 +178,10 @@ private slots:
         w.addPath(dummy("a.mp4"));
         p.outputDirEdit()->setText(folder);
         test::SeenBox box;
-        test::answerNextMessageBox(QMessageBox::Ok, &box);
+        const QPointer<QObject> watch = test::answerNextMessageBox(QMessageBox::Ok, &box);
         p.startBatch();
-        QTRY_VERIFY(box.seen);
+        QTRY_VERIFY_WITH_TIMEOUT(!watch, 15000); // answered, or given up on
+        QVERIFY(box.seen);
         QCOMPARE(box.title, QString("Tovana"));
         QCOMPARE(box.text, text);
         QVERIFY(test::waitForNoModal());
@@ -313,6 +315,28 @@ private slots:
         for (int row = 0; row < 3; ++row)
             QCOMPARE(status(p, row), QString("완료"));
         QCOMPARE(status(p, 3), QString("대기"));
+    }
+
+    void cancelFromTheDialog()
+    {
+        test::HeldFfmpeg ffmpeg;
+        QVERIFY(ffmpeg.isValid());
+        MainWindow w;
+        MainWindowProbe p(w);
+        w.addPath(dummy("a.mp4"));
+        w.addPath(dummy("b.mp4"));
+        p.outputDirEdit()->setText(dir.filePath("out-cancel"));
+        p.startBatch();
+        QTRY_COMPARE(status(p, 0), QString("인코딩"));
+        QPushButton *cancel = dialogButton(p.progressDialog(), "취소");
+        QVERIFY(cancel);
+        cancel->click(); // the kill's end is handled before the click returns
+        QVERIFY(!p.batchRunning());
+        QCOMPARE(status(p, 0), QString("실패"));
+        QCOMPARE(status(p, 1), QString("대기"));
+        QCOMPARE(p.progressBar()->format(), QString("일부 파일 실패 — 목록 확인"));
+        QCOMPARE(dialogText(p.progressDialog(), "titleLabel"), QString("인코딩이 중단되었습니다"));
+        QVERIFY(dialogButton(p.progressDialog(), "닫기"));
     }
 
     // The ffmpeg check and the first files start in the background: the window goes on.

@@ -1,4 +1,5 @@
 #include "core/queue/queuemodel.h"
+#include "core/settings/snapshot.h"
 #include "gui/queue/queueview.h"
 #include "support/gui/guitest.h"
 #include "support/gui/mainwindowprobe.h"
@@ -67,6 +68,9 @@ private slots:
         QCOMPARE(p.queueView()->count(), 2);
         QCOMPARE(p.startButton()->text(), QStringLiteral("인코딩 시작"));
         QVERIFY(w.findChild<QWidget *>("bottomBar"));
+        // A fresh start shows the defaults, and closing compares against them.
+        QCOMPARE(w.captureSettings(), toSnapshot(ConversionSettings()));
+        QCOMPARE(p.baselineSnapshot(), w.captureSettings());
     }
 
     void checkUpdatesOption()
