@@ -28,35 +28,12 @@ bool makeMovieWithTwoSubtitleStreams(const QString &dir, const QString &path)
     if (!test::makeClip(clip, 1.0) || !test::writeSrt(kor, "한국어 자막 줄입니다", 1.0) ||
         !test::writeSrt(eng, "ENGLISH SUBTITLE LINE", 1.0))
         return false;
-    return test::runFfmpeg({"-i",
-                            clip,
-                            "-i",
-                            kor,
-                            "-i",
-                            eng,
-                            "-map",
-                            "0:v",
-                            "-map",
-                            "0:a",
-                            "-map",
-                            "1",
-                            "-map",
-                            "2",
-                            "-c:v",
-                            "copy",
-                            "-c:a",
-                            "copy",
-                            "-c:s:0",
-                            "srt",
-                            "-c:s:1",
-                            "ass",
-                            "-metadata:s:s:0",
-                            "language=kor",
-                            "-metadata:s:s:1",
-                            "language=eng",
-                            "-metadata:s:s:1",
-                            "title=Full",
-                            path});
+    const QStringList streams =
+        QStringLiteral("-map 0:v -map 0:a -map 1 -map 2 -c:v copy -c:a copy -c:s:0 srt -c:s:1 ass "
+                       "-metadata:s:s:0 language=kor -metadata:s:s:1 language=eng "
+                       "-metadata:s:s:1 title=Full")
+            .split(QLatin1Char(' '));
+    return test::runFfmpeg(QStringList{"-i", clip, "-i", kor, "-i", eng} + streams << path);
 }
 
 struct SeenList {
