@@ -16,7 +16,10 @@ case "$*" in
   *"-f null"*|*-frames:v*) exit 1 ;;
 esac
 while [ ! -e "$d/release" ]; do [ -d "$d" ] || exit 1; sleep 0.05; done
-exit "$(cat "$d/release")")sh";
+code="$(cat "$d/release")"
+# A conversion that succeeds leaves its output, as the real ffmpeg does (the last argument).
+if [ "$code" = 0 ]; then for out; do :; done; : > "$out"; fi
+exit "$code")sh";
 
 bool writeGate(const QString &path, const QByteArray &content)
 {
