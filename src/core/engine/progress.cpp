@@ -32,21 +32,41 @@ QList<ProgressState> consumeProgressLines(QByteArray &buffer, ProgressState &sta
     return reports;
 }
 
+namespace {
+
+// A share of 0 to 1 as a whole percent; anything that is no number counts as 0.
+int percentOf(double share)
+{
+    const double pct = std::floor(share * 100 + 0.5);
+    return pct >= 0 ? int(std::min(pct, 100.0)) : 0;
+}
+
+} // namespace
+
 std::optional<double> parseOutTime(const QString &value)
 {
-    const QStringList parts = value.split(QLatin1Char(':'));
+    QStringView text(value);
+    // ffmpeg signs the whole time ("-00:00:00.023220" before the first audio sample).
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative)
+        text = text.mid(1);
+    const QList<QStringView> parts = text.split(QLatin1Char(':'));
     if (parts.size() != 3)
         return std::nullopt;
-    // A part that does not convert counts as 0, as toDouble gives.
-    return parts[0].toDouble() * 3600 + parts[1].toDouble() * 60 + parts[2].toDouble();
+    // A part that does not convert counts as 0, as toDouble gives; "nan" and "inf" do convert,
+    // and a time that is no finite number is no position.
+    const double seconds =
+        parts[0].toDouble() * 3600 + parts[1].toDouble() * 60 + parts[2].toDouble();
+    if (!std::isfinite(seconds))
+        return std::nullopt;
+    return negative ? -seconds : seconds;
 }
 
 int filePercent(double positionSec, double durationSec)
 {
     if (!(durationSec > 0))
         return 0;
-    const double pct = std::floor(positionSec / durationSec * 100 + 0.5);
-    return int(std::clamp(pct, 0.0, 100.0));
+    return percentOf(positionSec / durationSec);
 }
 
 QString remainingTimeText(double positionSec, double durationSec, const QString &speed)
@@ -57,7 +77,8 @@ QString remainingTimeText(double positionSec, double durationSec, const QString 
     if (!(rate > 0))
         return {};
     const double remaining = (durationSec - positionSec) / rate;
-    if (!(remaining >= 0) || !std::isfinite(remaining))
+    // Beyond what a whole number of seconds holds it means nothing (and would not convert).
+    if (!(remaining >= 0) || !(remaining < 1e15))
         return {};
     const qint64 secs = qint64(remaining + 0.5);
     return QStringLiteral("%1:%2")
@@ -67,11 +88,13 @@ QString remainingTimeText(double positionSec, double durationSec, const QString 
 
 int weightedPercent(const QList<JobShare> &jobs)
 {
+    // No file is longer; a length read as more keeps the sums finite all the same.
+    const auto lengthOf = [](const JobShare &job) { return std::min(job.duration, 1e9); };
     double known = 0;
     int knownCount = 0;
     for (const JobShare &job : jobs) {
         if (job.duration > 0) {
-            known += job.duration;
+            known += lengthOf(job);
             ++knownCount;
         }
     }
@@ -79,13 +102,13 @@ int weightedPercent(const QList<JobShare> &jobs)
     double total = 0;
     double done = 0;
     for (const JobShare &job : jobs) {
-        const double weight = job.duration > 0 ? job.duration : fallback;
+        const double weight = job.duration > 0 ? lengthOf(job) : fallback;
         total += weight;
         done += weight * std::clamp(job.done, 0.0, 1.0);
     }
     if (!(total > 0))
         return 0;
-    return int(std::clamp(std::floor(done / total * 100 + 0.5), 0.0, 100.0));
+    return percentOf(done / total);
 }
 
 std::optional<double> parseFfmpegTime(const QString &text)

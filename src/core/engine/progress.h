@@ -18,7 +18,8 @@ struct ProgressState {
 // updates `state` and returns one snapshot of it per "progress" line.
 QList<ProgressState> consumeProgressLines(QByteArray &buffer, ProgressState &state);
 
-// out_time "hours:minutes:seconds" in seconds; nothing unless the value has exactly three parts.
+// out_time "[-]hours:minutes:seconds" in seconds; nothing unless the value has exactly three parts
+// and is a finite number.
 std::optional<double> parseOutTime(const QString &value);
 
 // Per-file percent 0..100; 0 without a duration.

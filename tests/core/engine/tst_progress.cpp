@@ -34,6 +34,16 @@ private slots:
             << QByteArrayList{"speed=3x\nout_time=00:00:01.0\nprogress=continue\n",
                               "out_time=00:00:02.0\nprogress=end\n"}
             << QList<double>{1.0, 2.0} << QStringList{"3x", "3x"} << QByteArray();
+        // Not a position: the last good one stays.
+        QTest::newRow("times that are no finite number")
+            << QByteArrayList{"out_time=00:00:01.0\nprogress=continue\n"
+                              "out_time=00:00:nan\nprogress=continue\n"
+                              "out_time=-inf:00:00\nout_time=nan\nout_time=1e999:0:0\n"
+                              "progress=end\n"}
+            << QList<double>{1.0, 1.0, 1.0} << QStringList{"", "", ""} << QByteArray();
+        QTest::newRow("negative time before the first sample")
+            << QByteArrayList{"out_time=-00:00:00.500000\nprogress=continue\n"}
+            << QList<double>{-0.5} << QStringList{""} << QByteArray();
         QTest::newRow("part that does not convert")
             << QByteArrayList{"out_time=00:xx:05\nprogress=end\n"} << QList<double>{5.0}
             << QStringList{""} << QByteArray();
@@ -77,6 +87,9 @@ private slots:
         QTest::newRow("N/A") << 10.0 << 100.0 << "N/A" << 10 << "";
         QTest::newRow("minutes not wrapped") << 0.0 << 7507.0 << "1x" << 0 << "125:07";
         QTest::newRow("negative position") << -5.0 << 100.0 << "" << 0 << "";
+        QTest::newRow("position no number") << qQNaN() << 100.0 << "1x" << 0 << "";
+        QTest::newRow("endless position") << qInf() << 100.0 << "1x" << 100 << "";
+        QTest::newRow("remaining beyond any clock") << 0.0 << 1e300 << "1x" << 0 << "";
     }
     void percentAndRemaining()
     {
@@ -135,6 +148,7 @@ private slots:
         QTest::newRow("done kept within 0 and 1") << D{10, 10} << D{1.5, -1} << 50;
         QTest::newRow("all done") << D{10, 0, 3600} << D{1, 1, 1} << 100;
         QTest::newRow("tiny job barely counts") << D{1, 999} << D{1, 0} << 0;
+        QTest::newRow("lengths past what a number holds") << D{1e308, 1e308} << D{1, 1} << 100;
     }
     void weighted()
     {
