@@ -127,7 +127,7 @@ void BatchRunner::launch(quint64 id, const EncodeJob &job)
     if (it == active.end() || it->process || summary.canceled)
         return; // dropped or cancelled while its job was being made
     it->ordinal = ++startedCount;
-    auto *process = new JobProcess(job, this);
+    auto *process = new JobProcess(job, this, stallTimeoutMs);
     it->process = process;
     if (job.duration > 0)
         durations.insert(id, job.duration);
@@ -140,6 +140,8 @@ void BatchRunner::launch(quint64 id, const EncodeJob &job)
                 emit fileProgress(id, percent, speed, eta);
                 reportOverall();
             });
+    connect(process, &JobProcess::stalled, this,
+            [this, id](bool stalled) { emit fileStalled(id, stalled); });
     connect(process, &JobProcess::finished, this,
             [this, id](bool ok, const QString &log) { onFinished(id, ok, log); });
     emit fileStarted(id, it->ordinal, int(plan.size()), job.name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engine/encodejob.h"
+#include "core/engine/stallwatch.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -45,6 +46,8 @@ public:
     // The files that have not started follow this order.
     void reorder(const QList<quint64> &order);
     void cancel();
+    // How long a file may go without a step before it is reported stalled (files started later).
+    void setStallTimeout(int ms) { stallTimeoutMs = ms; }
 
     bool isRunning() const { return started && !ended; }
     // The running file the preview follows: the one that started first.
@@ -53,6 +56,9 @@ public:
 signals:
     void fileStarted(quint64 id, int index1, int total, const QString &name);
     void fileProgress(quint64 id, int percent, const QString &speed, const QString &eta);
+    // A running file stopped moving (it keeps running until it ends or is cancelled), or moves
+    // again.
+    void fileStalled(quint64 id, bool stalled);
     void overallProgress(int percent);
     void fileFinished(quint64 id, bool ok, const QString &errorLog);
     void finished(const tovana::BatchSummary &summary);
@@ -73,6 +79,7 @@ private:
 
     Prepare prepare;
     int concurrency = 1;
+    int stallTimeoutMs = defaultStallTimeoutMs;
     QList<quint64> plan;    // every file still in the batch, in order
     QList<quint64> pending; // those not started yet
     QHash<quint64, Active> active;

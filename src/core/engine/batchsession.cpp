@@ -14,6 +14,8 @@ BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent
             [this](quint64 id, int percent, const QString &speed, const QString &eta) {
                 this->queue->setProgress(id, percent, speed, eta);
             });
+    connect(runner, &BatchRunner::fileStalled, this,
+            [this](quint64 id, bool stalled) { this->queue->setStalled(id, stalled); });
     connect(runner, &BatchRunner::fileFinished, this,
             [this](quint64 id, bool ok, const QString &log) {
                 this->queue->setFinished(id, ok, log);

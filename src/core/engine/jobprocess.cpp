@@ -1,6 +1,7 @@
 #include "core/engine/jobprocess.h"
 
 #include "core/engine/outputfiles.h"
+#include "core/engine/processend.h"
 #include "core/engine/progress.h"
 #include "core/media/tools.h"
 
@@ -22,7 +23,11 @@ QString decodeLog(const QByteArray &bytes)
 #endif
 }
 
-JobProcess::JobProcess(const EncodeJob &job, QObject *parent) : QObject(parent), encodeJob(job) {}
+JobProcess::JobProcess(const EncodeJob &job, QObject *parent, int stallTimeoutMs)
+    : QObject(parent), encodeJob(job), stallWatch(new StallWatch(stallTimeoutMs, this))
+{
+    connect(stallWatch, &StallWatch::stalledChanged, this, &JobProcess::stalled);
+}
 
 JobProcess::~JobProcess()
 {
@@ -50,11 +55,13 @@ void JobProcess::start()
     connect(process, &QProcess::finished, this, &JobProcess::onFinished);
     connect(process, &QProcess::errorOccurred, this, &JobProcess::onError);
     process->start(ffmpegPath(), encodeJob.args, QIODevice::ReadWrite);
+    stallWatch->start();
 }
 
 void JobProcess::kill()
 {
     if (process && process->state() != QProcess::NotRunning) {
+        canceled = true;
         process->kill();
         process->waitForFinished(killWaitMs);
     }
@@ -66,6 +73,8 @@ void JobProcess::readProgress()
     ProgressState state{positionSec, lastSpeed};
     const QList<ProgressState> reports = consumeProgressLines(stdoutBuffer, state);
     for (const ProgressState &report : reports) {
+        if (report.positionSec != positionSec)
+            stallWatch->step();
         positionSec = report.positionSec;
         lastSpeed = report.lastSpeed;
         emit progress(filePercent(positionSec, encodeJob.duration), lastSpeed,
@@ -87,9 +96,12 @@ void JobProcess::onFinished(int exitCode, QProcess::ExitStatus status)
     // Output still buffered when the process ended is read before the result.
     readProgress();
     collectStderr();
-    // A crash's exit code means nothing; only a normal exit with 0 is a converted file.
-    const bool ok = status == QProcess::NormalExit && exitCode == 0;
-    finish(ok, ok ? QString() : decodeLog(stderrTail));
+    // Only a normal exit with 0 is a converted file.
+    if (status == QProcess::NormalExit && exitCode == 0) {
+        finish(true, {});
+        return;
+    }
+    finish(false, withEndLine(decodeLog(stderrTail), ffmpegEndLine(status, exitCode, canceled)));
 }
 
 void JobProcess::onError(QProcess::ProcessError error)
@@ -109,6 +121,7 @@ void JobProcess::finish(bool ok, const QString &log)
     if (done)
         return;
     done = true;
+    stallWatch->stop();
     if (encodeJob.partial.isEmpty()) {
         emit finished(ok, log);
         return;

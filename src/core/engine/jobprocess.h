@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engine/encodejob.h"
+#include "core/engine/stallwatch.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -14,16 +15,19 @@ inline constexpr int logTailBytes = 24000;
 // ffmpeg's log text: UTF-8, except the local 8-bit code page on Windows.
 QString decodeLog(const QByteArray &bytes);
 
-// One running ffmpeg: its progress lines parsed as they arrive, the tail of its log kept.
+// One running ffmpeg: its progress lines parsed as they arrive, the tail of its log kept, a
+// file whose position stops moving for `stallTimeoutMs` reported stalled. A failed file's log
+// ends with a line saying how ffmpeg ended.
 class JobProcess : public QObject {
     Q_OBJECT
 
 public:
-    JobProcess(const EncodeJob &job, QObject *parent);
+    JobProcess(const EncodeJob &job, QObject *parent, int stallTimeoutMs = defaultStallTimeoutMs);
     ~JobProcess() override;
 
     void start();
-    // Kills ffmpeg and waits a little for its end, which is then reported as a failure.
+    // Kills ffmpeg (the user's cancel) and waits a little for its end, which is then reported as
+    // a failure.
     void kill();
 
     const EncodeJob &job() const { return encodeJob; }
@@ -31,6 +35,8 @@ public:
 
 signals:
     void progress(int percent, const QString &speed, const QString &eta);
+    // No step for the stall time (true), or moving again (false); the process keeps running.
+    void stalled(bool stalled);
     // Once, after the process ended or could not start.
     void finished(bool ok, const QString &errorLog);
 
@@ -43,10 +49,12 @@ private:
 
     EncodeJob encodeJob;
     QProcess *process = nullptr;
+    StallWatch *stallWatch;
     QByteArray stdoutBuffer;
     QByteArray stderrTail;
     double positionSec = 0;
     QString lastSpeed;
+    bool canceled = false;
     bool done = false;
 };
 

@@ -37,6 +37,7 @@ struct QueueItem {
     int percent = 0;
     QString speed;
     QString eta;
+    bool stalled = false; // running, but ffmpeg has not moved for a while
     QString failureLog;
 
     SubtitleState subtitle;

@@ -10,6 +10,11 @@ namespace {
 const char *const headers[QueueColumnCount] = {"상태", "파일명", "코덱", "해상도",
                                                "길이", "크기",   "자막", "진행률"};
 
+bool isStalled(const QueueItem &item)
+{
+    return item.stalled && item.status == QueueStatus::Running;
+}
+
 QString progressText(const QueueItem &item)
 {
     switch (item.status) {
@@ -45,7 +50,7 @@ QVariant displayOf(const QueueItem &item, int column)
 {
     switch (column) {
     case StatusColumn:
-        return statusText(item.status);
+        return isStalled(item) ? QStringLiteral("응답 없음") : statusText(item.status);
     case NameColumn:
         return item.name;
     case CodecColumn:
@@ -68,6 +73,9 @@ QVariant toolTipOf(const QueueItem &item, int column)
     case StatusColumn:
         if (item.status == QueueStatus::Failed)
             return QStringLiteral("우클릭 → 실패 원인 보기");
+        if (isStalled(item))
+            return QStringLiteral("ffmpeg의 진행이 멈췄습니다. 계속 기다리거나 인코딩을 취소할 수 "
+                                  "있습니다.");
         break;
     case NameColumn:
         return item.path;
@@ -91,7 +99,7 @@ Tone toneOf(const QueueItem &item, int column)
         return item.subtitle.tone;
     if (column == StatusColumn && item.status == QueueStatus::Done)
         return Tone::Good;
-    if (column == StatusColumn && item.status == QueueStatus::Failed)
+    if (column == StatusColumn && (item.status == QueueStatus::Failed || isStalled(item)))
         return Tone::Bad;
     if (column == StatusColumn && item.status == QueueStatus::Skipped)
         return Tone::Muted;
@@ -323,6 +331,7 @@ void QueueModel::setStatus(quint64 id, QueueStatus status)
     if (!item)
         return;
     item->status = status;
+    item->stalled = false;
     if (status == QueueStatus::Waiting || status == QueueStatus::Running) {
         // A new run starts from nothing: no old percentage, colour or log.
         item->percent = 0;
@@ -350,10 +359,20 @@ void QueueModel::setFinished(quint64 id, bool ok, const QString &failureLog)
     if (!item)
         return;
     item->status = ok ? QueueStatus::Done : QueueStatus::Failed;
+    item->stalled = false;
     item->percent = ok ? 100 : item->percent;
     item->failureLog = ok ? QString() : failureLog;
     item->speed.clear();
     item->eta.clear();
+    rowChanged(id);
+}
+
+void QueueModel::setStalled(quint64 id, bool stalled)
+{
+    QueueItem *item = findMutable(id);
+    if (!item || item->stalled == stalled)
+        return;
+    item->stalled = stalled;
     rowChanged(id);
 }
 

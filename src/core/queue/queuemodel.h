@@ -70,6 +70,8 @@ public:
 
     void setStatus(quint64 id, QueueStatus status);
     void setProgress(quint64 id, int percent, const QString &speed, const QString &eta);
+    // A running file that stopped moving shows "응답 없음" until it moves again or ends.
+    void setStalled(quint64 id, bool stalled);
     void setFinished(quint64 id, bool ok, const QString &failureLog);
     void setProbeResult(quint64 id, const MediaProbeResult &result);
     void setSubtitle(quint64 id, const SubtitleState &subtitle);

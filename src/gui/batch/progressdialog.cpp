@@ -158,9 +158,31 @@ void ProgressDialog::fileProgress(quint64 id, int pct, const QString &speed, con
     it->pct = pct;
     it->speed = speed;
     it->eta = eta;
-    if (id == followed)
+    if (id == followed) {
         setFileProgress(pct, speed, eta);
+        showStall(it->stalled);
+    }
     refreshRunningList();
+}
+
+void ProgressDialog::fileStalled(quint64 id, bool stalled)
+{
+    const auto it = running.find(id);
+    if (it == running.end())
+        return;
+    it->stalled = stalled;
+    if (id == followed) {
+        setFileProgress(it->pct, it->speed, it->eta);
+        showStall(stalled);
+    }
+    refreshRunningList();
+}
+
+void ProgressDialog::showStall(bool stalled)
+{
+    if (stalled)
+        infoLabel->setText(QStringLiteral("응답 없음  ·  ffmpeg의 진행이 멈췄습니다. 기다리거나 "
+                                          "취소할 수 있습니다."));
 }
 
 void ProgressDialog::fileFinished(quint64 id)
@@ -177,6 +199,7 @@ void ProgressDialog::follow(quint64 id)
     followed = id;
     setFile(it->index1, it->total, it->name);
     setFileProgress(it->pct, it->speed, it->eta);
+    showStall(it->stalled);
 }
 
 void ProgressDialog::refreshRunningList()
@@ -190,9 +213,12 @@ void ProgressDialog::refreshRunningList()
     std::sort(files.begin(), files.end(),
               [](const Running *a, const Running *b) { return a->index1 < b->index1; });
     QStringList lines;
-    for (const Running *r : std::as_const(files))
+    for (const Running *r : std::as_const(files)) {
         lines << QStringLiteral("%1 / %2  ·  %3  ·  %4%").arg(r->index1).arg(r->total).arg(
                      r->name, QString::number(r->pct));
+        if (r->stalled)
+            lines.last() += QStringLiteral("  ·  응답 없음");
+    }
     runningList->setText(lines.join(QLatin1Char('\n')));
 }
 

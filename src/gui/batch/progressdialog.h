@@ -34,6 +34,8 @@ public:
     void fileProgress(quint64 id, int pct, const QString &speed, const QString &eta);
     void fileFinished(quint64 id);
     void follow(quint64 id);
+    // A running file that stopped moving says so in its line and, when followed, the info line.
+    void fileStalled(quint64 id, bool stalled);
 
 signals:
     void canceled();
@@ -45,6 +47,7 @@ private:
     void redrawPreview();
     void drawPane(QPainter &p, const QImage &image, const QRect &rect, const QString &tag);
     void refreshRunningList();
+    void showStall(bool stalled);
 
     struct Running {
         int index1 = 0;
@@ -53,6 +56,7 @@ private:
         int pct = 0;
         QString speed;
         QString eta;
+        bool stalled = false;
     };
     QHash<quint64, Running> running;
     quint64 followed = 0;

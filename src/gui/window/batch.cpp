@@ -74,6 +74,7 @@ void MainWindow::startChecked()
     BatchRunner *runner = session->batchRunner();
     connect(runner, &BatchRunner::fileStarted, this, &MainWindow::onFileStarted);
     connect(runner, &BatchRunner::fileProgress, progressDialog, &ProgressDialog::fileProgress);
+    connect(runner, &BatchRunner::fileStalled, progressDialog, &ProgressDialog::fileStalled);
     connect(runner, &BatchRunner::overallProgress, this, &MainWindow::onOverallProgress);
     connect(runner, &BatchRunner::fileFinished, this, &MainWindow::onFileFinished);
     connect(runner, &BatchRunner::previewFrame, this, &MainWindow::showPreviewFrame);

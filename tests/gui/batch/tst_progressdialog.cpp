@@ -249,6 +249,19 @@ private slots:
         QCOMPARE(barValue(d, "fileBar"), 25);
         QCOMPARE(text(d, "infoLabel"), QStringLiteral("속도 1.5x  ·  남은 시간 00:10"));
 
+        // A file that stopped moving says so until it moves again.
+        d.fileStalled(3, true);
+        QCOMPARE(list->text(), QStringLiteral("1 / 3  ·  영상 a.mp4  ·  40%  ·  응답 없음\n"
+                                              "2 / 3  ·  b, c.mov  ·  25%"));
+        QCOMPARE(text(d, "infoLabel"), QStringLiteral("속도 1.5x  ·  남은 시간 00:10"));
+        d.fileStalled(7, true);
+        d.fileProgress(7, 25, "1.5x", "00:10"); // the same place again
+        const QString stalledInfo = QStringLiteral(
+            "응답 없음  ·  ffmpeg의 진행이 멈췄습니다. 기다리거나 취소할 수 있습니다.");
+        QCOMPARE(text(d, "infoLabel"), stalledInfo);
+        d.fileStalled(7, false);
+        QCOMPARE(text(d, "infoLabel"), QStringLiteral("속도 1.5x  ·  남은 시간 00:10"));
+
         d.fileFinished(7);
         QVERIFY(list->isHidden());
         d.fileProgress(7, 90, "9x", "00:01"); // a finished file reports nothing more
@@ -256,6 +269,8 @@ private slots:
         d.follow(3); // the next followed file brings its own state
         QCOMPARE(text(d, "titleLabel"), QStringLiteral("1 / 3  ·  영상 a.mp4"));
         QCOMPARE(barValue(d, "fileBar"), 40);
+        QCOMPARE(text(d, "infoLabel"), stalledInfo);
+        d.fileStalled(3, false);
         QCOMPARE(text(d, "infoLabel"), QStringLiteral("속도 2x  ·  남은 시간 00:05"));
         d.follow(7); // no longer running: stays on the one it follows
         QCOMPARE(text(d, "titleLabel"), QStringLiteral("1 / 3  ·  영상 a.mp4"));

@@ -1,0 +1,151 @@
+#include "core/engine/jobprocess.h"
+#include "core/engine/stallwatch.h"
+#include "core/media/tools.h"
+#include "support/core/faketool.h"
+#include "support/core/sandbox.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <csignal>
+
+using namespace tovana;
+
+namespace {
+
+EncodeJob job()
+{
+    EncodeJob j;
+    j.id = 1;
+    j.name = "a.mp4";
+    j.args = {"job"};
+    j.duration = 10;
+    return j;
+}
+
+// One progress block at `seconds`.
+QByteArray block(int seconds)
+{
+    return QStringLiteral("printf 'out_time=00:00:%1.000000\\nprogress=continue\\n'\n")
+        .arg(seconds, 2, 10, QLatin1Char('0'))
+        .toUtf8();
+}
+
+} // namespace
+
+class JobProcessTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir tools;
+
+    void fakeFfmpeg(const QByteArray &body)
+    {
+        QVERIFY(test::writeFakeTool(tools.path(), "ffmpeg", body));
+        setToolDirectory(tools.path());
+    }
+
+private slots:
+    void cleanup() { setToolDirectory({}); }
+
+    // The log keeps what ffmpeg wrote and says how it ended; QProcess hands a crash's signal
+    // number over as its exit code.
+    void failedLogEndsWithHowFfmpegEnded_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("killed") << QByteArray("echo 'Press [q] to stop' >&2\nkill -9 $$")
+                                << "Press [q] to stop\nffmpeg가 신호 9(SIGKILL)로 종료되었습니다";
+        QTest::newRow("terminated, log without a last newline")
+            << QByteArray("printf 'Conversion failed!' >&2\nkill -15 $$")
+            << "Conversion failed!\nffmpeg가 신호 15(SIGTERM)로 종료되었습니다";
+        QTest::newRow("crashed") << QByteArray("kill -11 $$")
+                                 << "ffmpeg가 신호 11(SIGSEGV)로 종료되었습니다";
+        QTest::newRow("exit code") << QByteArray("echo 'Invalid argument' >&2\nexit 234")
+                                   << "Invalid argument\nffmpeg가 종료 코드 234로 끝났습니다";
+    }
+    void failedLogEndsWithHowFfmpegEnded()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, log);
+        fakeFfmpeg(script);
+        JobProcess process(job(), nullptr);
+        QSignalSpy finished(&process, &JobProcess::finished);
+        process.start();
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.first().at(0).toBool(), false);
+        QCOMPARE(finished.first().at(1).toString(), log);
+    }
+
+    void canceledLogSaysSo()
+    {
+        fakeFfmpeg(block(1) + "exec sleep 30");
+        JobProcess process(job(), nullptr);
+        QSignalSpy progress(&process, &JobProcess::progress);
+        QSignalSpy finished(&process, &JobProcess::finished);
+        process.start();
+        QVERIFY(progress.wait(10000));
+        process.kill();
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(1).toString(), "인코딩을 취소해 ffmpeg를 중단했습니다");
+    }
+
+    // A file whose position stops moving is reported once, stays running, and is reported again
+    // when it moves; the same position over and over is no step.
+    void stallIsReportedAndNothingIsKilled()
+    {
+        const QString go = tools.filePath("go");
+        fakeFfmpeg(block(1) + "while [ ! -e '" + go.toUtf8() + "' ]; do\n" + block(1) +
+                   "sleep 0.05\ndone\n" + block(2) + "exit 0");
+        JobProcess process(job(), nullptr, 300);
+        QSignalSpy stalled(&process, &JobProcess::stalled);
+        QSignalSpy finished(&process, &JobProcess::finished);
+        process.start();
+        QVERIFY(stalled.wait(10000));
+        QCOMPARE(stalled.first().first().toBool(), true);
+        // Three more stall times pass: nothing is reported again, nothing ends.
+        QTest::qWait(900);
+        QCOMPARE(stalled.size(), 1);
+        QCOMPARE(finished.size(), 0);
+        QFile(go).open(QIODevice::WriteOnly);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(stalled.size(), 2);
+        QCOMPARE(stalled.at(1).first().toBool(), false);
+        QCOMPARE(finished.first().first().toBool(), true);
+    }
+
+    void stalledFileCanBeCanceled()
+    {
+        fakeFfmpeg("exec sleep 30");
+        JobProcess process(job(), nullptr, 200);
+        QSignalSpy stalled(&process, &JobProcess::stalled);
+        QSignalSpy finished(&process, &JobProcess::finished);
+        process.start();
+        QVERIFY(stalled.wait(10000));
+        process.kill();
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toBool(), false);
+        // Its end clears the stall before the end is reported.
+        QCOMPARE(stalled.size(), 2);
+        QCOMPARE(stalled.last().first().toBool(), false);
+    }
+
+    // What a paused job does with its watch: stopped, no time counts, and a report still on its
+    // way starts nothing; started again, it reports after the stall time.
+    void stoppedWatchCountsNothing()
+    {
+        StallWatch watch(200);
+        QSignalSpy stalled(&watch, &StallWatch::stalledChanged);
+        watch.start();
+        watch.stop();
+        watch.step();
+        QTest::qWait(600);
+        QCOMPARE(stalled.size(), 0);
+        watch.start();
+        QVERIFY(stalled.wait(5000));
+        QVERIFY(watch.isStalled());
+        watch.stop();
+        QCOMPARE(stalled.size(), 2);
+        QVERIFY(!watch.isStalled());
+    }
+};
+
+TOVANA_CORE_TEST_MAIN(JobProcessTest)
+#include "tst_jobprocess.moc"
