@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QMetaObject>
+#include <algorithm>
 
 namespace tovana {
 
@@ -86,7 +87,12 @@ void JobProcess::readProgress()
 
 void JobProcess::collectStderr()
 {
+    const qsizetype seen = stderrTail.size();
     stderrTail += process->readAllStandardError();
+    // The new bytes, and enough before them for a mark split over two reads.
+    const qsizetype from = std::max<qsizetype>(0, seen - unfinishedOutputMarkLength());
+    if (reportsUnfinishedOutput(QByteArrayView(stderrTail).sliced(from)))
+        outputUnfinished = true;
     if (stderrTail.size() > logTailBytes)
         stderrTail = stderrTail.right(logTailBytes);
 }
@@ -96,12 +102,15 @@ void JobProcess::onFinished(int exitCode, QProcess::ExitStatus status)
     // Output still buffered when the process ended is read before the result.
     readProgress();
     collectStderr();
-    // Only a normal exit with 0 is a converted file.
-    if (status == QProcess::NormalExit && exitCode == 0) {
+    // Only a normal exit with 0 is a converted file, and only when its output was finished.
+    const bool exitedWell = status == QProcess::NormalExit && exitCode == 0;
+    if (exitedWell && !outputUnfinished) {
         finish(true, {});
         return;
     }
-    finish(false, withEndLine(decodeLog(stderrTail), ffmpegEndLine(status, exitCode, canceled)));
+    const QString endLine =
+        exitedWell ? unfinishedOutputLine() : ffmpegEndLine(status, exitCode, canceled);
+    finish(false, withEndLine(decodeLog(stderrTail), endLine));
 }
 
 void JobProcess::onError(QProcess::ProcessError error)

@@ -55,6 +55,7 @@ private:
     double positionSec = 0;
     QString lastSpeed;
     bool canceled = false;
+    bool outputUnfinished = false; // ffmpeg said so, whatever its exit code
     bool done = false;
 };
 

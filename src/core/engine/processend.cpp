@@ -1,8 +1,34 @@
 #include "core/engine/processend.h"
 
+#include <algorithm>
 #include <csignal>
 
 namespace tovana {
+
+namespace {
+
+// What ffmpeg prints when finishing the output fails (fftools, after av_write_trailer and
+// avio_closep).
+const char *const unfinishedOutputMarks[] = {"Error writing trailer of ", "Error closing file "};
+
+} // namespace
+
+bool reportsUnfinishedOutput(QByteArrayView log)
+{
+    for (const char *mark : unfinishedOutputMarks) {
+        if (log.contains(QByteArrayView(mark)))
+            return true;
+    }
+    return false;
+}
+
+qsizetype unfinishedOutputMarkLength()
+{
+    qsizetype longest = 0;
+    for (const char *mark : unfinishedOutputMarks)
+        longest = std::max(longest, qsizetype(qstrlen(mark)));
+    return longest;
+}
 
 QString signalName(int signal)
 {
@@ -43,6 +69,11 @@ QString ffmpegEndLine(QProcess::ExitStatus status, int exitCode, bool canceled)
                ? QStringLiteral("ffmpeg가 신호 %1로 종료되었습니다").arg(exitCode)
                : QStringLiteral("ffmpeg가 신호 %1(%2)로 종료되었습니다").arg(exitCode).arg(name);
 #endif
+}
+
+QString unfinishedOutputLine()
+{
+    return QStringLiteral("ffmpeg가 출력 파일을 끝까지 쓰지 못했습니다 (디스크 공간을 확인하세요)");
 }
 
 QString withEndLine(const QString &log, const QString &endLine)

@@ -58,6 +58,11 @@ private slots:
             << "Conversion failed!\nffmpeg가 신호 15(SIGTERM)로 종료되었습니다";
         QTest::newRow("crashed") << QByteArray("kill -11 $$")
                                  << "ffmpeg가 신호 11(SIGSEGV)로 종료되었습니다";
+        QTest::newRow("exit code 0, output unfinished, said over two reads")
+            << QByteArray("printf 'Error writ' >&2\nsleep 0.2\n"
+                          "echo 'ing trailer of out.mp4: No space left on device' >&2\nexit 0")
+            << "Error writing trailer of out.mp4: No space left on device\n"
+               "ffmpeg가 출력 파일을 끝까지 쓰지 못했습니다 (디스크 공간을 확인하세요)";
         QTest::newRow("exit code") << QByteArray("echo 'Invalid argument' >&2\nexit 234")
                                    << "Invalid argument\nffmpeg가 종료 코드 234로 끝났습니다";
     }
