@@ -9,8 +9,9 @@ namespace tovana {
 
 namespace {
 
-// What the network thread holds before it is written out; each read takes at most about this.
-constexpr qint64 readBufferBytes = 1024 * 1024;
+// What the network thread holds before it is written out. Each read takes about this much, whose
+// hashing stays within a few milliseconds of the event loop.
+constexpr qint64 readBufferBytes = 256 * 1024;
 
 } // namespace
 
