@@ -150,7 +150,7 @@ private slots:
         HttpRoute trickle;
         trickle.body = QByteArray(10 * 1000, 'x');
         trickle.chunkBytes = 1000;
-        trickle.chunkDelayMs = 100;
+        trickle.chunkDelayMs = 50;
 
         QTest::newRow("goes quiet")
             << quiet << int(QMessageBox::Warning)
