@@ -45,7 +45,6 @@ public:
         DigestMismatch, // SHA-256 differs
         BadSignature,   // a key is required and the signature does not verify
     };
-    Q_ENUM(Outcome)
 
     InstallerDownload(QNetworkAccessManager &network, const InstallerOffer &offer,
                       std::chrono::milliseconds stallDeadline, QObject *parent = nullptr);
