@@ -1,118 +1,18 @@
-#include "support/httpserver.h"
-#include "support/sandbox.h"
-#include "update/updater.h"
+#include "support/gui/guitest.h"
+#include "updaterrig.h"
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QMessageBox>
-#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSignalSpy>
-#include <QTimer>
 
-#include <memory>
+using namespace tovana::test;
 
-using tovana::test::HttpRoute;
-using tovana::test::HttpServer;
-
-namespace {
-
-const QString updateNow = QStringLiteral("지금 업데이트");
-const QString later = QStringLiteral("나중에");
-
-struct SeenMessage {
-    QString title;
-    QString text;
-    QString informative;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-
-// Answers every message box while it lives: the update offer with `offerAnswer`, any other box
-// with its OK button. Other modal windows (the download progress) are left alone.
-class BoxWatcher : public QObject {
-public:
-    explicit BoxWatcher(const QString &offerAnswer) : offerAnswer(offerAnswer)
-    {
-        connect(&timer, &QTimer::timeout, this, &BoxWatcher::poll);
-        timer.start(20);
-    }
-    QList<SeenMessage> seen;
-
-private:
-    void poll()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        seen.append({box->windowTitle(), box->text(), box->informativeText(), box->icon()});
-        for (QAbstractButton *button : box->buttons()) {
-            if (button->text() == offerAnswer) {
-                button->click();
-                return;
-            }
-        }
-        if (QAbstractButton *ok = box->button(QMessageBox::Ok))
-            ok->click();
-        else
-            box->reject();
-    }
-    QString offerAnswer;
-    QTimer timer;
-};
-
-QByteArray versionJson(const QJsonObject &info)
-{
-    return QJsonDocument(info).toJson(QJsonDocument::Compact);
-}
-
-QByteArray sha256Hex(const QByteArray &data)
-{
-    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
-}
-
-QStringList downloadFolders()
-{
-    return QDir(QDir::tempPath())
-        .entryList({QStringLiteral("Zendri-update-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
-}
-
-QString onlyDownloadFolder()
-{
-    const QStringList folders = downloadFolders();
-    return folders.size() == 1 ? QDir(QDir::tempPath()).filePath(folders.first()) : QString();
-}
-
-} // namespace
-
-class UpdaterTest : public QObject {
+class UpdaterTest : public QObject, private UpdaterRig {
     Q_OBJECT
 
 private:
-    std::unique_ptr<HttpServer> server;
-    std::unique_ptr<QWidget> window;
-    Updater *updater = nullptr;
-    std::unique_ptr<QSignalSpy> repliesDone; // every finished request of the updater
-
-    void setUpdateUrl(const QString &url) { qputenv("ZENDRI_UPDATE_URL", url.toUtf8()); }
-
-    // Serves an offer of 1.0.3 whose installer is `installer` at /installer.
-    void offerInstaller(const HttpRoute &installer, const QString &file, const QByteArray &digest,
-                        const QString &installerPath = QStringLiteral("/installer"))
-    {
-        server->setRoute(QStringLiteral("/installer"), installer);
-        HttpRoute info;
-        info.body = versionJson({{"version", "1.0.3"},
-                                 {"url", server->url(installerPath)},
-                                 {"file", file},
-                                 {"sha256", QString::fromLatin1(digest)},
-                                 {"notes", "fixes"}});
-        server->setRoute(QStringLiteral("/version"), info);
-    }
-
     static HttpRoute slowRoute(bool withLength)
     {
         HttpRoute route;
@@ -124,26 +24,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        for (const QString &folder : downloadFolders())
-            QDir(QDir(QDir::tempPath()).filePath(folder)).removeRecursively();
-        server = std::make_unique<HttpServer>();
-        QVERIFY(server->isListening());
-        setUpdateUrl(server->url(QStringLiteral("/version")));
-        window = std::make_unique<QWidget>();
-        updater = new Updater(window.get(), QStringLiteral("tovana"), QStringLiteral("1.0.2"));
-        auto *network = updater->findChild<QNetworkAccessManager *>();
-        QVERIFY(network);
-        repliesDone = std::make_unique<QSignalSpy>(network, &QNetworkAccessManager::finished);
-    }
-
-    void cleanup()
-    {
-        repliesDone.reset();
-        window.reset(); // deletes the updater
-        server.reset();
-    }
+    void init() { start(); }
+    void cleanup() { stop(); }
 
     void checkOutcome_data()
     {
@@ -303,6 +185,23 @@ private slots:
         QCOMPARE(server->requestCount(QStringLiteral("/version")), 2);
     }
 
+    void manualCheckMakesTheCheckInFlightSpeak()
+    {
+        HttpRoute info;
+        info.body = versionJson({{"version", "1.0.2"}, {"url", "u"}, {"sha256", "ab"}});
+        info.chunkBytes = 10;
+        info.chunkDelayMs = 30;
+        server->setRoute(QStringLiteral("/version"), info);
+
+        BoxWatcher boxes(later);
+        updater->check(true); // the start-up check, still running when the user asks
+        updater->check(false);
+        QTRY_COMPARE(repliesDone->count(), 1);
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].text, QStringLiteral("최신 버전을 사용 중입니다. (v1.0.2)"));
+        QCOMPARE(server->requestCount(QStringLiteral("/version")), 1);
+    }
+
     void offerShowsNotes()
     {
         HttpRoute installer;
@@ -312,7 +211,26 @@ private slots:
         QTRY_COMPARE(repliesDone->count(), 1);
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].informative, QStringLiteral("fixes"));
+        QVERIFY(boxes.seen[0].details.isEmpty());
         QCOMPARE(server->requestCount(QStringLiteral("/installer")), 0);
+    }
+
+    void longNotesShowTheirBeginningInScrollableDetails()
+    {
+        const QString notes =
+            QStringLiteral("보안 수정\n") + QString(1000 * 1000, QLatin1Char('x'));
+        HttpRoute info;
+        info.body =
+            versionJson({{"version", "1.0.3"}, {"url", "u"}, {"sha256", "ab"}, {"notes", notes}});
+        server->setRoute(QStringLiteral("/version"), info);
+
+        BoxWatcher boxes(later);
+        updater->check(false);
+        QTRY_COMPARE(repliesDone->count(), 1);
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].text, QStringLiteral("새 버전 v1.0.3 이 있습니다. (현재 v1.0.2)"));
+        QCOMPARE(boxes.seen[0].informative, QStringLiteral("보안 수정"));
+        QCOMPARE(boxes.seen[0].details, notes.left(2000) + QChar(0x2026));
     }
 
     void downloadFailures_data()
@@ -359,6 +277,9 @@ private slots:
                 << false << isSilent;
             QTest::addRow("file name too long, %s", mode)
                 << plain << QString(300, QLatin1Char('a')) << true << false
+                << int(QMessageBox::Warning) << noTempFile << false << isSilent;
+            QTest::addRow("control character in the file name, %s", mode)
+                << plain << QStringLiteral("setup\a.exe") << true << false
                 << int(QMessageBox::Warning) << noTempFile << false << isSilent;
         }
     }
@@ -425,12 +346,18 @@ private slots:
         const QString partial = QDir(folder).filePath(QStringLiteral("setup.exe"));
         QVERIFY(QFile::exists(partial));
         QVERIFY(!(QFile::permissions(partial) & QFile::ExeOwner));
+        // The bar says how much came of how much.
+        QPointer<QProgressBar> bar = dialog->findChild<QProgressBar *>();
+        QVERIFY(bar);
         if (withLength) {
             QTRY_VERIFY(dialog->value() > 0);
             QVERIFY(dialog->value() < 1000);
+            QTRY_VERIFY(bar && bar->text().endsWith(QStringLiteral(" KB / 390.6 KB")));
         } else {
             QTest::qWait(300); // data arrives, but without a total the bar stays put
             QCOMPARE(dialog->value(), 0);
+            QTRY_VERIFY(bar && bar->text().endsWith(QStringLiteral(" KB")));
+            QVERIFY(!bar->text().contains(QLatin1Char('/')));
         }
 
         auto *cancel = dialog->findChild<QPushButton *>();
@@ -440,6 +367,44 @@ private slots:
         QTRY_VERIFY(!window->findChild<QProgressDialog *>());
         QTest::qWait(100);
         QCOMPARE(boxes.seen.size(), 1); // only the offer
+        QCOMPARE(downloadFolders(), QStringList());
+    }
+
+    void manualCheckDuringDownloadBringsItsProgressToTheFront()
+    {
+        const HttpRoute slow = slowRoute(true);
+        offerInstaller(slow, QStringLiteral("setup.exe"), sha256Hex(slow.body));
+        BoxWatcher boxes(updateNow);
+        updater->check(false);
+        QTRY_VERIFY(window->findChild<QProgressDialog *>());
+        auto *dialog = window->findChild<QProgressDialog *>();
+
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &elsewhere);
+        updater->check(true); // the start-up check says nothing
+        QTest::qWait(100);
+        QCOMPARE(QApplication::activeWindow(), &elsewhere);
+        updater->check(false);
+        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+        QTest::qWait(100);
+        QCOMPARE(server->requestCount(QStringLiteral("/version")), 1);
+        QCOMPARE(boxes.seen.size(), 1); // no second offer
+        QCOMPARE(window->findChildren<QProgressDialog *>().size(), 1);
+        dialog->cancel();
+    }
+
+    void closingTheWindowDuringDownloadLeavesNoPartialFile()
+    {
+        const HttpRoute slow = slowRoute(true);
+        offerInstaller(slow, QStringLiteral("setup.exe"), sha256Hex(slow.body));
+        BoxWatcher boxes(updateNow);
+        updater->check(false);
+        QTRY_VERIFY(window->findChild<QProgressDialog *>());
+        QCOMPARE(downloadFolders().size(), 1);
+        repliesDone.reset();
+        window.reset();
         QCOMPARE(downloadFolders(), QStringList());
     }
 
@@ -482,6 +447,8 @@ private slots:
                              << "Zendri-update.exe" << false << false;
         QTest::newRow("dot dot") << "a/.."
                                  << "Zendri-update.exe" << false << false;
+        QTest::newRow("resource-like name") << ":setup.sh"
+                                            << "setup.sh" << false << false;
         QTest::newRow("redirected download") << "setup.sh"
                                              << "setup.sh" << false << true;
     }

@@ -1,7 +1,7 @@
-#include "app/mainwindow.h"
-#include "support/httpserver.h"
-#include "support/mainwindowprobe.h"
-#include "support/sandbox.h"
+#include "gui/window/mainwindow.h"
+#include "support/core/httpserver.h"
+#include "support/gui/mainwindowprobe.h"
+#include "support/gui/guitest.h"
 
 #include <QAction>
 #include <QElapsedTimer>
