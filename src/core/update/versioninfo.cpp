@@ -36,14 +36,16 @@ std::optional<VersionInfo> parseVersionInfo(const QByteArray &body)
     info.notes = object.value(QLatin1String("notes")).toString();
     info.signature = object.value(QLatin1String("signature")).toString();
     const std::optional<qint64> size = parseSize(object.value(QLatin1String("size")));
-    // The installer comes over the web and nothing else: a file:, qrc: or data: address would
-    // make the offer read something on this machine.
-    const QString scheme = QUrl(info.url).scheme().toLower();
-    const bool web = scheme == QLatin1String("https") || scheme == QLatin1String("http");
-    if (info.version.isEmpty() || !web || info.sha256.isEmpty() || !size)
+    if (info.version.isEmpty() || info.url.isEmpty() || info.sha256.isEmpty() || !size)
         return std::nullopt;
     info.size = *size;
     return info;
+}
+
+bool isWebAddress(const QString &url)
+{
+    const QString scheme = QUrl(url).scheme().toLower();
+    return scheme == QLatin1String("https") || scheme == QLatin1String("http");
 }
 
 } // namespace tovana

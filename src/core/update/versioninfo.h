@@ -26,4 +26,8 @@ struct VersionInfo {
 // bytes.
 std::optional<VersionInfo> parseVersionInfo(const QByteArray &body);
 
+// Whether an offered installer address may be downloaded: over the web and nothing else, since a
+// file:, qrc: or data: address would make the offer read something on this machine.
+bool isWebAddress(const QString &url);
+
 } // namespace tovana

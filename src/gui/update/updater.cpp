@@ -127,6 +127,11 @@ void Updater::handleVersionInfo(const QByteArray &body, bool silent)
                                      tr("최신 버전을 사용 중입니다. (v%1)").arg(currentVersion));
         return;
     }
+    if (!tovana::isWebAddress(info->url)) {
+        if (!silent)
+            QMessageBox::warning(parentWindow, boxTitle, tr("업데이트 정보를 읽을 수 없습니다."));
+        return;
+    }
     offer(*info);
 }
 

@@ -89,7 +89,7 @@ private slots:
     {
         QFETCH(QString, url);
         QFETCH(bool, usable);
-        QCOMPARE(bool(parseVersionInfo(with("url", url))), usable);
+        QCOMPARE(isWebAddress(url), usable);
     }
 
     void optionalFieldsMayBeMissing()

@@ -61,6 +61,8 @@ private slots:
              false},
             {"no url", with("url", QJsonValue::Undefined), QMessageBox::Warning, unusable, false},
             {"empty sha256", with("sha256", ""), QMessageBox::Warning, unusable, false},
+            {"newer, installer not on the web", with("url", "file:///etc/passwd"),
+             QMessageBox::Warning, unusable, false},
             {"same version", with("version", "1.0.2"), QMessageBox::Information, upToDate, false},
             {"equal with extra zero", with("version", "1.0.2.0"), QMessageBox::Information,
              upToDate, false},
