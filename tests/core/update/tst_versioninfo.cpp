@@ -89,7 +89,7 @@ private slots:
     {
         QFETCH(QString, url);
         QFETCH(bool, usable);
-        QCOMPARE(isWebAddress(url), usable);
+        QCOMPARE(tovana::isWebAddress(url), usable);
     }
 
     void optionalFieldsMayBeMissing()
