@@ -222,8 +222,10 @@ private slots:
         const QString notes =
             QStringLiteral("보안 수정\n") + QString(1000 * 1000, QLatin1Char('x'));
         HttpRoute info;
-        info.body =
-            versionJson({{"version", "1.0.3"}, {"url", "u"}, {"sha256", "ab"}, {"notes", notes}});
+        info.body = versionJson({{"version", "1.0.3"},
+                                 {"url", "https://update.example/u"},
+                                 {"sha256", "ab"},
+                                 {"notes", notes}});
         server->setRoute(QStringLiteral("/version"), info);
 
         BoxWatcher boxes(later);

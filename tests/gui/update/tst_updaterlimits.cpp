@@ -1,5 +1,5 @@
-#include "support/gui/guitest.h"
 #include "core/update/versioninfo.h"
+#include "support/gui/guitest.h"
 #include "updaterrig.h"
 
 #include <QProgressDialog>
@@ -38,7 +38,8 @@ HttpRoute filledRoute(const QByteArray &head, qint64 fill, const QByteArray &tai
 }
 
 // Version information whose notes are `fill` bytes of 'x'.
-const QByteArray infoHead = "{\"version\":\"1.0.3\",\"url\":\"u\",\"sha256\":\"ab\",\"notes\":\"";
+const QByteArray infoHead =
+    "{\"version\":\"1.0.3\",\"url\":\"https://update.example/u\",\"sha256\":\"ab\",\"notes\":\"";
 const QByteArray infoTail = "\"}";
 
 HttpRoute versionInfoWithNotes(qint64 fill)
