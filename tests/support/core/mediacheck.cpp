@@ -30,8 +30,11 @@ RgbFrame frameAt(const QString &video, double seconds)
     // A binary PPM: "P6\n<width> <height>\n255\n" and the pixels.
     QTemporaryDir dir;
     const QString ppm = dir.filePath(QStringLiteral("frame.ppm"));
-    if (!runFfmpeg({"-ss", QString::number(seconds), "-i", video, "-frames:v", "1", "-c:v", "ppm",
-                    "-f", "image2", ppm}))
+    // A seek, even to 0, loses the only frame of a still image.
+    const QStringList seek =
+        seconds > 0 ? QStringList{"-ss", QString::number(seconds)} : QStringList();
+    if (!runFfmpeg(seek +
+                   QStringList{"-i", video, "-frames:v", "1", "-c:v", "ppm", "-f", "image2", ppm}))
         return {};
     QFile f(ppm);
     if (!f.open(QIODevice::ReadOnly))
