@@ -22,11 +22,12 @@ BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent
 
     connect(queue, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex &, int first, int last) {
+                QList<quint64> leaving;
                 for (int row = first; row <= last; ++row) {
-                    const quint64 id = this->queue->at(row).id;
-                    awaitingProbe.remove(id);
-                    runner->drop(id);
+                    leaving << this->queue->at(row).id;
+                    awaitingProbe.remove(leaving.last());
                 }
+                runner->drop(leaving);
             });
     connect(queue, &QAbstractItemModel::rowsMoved, this,
             [this] { runner->reorder(this->queue->ids()); });

@@ -94,6 +94,29 @@ private slots:
         QCOMPARE(h.column(StatusColumn), QStringList{"완료"});
         QCOMPARE(QDir(dir.filePath("out-removed")).entryList(QDir::Files), QStringList{"b.mp4"});
     }
+
+    // The file waiting for its probe and the next one go together: the place the first frees
+    // must not go to the second while it is leaving.
+    void filesRemovedTogetherWithOneWaitingForItsProbe()
+    {
+        fakeProbe("case \"$7\" in *a.mp4) sleep 1 ;; esac\nexec ffprobe \"$@\"");
+        const QString c = dir.filePath("c.mov");
+        QVERIFY(test::makeClip(c, 1.0));
+        test::BatchHarness h;
+        const QList<quint64> ids = h.add({a, b, c});
+        QVERIFY(QTest::qWaitFor([&] { return h.probe.pendingCount() == 1; }, 10000));
+        QCOMPARE(h.model.at(0).probe, ProbeState::Pending);
+        h.output.folder = dir.filePath("out-together");
+        QVERIFY(h.start());
+        QVERIFY(h.started.isEmpty());
+        QCOMPARE(h.model.remove({0, 1}), 0);
+        QCOMPARE(h.model.ids(), QList<quint64>{ids[2]});
+        QVERIFY(h.waitForEnd());
+        QCOMPARE(h.started, QList<quint64>{ids[2]});
+        QCOMPARE(h.totals, QList<int>{1});
+        QCOMPARE(h.column(StatusColumn), QStringList{"완료"});
+        QCOMPARE(QDir(dir.filePath("out-together")).entryList(QDir::Files), QStringList{"c.mp4"});
+    }
 };
 
 TOVANA_CORE_TEST_MAIN(BatchProbeTest)
