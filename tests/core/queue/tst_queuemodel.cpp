@@ -247,6 +247,24 @@ private slots:
         QCOMPARE(model->count(), 2);
     }
 
+    // Whoever follows a removal finds every remaining row where it now is.
+    void removalsAreFollowedByTheRightRows()
+    {
+        const QList<quint64> ids = add({"a.mp4", "b.mp4", "c.mp4", "d.mp4", "e.mp4"});
+        QStringList seen;
+        connect(model.get(), &QAbstractItemModel::rowsRemoved, this, [&] {
+            for (quint64 id : {ids[1], ids[3], ids[4]}) {
+                const int row = model->rowOf(id);
+                const QueueItem *item = model->find(id);
+                seen << QString("%1@%2").arg(item ? item->name : "?").arg(row);
+                QCOMPARE(model->at(row).id, id);
+            }
+        });
+        QCOMPARE(model->remove({0, 2}), 0);
+        QCOMPARE(seen, (QStringList{"b.mp4@1", "d.mp4@2", "e.mp4@3", "b.mp4@0", "d.mp4@1",
+                                    "e.mp4@2"}));
+    }
+
     void runningRowsStay()
     {
         const QList<quint64> ids = add({"a.mp4", "b.mp4", "c.mp4", "d.mp4"});
