@@ -4,6 +4,7 @@
 #include "core/media/mediaprobe.h"
 #include "core/queue/queuemodel.h"
 
+#include <QAbstractItemModelTester>
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -19,6 +20,8 @@ public:
     ~BatchHarness();
 
     QueueModel model;
+    QAbstractItemModelTester modelTester{&model,
+                                         QAbstractItemModelTester::FailureReportingMode::QtTest};
     MediaProbe probe;
     ConversionSettings settings;
     OutputOptions output;
