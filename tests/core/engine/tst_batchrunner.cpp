@@ -347,11 +347,14 @@ private slots:
         QFile source(jpeg);
         QVERIFY(source.open(QIODevice::ReadOnly));
         const QByteArray bytes = source.readAll();
-        fakeFfmpeg("exec sleep 30", "sleep 1\ncp '" + jpeg.toUtf8() + "' \"${12}\"\nexit 0");
+        const QByteArray grabbing = tools.filePath("grabbing").toUtf8();
+        QFile::remove(grabbing);
+        fakeFfmpeg("exec sleep 30", "touch '" + grabbing + "'\nsleep 1\ncp '" + jpeg.toUtf8() +
+                                        "' \"${12}\"\nexit 0");
         BatchRunner runner;
         Recorder r(runner);
         startJobs(runner, {fakeJob(1, "a.mp4"), fakeJob(2, "b.mp4")});
-        QTest::qWait(2000); // the grab started at 1.6 s is running
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(grabbing), 5000); // the first grab runs
         runner.cancel();
         QVERIFY(r.done());
         QVERIFY(r.frames.isEmpty());

@@ -261,8 +261,8 @@ private slots:
             }
         });
         QCOMPARE(model->remove({0, 2}), 0);
-        QCOMPARE(seen, (QStringList{"b.mp4@1", "d.mp4@2", "e.mp4@3", "b.mp4@0", "d.mp4@1",
-                                    "e.mp4@2"}));
+        QCOMPARE(seen,
+                 (QStringList{"b.mp4@1", "d.mp4@2", "e.mp4@3", "b.mp4@0", "d.mp4@1", "e.mp4@2"}));
     }
 
     void runningRowsStay()
