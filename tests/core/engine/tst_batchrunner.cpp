@@ -170,8 +170,9 @@ private slots:
         QTRY_VERIFY(r.done());
         QCOMPARE(r.events.last(), QString("all failed converted=0 failed=2"));
         QCOMPARE(r.logs.size(), 2);
-        QCOMPARE(r.logs[0], QString::fromUtf8(log.right(24000)));
-        QVERIFY(r.logs[0].endsWith("실패 원인: 잘못된 옵션\n"));
+        // After the tail, the line that says how ffmpeg ended.
+        QCOMPARE(r.logs[0],
+                 QString::fromUtf8(log.right(24000)) + "ffmpeg가 종료 코드 1로 끝났습니다");
     }
 
     void ffmpegThatCannotStartFailsEachJob()
