@@ -1,12 +1,10 @@
-#include "core/engine/batchsession.h"
-#include "core/media/mediaprobe.h"
 #include "core/media/tools.h"
-#include "core/queue/queuemodel.h"
+#include "support/core/batchharness.h"
 #include "support/core/faketool.h"
 #include "support/core/fixtures.h"
+#include "support/core/pidfile.h"
 #include "support/core/sandbox.h"
 
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
@@ -29,12 +27,6 @@ QByteArray wrapper(const QString &ffmpeg, const QString &pidFile, int limitBlock
     if (limitBlocks > 0)
         script += "ulimit -f " + QByteArray::number(limitBlocks) + "\ntrap '' XFSZ\n";
     return script + "exec '" + ffmpeg.toUtf8() + "'" + (realTime ? " -re" : "") + " \"$@\"";
-}
-
-qint64 recordedPid(const QString &pidFile)
-{
-    QFile f(pidFile);
-    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
 }
 
 } // namespace
@@ -107,36 +99,29 @@ private slots:
             earlier.write("made before the batch");
         }
 
-        QueueModel model;
-        MediaProbe probe;
-        connectProbe(&model, &probe);
-        model.append(queueFilesFor(input));
-        BatchSession session(&model, &probe);
-        BatchRunner *runner = session.batchRunner();
-        QSignalSpy progress(runner, &BatchRunner::fileProgress);
-        QSignalSpy finished(runner, &BatchRunner::finished);
-        OutputOptions options;
-        options.folder = out.path();
-        session.start(ConversionSettings(), options, ExistingOutputs::Overwrite);
+        test::BatchHarness h;
+        h.output.folder = out.path();
+        const quint64 id = h.add({input}).first();
+        QVERIFY(h.start());
         if (!full) {
             // Caught mid-way, once part of the output is on disk.
-            QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().at(1).toInt() > 0,
-                                     20000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                h.percents.value(id).value(h.percents.value(id).size() - 1) > 0, 20000);
             const QStringList partial =
                 QDir(out.path()).entryList({".*tovana-part*"}, QDir::Files | QDir::Hidden);
             QCOMPARE(partial.size(), 1);
             QTRY_VERIFY(QFileInfo(out.filePath(partial.first())).size() > 0);
             if (fault == Fault::Killed)
-                QCOMPARE(::kill(pid_t(recordedPid(pid)), SIGKILL), 0);
+                QCOMPARE(::kill(pid_t(test::recordedPids(pid).value(0)), SIGKILL), 0);
             else
-                session.cancel();
+                h.session()->cancel();
         }
-        QVERIFY(!finished.isEmpty() || finished.wait(60000));
+        QVERIFY(h.waitForEnd(60000));
 
-        QCOMPARE(model.at(0).status, QueueStatus::Failed);
-        QVERIFY2(model.at(0).failureLog.endsWith(lastLine), qPrintable(model.at(0).failureLog));
+        QCOMPARE(h.model.at(0).status, QueueStatus::Failed);
+        QVERIFY2(h.failureLog(0).endsWith(lastLine), qPrintable(h.failureLog(0).right(300)));
         if (full)
-            QVERIFY(model.at(0).failureLog.contains("File too large"));
+            QVERIFY(h.failureLog(0).contains("File too large"));
         const QStringList left = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(left, existed ? QStringList{QFileInfo(output).fileName()} : QStringList());
         if (existed) {

@@ -55,7 +55,8 @@ BatchSession *BatchHarness::start()
     QObject::connect(runner, &BatchRunner::fileFinished, runner, [this] { --running; });
     QObject::connect(runner, &BatchRunner::fileProgress, runner,
                      [this](quint64 id, int percent) { percents[id] << percent; });
-    current->start(settings, output);
+    runner->setStallTimeout(stallTimeoutMs);
+    current->start(settings, output, existing);
     return current.get();
 }
 

@@ -25,13 +25,16 @@ public:
     MediaProbe probe;
     ConversionSettings settings;
     OutputOptions output;
+    ExistingOutputs existing = ExistingOutputs::Overwrite;
+    int stallTimeoutMs = defaultStallTimeoutMs;
 
     // Queues the files (or folders) as the window adds them; returns the new ids.
     QList<quint64> add(const QStringList &paths);
     bool waitForProbes(int timeoutMs = 20000);
 
-    // Starts a batch in a new session (the earlier one goes) with `settings` and `output`, once
-    // the output folder is ready as the window makes it; null when it cannot be.
+    // Starts a batch in a new session (the earlier one goes) with `settings`, `output`, `existing`
+    // and `stallTimeoutMs`, once the output folder is ready as the window makes it; null when it
+    // cannot be.
     BatchSession *start();
     BatchSession *session() const { return current.get(); }
     bool waitForEnd(int timeoutMs = 60000);
