@@ -101,6 +101,7 @@ private slots:
 
         test::BatchHarness h;
         h.output.folder = out.path();
+        h.existing = ExistingOutputs::Overwrite;
         const quint64 id = h.add({input}).first();
         QVERIFY(h.start());
         if (!full) {
