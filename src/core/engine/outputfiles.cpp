@@ -1,5 +1,7 @@
 #include "core/engine/outputfiles.h"
 
+#include "core/engine/namelimit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,9 +24,12 @@ std::filesystem::path nativePath(const QString &path)
 QString freeNumberedName(const QString &output)
 {
     const QFileInfo info(output);
-    const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName();
+    const int limit = fileNameLimit(info.path());
     for (int n = 2;; ++n) {
-        const QString candidate = QStringLiteral("%1_%2.%3").arg(stem).arg(n).arg(info.suffix());
+        const QString candidate =
+            info.path() + QLatin1Char('/') +
+            fittedFileName(info.completeBaseName(),
+                           QStringLiteral("_%1.%2").arg(n).arg(info.suffix()), limit);
         if (!QFileInfo::exists(candidate))
             return candidate;
     }
@@ -35,8 +40,11 @@ QString freeNumberedName(const QString &output)
 QString partialOutputPath(const QString &output, quint64 id)
 {
     const QFileInfo info(output);
-    return QStringLiteral("%1/.%2.tovana-part-%3.%4")
-        .arg(info.path(), info.completeBaseName(), QString::number(id), info.suffix());
+    // Longer than the output's own name, it is cut to the folder's limit on its own.
+    return info.path() + QLatin1Char('/') +
+           fittedFileName(QLatin1Char('.') + info.completeBaseName(),
+                          QStringLiteral(".tovana-part-%1.%2").arg(id).arg(info.suffix()),
+                          fileNameLimit(info.path()));
 }
 
 CommittedOutput commitPartialOutput(const QString &partial, const QString &output,

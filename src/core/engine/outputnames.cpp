@@ -1,14 +1,28 @@
 #include "core/engine/outputnames.h"
 
+#include "core/engine/namelimit.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 namespace tovana {
 
+namespace {
+
+// `dir`/<input's base name><suffix>.<extension>, fitted to `limit`.
+QString outputPath(const QString &input, const QString &dir, const QString &suffix,
+                   const QString &extension, int limit)
+{
+    return dir + QLatin1Char('/') +
+           fittedFileName(QFileInfo(input).completeBaseName(),
+                          suffix + QLatin1Char('.') + extension, limit);
+}
+
+} // namespace
+
 QString plainOutputPath(const QString &input, const QString &dir, const QString &extension)
 {
-    return dir + QLatin1Char('/') + QFileInfo(input).completeBaseName() + QLatin1Char('.') +
-           extension;
+    return outputPath(input, dir, {}, extension, fileNameLimit(dir));
 }
 
 QString fileIdentity(const QString &path, const QString &baseDir)
@@ -45,19 +59,29 @@ bool OutputNamer::isTaken(const QString &output, const QString &outputId,
     return avoidExisting && QFileInfo::exists(output);
 }
 
+int OutputNamer::nameLimit(const QString &dir)
+{
+    auto it = nameLimits.constFind(dir);
+    if (it == nameLimits.constEnd())
+        it = nameLimits.insert(dir, fileNameLimit(dir));
+    return *it;
+}
+
 QString OutputNamer::take(const QString &input, const QString &dir, const QString &extension,
                           const QString &baseDir)
 {
     const QString inputId = fileIdentity(input);
-    QString output = plainOutputPath(input, dir, extension);
-    if (fileIdentity(output, baseDir) == inputId)
-        output = dir + QLatin1Char('/') + QFileInfo(input).completeBaseName() +
-                 QStringLiteral("_enc.") + extension;
+    const int limit = nameLimit(QDir(baseDir).filePath(dir));
+    QString suffix;
+    QString output = outputPath(input, dir, suffix, extension, limit);
+    if (fileIdentity(output, baseDir) == inputId) {
+        suffix = QStringLiteral("_enc");
+        output = outputPath(input, dir, suffix, extension, limit);
+    }
 
-    const QString stem = output.chopped(extension.size() + 1);
     QString outputId = fileIdentity(output, baseDir);
     for (int n = 2; isTaken(output, outputId, inputId); ++n) {
-        output = QStringLiteral("%1_%2.%3").arg(stem).arg(n).arg(extension);
+        output = outputPath(input, dir, suffix + QStringLiteral("_%1").arg(n), extension, limit);
         outputId = fileIdentity(output, baseDir);
     }
     ownerOfOutput.insert(outputId, inputId);

@@ -9,6 +9,7 @@
 namespace tovana {
 
 // `dir`/<complete base name of input>.`extension`, the name before any collision is looked at.
+// Every output name fits the folder's name limit: a long base name is cut (see fittedFileName).
 QString plainOutputPath(const QString &input, const QString &dir, const QString &extension);
 
 // What a path names on disk, for "same file" tests: the canonical path where the file exists,
@@ -19,7 +20,7 @@ QString fileIdentity(const QString &path, const QString &baseDir = {});
 // Hands out the output paths of one batch in row order. An output that would be its own input
 // gets "_enc"; one that would overwrite another input of the batch, or the output of a different
 // input, gets the next free number (a_2.mp4, a_3.mp4, ...). A file queued twice is one input and
-// gets the same name both times.
+// gets the same name both times. Names cut to the folder's limit stay apart the same way.
 class OutputNamer {
 public:
     explicit OutputNamer(const QStringList &inputs);
@@ -35,7 +36,10 @@ public:
 private:
     bool isTaken(const QString &output, const QString &outputId, const QString &inputId) const;
 
+    int nameLimit(const QString &dir);
+
     bool avoidExisting = false;
+    QHash<QString, int> nameLimits; // by folder, asked once
     QSet<QString> inputIds;
     QHash<QString, QString> ownerOfOutput; // output identity -> identity of its input
 };

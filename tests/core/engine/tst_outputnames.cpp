@@ -1,9 +1,12 @@
+#include "core/engine/namelimit.h"
+#include "core/engine/outputfiles.h"
 #include "core/engine/outputnames.h"
 #include "core/settings/conversionsettings.h"
 #include "support/core/fixtures.h"
 #include "support/core/sandbox.h"
 
 #include <QTemporaryDir>
+#include <limits>
 
 using namespace tovana;
 
@@ -107,6 +110,21 @@ private slots:
             << QStringList{} << QStringList{} << QStringList{"T/v/clip.mkv", "T/w/clip.mkv"}
             << "T/v"
             << "mkv" << QStringList{"T/v/clip_enc.mkv", "T/v/clip_2.mkv"};
+        // Names are cut, after a whole character, to the 255 bytes a name may have here; "한"
+        // takes 3 bytes.
+        const auto han = [](int n) { return QString(n, QChar(0xD55C)); };
+        QTest::newRow("long name beside itself")
+            << QStringList{"v/" + han(83) + ".mp4"} << QStringList{}
+            << QStringList{"T/v/" + han(83) + ".mp4"} << ""
+            << "mp4" << QStringList{"T/v/" + han(82) + "_enc.mp4"};
+        QTest::newRow("long names cut alike stay apart")
+            << QStringList{"v/" + han(82) + "가.mp4", "v/" + han(82) + "나.mp4"} << QStringList{}
+            << QStringList{"T/v/" + han(82) + "가.mp4", "T/v/" + han(82) + "나.mp4"} << ""
+            << "mp4" << QStringList{"T/v/" + han(82) + "_enc.mp4", "T/v/" + han(81) + "_enc_2.mp4"};
+        QTest::newRow("longest name, longer extension")
+            << QStringList{"v/" + QString(251, 'a') + ".mp4"} << QStringList{}
+            << QStringList{"T/v/" + QString(251, 'a') + ".mp4"} << "T/out"
+            << "webm" << QStringList{"T/out/" + QString(250, 'a') + ".webm"};
     }
     void names()
     {
@@ -138,6 +156,61 @@ private slots:
         for (const QString &o : outputs)
             expected << resolve(o);
         QCOMPARE(got, expected);
+    }
+
+    void fittedName_data()
+    {
+        QTest::addColumn<QString>("stem");
+        QTest::addColumn<QString>("tail");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("name");
+        const struct {
+            const char *row, *stem, *tail;
+            int limit;
+            const char *name;
+        } rows[] = {
+            {"fits", "abc", ".mp4", 255, "abc.mp4"},
+            {"fits exactly", "abcd", ".mp4", 8, "abcd.mp4"},
+            {"cut", "abcdef", ".mp4", 8, "abcd.mp4"},
+            {"three-byte characters", "한국어", ".mp4", 10, "한국.mp4"},
+            {"no half character", "한국어", ".mp4", 9, "한.mp4"},
+            {"letter with its combining mark", "e\u0301e\u0301", ".x", 6, "e\u0301.x"},
+            {"emoji with its modifier", "👍🏽👍🏽", ".x", 14, "👍🏽.x"},
+            {"tail alone too long", "abc", ".mp4", 3, ".mp4"},
+        };
+        for (const auto &r : rows) {
+            QTest::newRow(r.row) << QString::fromUtf8(r.stem) << QString::fromUtf8(r.tail)
+                                 << r.limit << QString::fromUtf8(r.name);
+        }
+    }
+    void fittedName()
+    {
+        QFETCH(QString, stem);
+        QFETCH(QString, tail);
+        QFETCH(int, limit);
+        QFETCH(QString, name);
+        QCOMPARE(fittedFileName(stem, tail, limit), name);
+    }
+
+    // The partial file beside a long output, and the numbered name an output takes when a file
+    // appeared under its name while it was made, fit the folder too; the file can be written.
+    void longOutputsFitTheFolder()
+    {
+        QTemporaryDir tmp;
+        QCOMPARE(fileNameLimit(tmp.path()), 255);
+        QCOMPARE(fileNameLimit(tmp.filePath("not/yet/made")), 255);
+        const QString input = tmp.filePath(QString(300, 'a') + ".mkv");
+        const QString output = plainOutputPath(input, tmp.path(), "mp4");
+        QCOMPARE(QFileInfo(output).fileName(), QString(251, 'a') + ".mp4");
+        const QString partial = partialOutputPath(output, std::numeric_limits<quint64>::max());
+        QCOMPARE(QFileInfo(partial).fileName(),
+                 "." + QString(217, 'a') + ".tovana-part-18446744073709551615.mp4");
+        QVERIFY(test::writeFileOfSize(partial, 10));
+        QVERIFY(test::writeFileOfSize(output, 0));
+        const CommittedOutput committed = commitPartialOutput(partial, output, false);
+        QCOMPARE(committed.error, QString());
+        QCOMPARE(QFileInfo(committed.path).fileName(), QString(249, 'a') + "_2.mp4");
+        QCOMPARE(QFileInfo(committed.path).size(), 10);
     }
 
     void identity()
