@@ -19,7 +19,6 @@ int main(int argc, char **argv)
 
     tovana::MainWindow window;
     window.show();
-    for (const QString &path : request.paths)
-        window.addPath(path);
+    window.addPaths(request.paths);
     return app.exec();
 }

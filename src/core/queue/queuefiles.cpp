@@ -3,8 +3,15 @@
 #include "core/common/constants.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+
+#ifndef Q_OS_WIN
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 namespace tovana {
 
@@ -53,14 +60,49 @@ QList<QueueFile> videosInFolder(const QString &path)
 
 } // namespace
 
-QList<QueueFile> queueFilesFor(const QString &path)
+QList<QueueFile> queueFilesFor(const QString &path, int *leftOut)
 {
+    if (leftOut)
+        *leftOut = 0;
     const QFileInfo info(path);
-    if (info.isDir())
+    if (info.isDir()) {
+        if (leftOut)
+            *leftOut = undecodableVideoCount(path);
         return videosInFolder(path);
+    }
     if (info.isFile() && isVideoFile(path))
         return {{info.absoluteFilePath(), info.size(), findSideCarSubtitles(path)}};
+    if (leftOut && !info.exists() && path.contains(QChar::ReplacementCharacter))
+        *leftOut = 1;
     return {};
+}
+
+int undecodableVideoCount(const QString &folder)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder)
+    return 0;
+#else
+    const QByteArray native = QFile::encodeName(folder);
+    DIR *dir = ::opendir(native.constData());
+    if (!dir)
+        return 0;
+    int count = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (QFile::encodeName(QFile::decodeName(name)) == name)
+            continue; // Qt lists this one itself
+        // The extension is plain ASCII, which decodes whatever the rest of the name holds.
+        const qsizetype dot = name.lastIndexOf('.');
+        if (dot < 0 || !videoExtensions.contains(QString::fromLatin1(name.mid(dot + 1)).toLower()))
+            continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
+            ++count;
+    }
+    ::closedir(dir);
+    return count;
+#endif
 }
 
 bool isVideoFile(const QString &path)

@@ -34,8 +34,10 @@ public:
     MainWindow();
     ~MainWindow() override;
 
-    // Queue (queueactions.cpp)
+    // Queue (queueactions.cpp). Files whose names cannot be opened are told about, in a box
+    // when the one path given is such a file, otherwise in the status bar.
     void addPath(const QString &path);
+    void addPaths(const QStringList &paths);
 
     // Settings as snapshots and command lines (settingsadaptors.cpp)
     QVariantMap captureSettings() const;
@@ -68,6 +70,7 @@ private:
     void removeCompleted();
     void clearQueue();
     void reportKeptRunning(int running);
+    void reportUnreadableNames(int count, const QString &onlyPath);
 
     // Row menu and per-file choices (rowactions.cpp)
     void showRowMenu(const QPoint &pos);

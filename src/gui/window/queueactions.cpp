@@ -5,9 +5,12 @@
 #include "core/queue/queuemodel.h"
 #include "gui/queue/queueview.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -31,10 +34,8 @@ QString videoFileFilter()
 
 void MainWindow::addFiles()
 {
-    const QStringList paths = QFileDialog::getOpenFileNames(this, QStringLiteral("영상 파일 선택"),
-                                                            QString(), videoFileFilter());
-    for (const QString &path : paths)
-        addPath(path);
+    addPaths(QFileDialog::getOpenFileNames(this, QStringLiteral("영상 파일 선택"), QString(),
+                                           videoFileFilter()));
 }
 
 void MainWindow::addFolder()
@@ -47,7 +48,39 @@ void MainWindow::addFolder()
 
 void MainWindow::addPath(const QString &path)
 {
-    queueModel->append(queueFilesFor(path));
+    addPaths({path});
+}
+
+void MainWindow::addPaths(const QStringList &paths)
+{
+    int unreadable = 0;
+    for (const QString &path : paths) {
+        int leftOut = 0;
+        queueModel->append(queueFilesFor(path, &leftOut));
+        unreadable += leftOut;
+    }
+    const bool onePathLeftOut =
+        paths.size() == 1 && unreadable == 1 && !QFileInfo(paths.first()).isDir();
+    reportUnreadableNames(unreadable, onePathLeftOut ? paths.first() : QString());
+}
+
+void MainWindow::reportUnreadableNames(int count, const QString &onlyPath)
+{
+    if (count < 1)
+        return;
+    if (!onlyPath.isEmpty()) {
+        QMessageBox::warning(
+            this, QStringLiteral("Tovana"),
+            QStringLiteral("이 파일은 이름을 읽을 수 없어 추가하지 못했습니다.\n%1\n\n"
+                           "이름에 UTF-8로 읽을 수 없는 글자가 있습니다. 파일 이름을 "
+                           "바꾼 뒤 다시 추가하세요.")
+                .arg(QDir::toNativeSeparators(onlyPath)));
+        return;
+    }
+    statusBar()->showMessage(QStringLiteral("이름을 읽을 수 없는 파일 %1개는 추가하지 못했습니다 "
+                                            "(UTF-8이 아닌 이름). 이름을 바꾼 뒤 다시 추가하세요.")
+                                 .arg(count),
+                             10000);
 }
 
 void MainWindow::updateQueueState()
@@ -102,12 +135,12 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    for (const QUrl &url : urls) {
-        const QString path = url.toLocalFile();
-        if (!path.isEmpty())
-            addPath(path);
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls()) {
+        if (const QString path = url.toLocalFile(); !path.isEmpty())
+            paths << path;
     }
+    addPaths(paths);
 }
 
 } // namespace tovana

@@ -19,6 +19,36 @@ class QueueFilesTest : public QObject {
     }
 
 private slots:
+    // Qt cannot open a name that is not valid UTF-8 (Qt 6 reads file names as UTF-8 whatever the
+    // locale): such videos are counted as left out, never dropped silently; a name that is valid
+    // UTF-8 is queued, even one holding U+FFFD itself.
+    void namesQtCannotOpenAreCounted()
+    {
+        QTemporaryDir local;
+        test::RawNamedFiles raw(local.path());
+        QVERIFY(raw.make("ok.mp4"));
+        QVERIFY(raw.make("\xFF\xFE.mp4"));
+        QVERIFY(raw.make("b\xFF.MKV"));
+        QVERIFY(raw.make("not a video \xFE.txt"));
+        QVERIFY(raw.make("folder \xFF.mp4", true));
+        QVERIFY(raw.make("real \xEF\xBF\xBD.avi"));
+        int leftOut = -1;
+        QCOMPARE(names(queueFilesFor(local.path(), &leftOut)),
+                 (QStringList{"ok.mp4", "real \uFFFD.avi"}));
+        QCOMPARE(leftOut, 2);
+        QCOMPARE(undecodableVideoCount(local.path()), 2);
+
+        // One such file handed over by itself (a drop, the command line) arrives decoded, its
+        // bad bytes replaced: it names nothing.
+        const QString handed = local.filePath(QFile::decodeName("\xFF\xFE.mp4"));
+        QVERIFY(queueFilesFor(handed, &leftOut).isEmpty());
+        QCOMPARE(leftOut, 1);
+        QVERIFY(queueFilesFor(local.filePath("gone.mp4"), &leftOut).isEmpty());
+        QCOMPARE(leftOut, 0);
+        QCOMPARE(queueFilesFor(local.filePath("ok.mp4"), &leftOut).size(), 1);
+        QCOMPARE(leftOut, 0);
+    }
+
     void additions_data()
     {
         QTest::addColumn<QStringList>("files");  // created inside the folder

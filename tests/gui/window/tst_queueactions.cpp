@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -212,6 +213,56 @@ private slots:
         QCOMPARE(p.queueModel()->count(), 0);
         QCOMPARE(p.queueView()->currentIndex(), 0);
         QVERIFY(!p.startButton()->isEnabled());
+    }
+
+    // Files whose names Qt cannot open are never left out silently: a box for the one file given,
+    // the status bar for those of a folder or of several given at once.
+    void unreadableNamesAreTold()
+    {
+        QTemporaryDir local;
+        test::RawNamedFiles raw(local.path());
+        QVERIFY(raw.make("good.mp4"));
+        QVERIFY(raw.make("\xFF\xFE.mp4"));
+        QVERIFY(raw.make("b\xFF.mkv"));
+        const QString told = QStringLiteral("이름을 읽을 수 없는 파일 %1개는 추가하지 못했습니다 "
+                                            "(UTF-8이 아닌 이름). 이름을 바꾼 뒤 다시 추가하세요.");
+        MainWindow w;
+        MainWindowProbe p(w);
+        QVERIFY(test::runsWithoutModal([&] { w.addPath(local.path()); }));
+        QCOMPARE(names(p), QStringList{"good.mp4"});
+        QCOMPARE(w.statusBar()->currentMessage(), told.arg(2));
+
+        // Dropped, a name arrives with its bad bytes replaced.
+        const auto drop = [&w](const QList<QByteArray> &encodedUrls) {
+            QMimeData mime;
+            QList<QUrl> urls;
+            for (const QByteArray &url : encodedUrls)
+                urls << QUrl::fromEncoded(url);
+            mime.setUrls(urls);
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(&w, &enter);
+            QDropEvent event(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(&w, &event);
+        };
+        const QByteArray folderUrl = QUrl::fromLocalFile(local.path()).toEncoded();
+        w.statusBar()->clearMessage();
+        test::SeenBox box;
+        test::answerNextMessageBox(QMessageBox::Ok, &box);
+        drop({folderUrl + "/%FF%FE.mp4"});
+        QVERIFY(test::waitForNoModal());
+        QVERIFY(box.seen);
+        QVERIFY2(box.text.startsWith("이 파일은 이름을 읽을 수 없어 추가하지 못했습니다.\n" +
+                                     local.path() + "/\uFFFD\uFFFD.mp4\n"),
+                 qPrintable(box.text));
+        QCOMPARE(w.statusBar()->currentMessage(), QString());
+
+        QVERIFY(test::runsWithoutModal([&] {
+            drop({folderUrl + "/%FF%FE.mp4", folderUrl + "/b%FF.mkv", folderUrl + "/good.mp4"});
+        }));
+        QCOMPARE(names(p), (QStringList{"good.mp4", "good.mp4"}));
+        QCOMPARE(w.statusBar()->currentMessage(), told.arg(2));
     }
 
     void drops()

@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QProcess>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tovana::test {
 
@@ -48,6 +51,38 @@ bool writeFileOfSize(const QString &path, qint64 bytes)
     if (!f.open(QIODevice::WriteOnly))
         return false;
     return f.resize(bytes);
+}
+
+RawNamedFiles::RawNamedFiles(const QString &folder) : folder(QFile::encodeName(folder)) {}
+
+RawNamedFiles::~RawNamedFiles()
+{
+    for (auto it = made.crbegin(); it != made.crend(); ++it) {
+        if (it->second)
+            ::rmdir(it->first.constData());
+        else
+            ::unlink(it->first.constData());
+    }
+}
+
+bool RawNamedFiles::make(const QByteArray &rawName, bool isFolder)
+{
+    const QByteArray path = folder + '/' + rawName;
+    if (isFolder) {
+        if (::mkdir(path.constData(), 0755) != 0)
+            return false;
+    } else {
+        const int fd = ::open(path.constData(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+        if (fd < 0)
+            return false;
+        const bool written = ::write(fd, "x", 1) == 1;
+        if (::close(fd) != 0 || !written) {
+            ::unlink(path.constData());
+            return false;
+        }
+    }
+    made.append({path, isFolder});
+    return true;
 }
 
 } // namespace tovana::test

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -18,5 +21,21 @@ bool writeSrt(const QString &path, const QString &text = QStringLiteral("Hello ì
 
 // Writes `bytes` zero bytes (or an empty file).
 bool writeFileOfSize(const QString &path, qint64 bytes);
+
+// Small files and folders in `folder` whose names are raw bytes, whatever they decode to: names
+// Qt can neither make nor list, nor therefore remove with the folder; they go with this object.
+class RawNamedFiles {
+public:
+    explicit RawNamedFiles(const QString &folder);
+    ~RawNamedFiles();
+    RawNamedFiles(const RawNamedFiles &) = delete;
+    RawNamedFiles &operator=(const RawNamedFiles &) = delete;
+
+    bool make(const QByteArray &rawName, bool isFolder = false);
+
+private:
+    QByteArray folder;
+    QList<QPair<QByteArray, bool>> made; // native path, is a folder
+};
 
 } // namespace tovana::test
