@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <climits>
 #include <cmath>
 
 namespace tovana {
@@ -18,6 +19,13 @@ double numberOf(const QJsonValue &value)
     bool ok = false;
     const double d = value.toString().toDouble(&ok);
     return ok && std::isfinite(d) ? d : 0.0;
+}
+
+// A count ffprobe gives as a number or a text, its fraction dropped; 0 when an int cannot hold it.
+int countOf(const QJsonValue &value)
+{
+    const double d = numberOf(value);
+    return d >= INT_MIN && d <= INT_MAX ? int(d) : 0;
 }
 
 int rotationOf(const QJsonObject &stream)
@@ -99,7 +107,7 @@ bool parseMediaInfo(const QByteArray &json, MediaInfo *info)
         } else if (type == QLatin1String("audio")) {
             info->audio.append({stream.value("codec_name").toString(),
                                 stream.value("channels").toInt(),
-                                int(numberOf(stream.value("sample_rate"))),
+                                countOf(stream.value("sample_rate")),
                                 stream.value("tags").toObject().value("language").toString()});
         } else if (type == QLatin1String("subtitle")) {
             info->subtitles.append(subtitleOf(stream, subtitleCounter++));

@@ -115,7 +115,9 @@ void MediaProbe::startMore()
         return; // a failed start reports from inside start(); the outer loop goes on
     starting = true;
     while (int(running.size()) < parallel && !waiting.empty()) {
-        const auto [id, path] = waiting.front();
+        // Plain variables: lambdas below capture them (C++17 cannot capture a structured binding).
+        const quint64 id = waiting.front().first;
+        const QString path = waiting.front().second;
         waiting.pop_front();
         // Skip entries cancelled while waiting, and the stale copies prioritise leaves behind.
         const auto it = waitingPaths.find(id);

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <climits>
 #include <functional>
 
 namespace tovana {
@@ -176,8 +177,11 @@ QString snapshotValueProblem(const QString &key, const QVariant &value)
     const auto whole = [&value](int *n) {
         bool ok = false;
         const double d = value.toDouble(&ok);
+        // A number past what an int holds is no whole number here (nor could it convert).
+        if (!ok || value.typeId() == QMetaType::Bool || !(d >= INT_MIN && d <= INT_MAX))
+            return false;
         *n = int(d);
-        return ok && value.typeId() != QMetaType::Bool && d == double(*n);
+        return d == double(*n);
     };
     int n = 0;
     switch (f->kind) {

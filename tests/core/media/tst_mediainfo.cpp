@@ -257,6 +257,30 @@ private slots:
         QCOMPARE(mediaResolutionText(info), resolution);
     }
 
+    // The sample rate, a text or a number in ffprobe's output, as the whole number it stands for;
+    // one no int holds is not known.
+    void sampleRate_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("rate");
+        QTest::newRow("text") << QByteArray(R"("48000")") << 48000;
+        QTest::newRow("number") << QByteArray("44100") << 44100;
+        QTest::newRow("fraction") << QByteArray(R"("22050.7")") << 22050;
+        QTest::newRow("N/A") << QByteArray(R"("N/A")") << 0;
+        QTest::newRow("past an int") << QByteArray(R"("1e20")") << 0;
+        QTest::newRow("far below an int") << QByteArray("-3e10") << 0;
+    }
+    void sampleRate()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, rate);
+        MediaInfo info;
+        QVERIFY(parseMediaInfo(
+            R"({"streams":[{"codec_type":"audio","sample_rate":)" + value + "}]}", &info));
+        QCOMPARE(info.audio.size(), 1);
+        QCOMPARE(info.audio.first().sampleRate, rate);
+    }
+
     void pictureStreams_data()
     {
         QTest::addColumn<QByteArray>("json");

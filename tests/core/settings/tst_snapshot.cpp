@@ -321,6 +321,9 @@ private slots:
         QTest::newRow("crf 51") << "crf" << QVariant(51) << "";
         QTest::newRow("crf 52") << "crf" << QVariant(52) << range51;
         QTest::newRow("crf negative") << "crf" << QVariant(-1) << range51;
+        QTest::newRow("crf past an int") << "crf" << QVariant(1e91) << range51;
+        QTest::newRow("index far below an int") << "container" << QVariant(-3e10) << range4;
+        QTest::newRow("placement past an int") << "subMarginV" << QVariant("1e12") << whole;
         QTest::newRow("placement empty") << "subAlign" << QVariant("") << "";
         QTest::newRow("placement number") << "subMarginV" << QVariant(120) << "";
         QTest::newRow("placement text") << "subAlign" << QVariant(" 7 ") << "";
