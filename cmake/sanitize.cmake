@@ -1,0 +1,13 @@
+# TOVANA_SANITIZE: everything built here runs under AddressSanitizer and UndefinedBehaviorSanitizer.
+# A report ends the program (no recovery), so a test that triggers one fails.
+option(TOVANA_SANITIZE "Build with -fsanitize=address,undefined" OFF)
+if(TOVANA_SANITIZE)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    message(FATAL_ERROR "TOVANA_SANITIZE needs GCC or Clang")
+  endif()
+  # GCC leaves float-to-integer overflow out of "undefined"; it is asked for by name.
+  set(TOVANA_SANITIZERS address,undefined,float-cast-overflow)
+  add_compile_options(-fsanitize=${TOVANA_SANITIZERS} -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${TOVANA_SANITIZERS})
+endif()

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds Tovana with AddressSanitizer and UndefinedBehaviorSanitizer into ./build-sanitize (or
+# $TOVANA_SANITIZE_DIR) and runs every test there. Fails on a failed test and on any sanitizer
+# report, also one from a process whose exit nobody looked at; the reports are printed.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+build="${TOVANA_SANITIZE_DIR:-build-sanitize}"
+"$here/install-deps.sh"
+TOVANA_BUILD_DIR="$build" "$here/build.sh" -DTOVANA_SANITIZE=ON
+cd "$here/../$build"
+reports="$PWD/sanitizer-reports"
+rm -rf "$reports"
+mkdir -p "$reports"
+# Leaks are looked for too: what Qt keeps until the end stays reachable through its globals, which
+# LeakSanitizer does not count, so no suppressions are needed.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1:log_path=$reports/asan"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
+status=0
+ctest --output-on-failure --parallel "$(nproc)" || status=$?
+if compgen -G "$reports/*" >/dev/null; then
+  for report in "$reports"/*; do
+    echo "=== $report"
+    cat "$report"
+  done
+  echo "Sanitizer reports: $(ls "$reports" | wc -l)" >&2
+  exit 1
+fi
+exit "$status"
