@@ -7,7 +7,10 @@
 
 namespace tovana {
 
-ToolCheck::ToolCheck(QObject *parent, int timeoutMs) : QObject(parent), timeoutMs(timeoutMs) {}
+ToolCheck::ToolCheck(QObject *parent, int timeoutMs, const QString &program)
+    : QObject(parent), timeoutMs(timeoutMs), program(program)
+{
+}
 
 ToolCheck::~ToolCheck()
 {
@@ -37,7 +40,7 @@ void ToolCheck::start()
         settle(false);
     });
     deadline->start(timeoutMs);
-    process->start(ffmpegPath(), versionArgs(), QIODevice::ReadOnly);
+    process->start(program.isEmpty() ? ffmpegPath() : program, versionArgs(), QIODevice::ReadOnly);
 }
 
 void ToolCheck::settle(bool available)
