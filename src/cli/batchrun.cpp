@@ -21,6 +21,17 @@ BatchRun::~BatchRun() = default;
 void BatchRun::start()
 {
     clock.start();
+    // The files are probed while the tools are checked.
+    queue = new QueueModel(this);
+    probe = new MediaProbe(this);
+    connectProbe(queue, probe);
+    connect(probe, &MediaProbe::finished, this, [this](quint64 id, const MediaProbeResult &result) {
+        whenAnnounced([this, id, result] { reporter->probed(id, result); });
+    });
+    QList<QueueFile> files;
+    for (const CliInput &input : std::as_const(request.inputs))
+        files << input.file;
+    queue->append(files);
     checkTools();
 }
 
@@ -52,17 +63,6 @@ void BatchRun::checkTools()
 
 void BatchRun::startBatch()
 {
-    queue = new QueueModel(this);
-    probe = new MediaProbe(this);
-    connectProbe(queue, probe);
-    connect(probe, &MediaProbe::finished, this, [this](quint64 id, const MediaProbeResult &result) {
-        whenAnnounced([this, id, result] { reporter->probed(id, result); });
-    });
-    QList<QueueFile> files;
-    for (const CliInput &input : std::as_const(request.inputs))
-        files << input.file;
-    queue->append(files);
-
     session = new BatchSession(queue, probe, this);
     if (request.jobs)
         session->setConcurrency(*request.jobs);
