@@ -1,11 +1,11 @@
 #include "cli/interrupts.h"
 
-#include <QMetaObject>
-#include <QPointer>
 #include <QSocketNotifier>
-#include <atomic>
 
 #ifdef Q_OS_WIN
+#include <QMetaObject>
+#include <QPointer>
+#include <atomic>
 #include <windows.h>
 #else
 #include <cerrno>

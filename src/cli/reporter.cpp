@@ -101,7 +101,9 @@ ReportStyle reportStyleFor(bool json)
 #else
     const bool terminal = ::isatty(STDOUT_FILENO);
 #endif
-    return terminal ? ReportStyle::Terminal : ReportStyle::Plain;
+    // A terminal that cannot move its cursor gets the plain lines.
+    const bool dumb = qgetenv("TERM") == "dumb";
+    return terminal && !dumb ? ReportStyle::Terminal : ReportStyle::Plain;
 }
 
 std::unique_ptr<Reporter> makeReporter(ReportStyle style)

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <algorithm>
 
 #ifdef Q_OS_WIN
 #include <windows.h>

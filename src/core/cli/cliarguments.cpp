@@ -45,10 +45,7 @@ const OptionSpec optionSpecs[] = {
      "--set crf=20 --set container=1"},
     {Opt::Jobs, "jobs", 'j', "N", "동시에 변환할 파일 수 (1-16; 없으면 설정의 동시 변환 수).",
      "-j 4"},
-    {Opt::IfExists, "if-exists", 0, "WHAT",
-     "출력 파일이 이미 있을 때: overwrite (덮어쓰기), skip (건너뛰기), rename (번호 붙인 새 "
-     "이름, 기본).",
-     "--if-exists skip"},
+    {Opt::IfExists, "if-exists", 0, "WHAT", "출력 파일이 이미 있을 때: %1.", "--if-exists skip"},
     {Opt::Json, "json", 0, nullptr,
      "진행 상황을 한 줄에 JSON 객체 하나씩 씁니다 (queued, probed, started, progress, "
      "finished, summary).",
@@ -67,10 +64,22 @@ const OptionSpec optionSpecs[] = {
 struct IfExistsChoice {
     const char *name;
     ExistingOutputs existing;
+    const char *label;
 };
-const IfExistsChoice ifExistsChoices[] = {{"overwrite", ExistingOutputs::Overwrite},
-                                          {"skip", ExistingOutputs::Skip},
-                                          {"rename", ExistingOutputs::Rename}};
+const IfExistsChoice ifExistsChoices[] = {
+    {"overwrite", ExistingOutputs::Overwrite, "덮어쓰기"},
+    {"skip", ExistingOutputs::Skip, "건너뛰기"},
+    {"rename", ExistingOutputs::Rename, "번호 붙인 새 이름, 기본"}};
+
+QString ifExistsNames(bool withLabels)
+{
+    QStringList names;
+    for (const IfExistsChoice &choice : ifExistsChoices)
+        names << (withLabels ? QStringLiteral("%1 (%2)").arg(QLatin1String(choice.name),
+                                                             QString::fromUtf8(choice.label))
+                             : QString::fromLatin1(choice.name));
+    return names.join(QStringLiteral(", "));
+}
 
 const OptionSpec *findLong(const QString &name)
 {
@@ -137,9 +146,8 @@ QString apply(CliOptions &o, const OptionSpec &spec, const QString &value)
                 return {};
             }
         }
-        return QStringLiteral(
-                   "--if-exists에는 overwrite, skip, rename 가운데 하나가 필요합니다: %1")
-            .arg(value);
+        return QStringLiteral("--if-exists에는 %1 가운데 하나가 필요합니다: %2")
+            .arg(ifExistsNames(false), value);
     case Opt::Json:
         o.json = true;
         return {};
@@ -247,8 +255,11 @@ QString cliHelpText()
         names += optionName(spec);
         if (spec.value)
             names += QLatin1Char(' ') + QLatin1String(spec.value);
+        QString help = QString::fromUtf8(spec.help);
+        if (spec.opt == Opt::IfExists)
+            help = help.arg(ifExistsNames(true));
         text += QStringLiteral("  %1\n          %2\n          예: %3\n")
-                    .arg(names, QString::fromUtf8(spec.help), QString::fromUtf8(spec.example));
+                    .arg(names, help, QString::fromUtf8(spec.example));
     }
     QStringList presets;
     for (int i = 0; i < choiceCount(presetChoices); ++i)
