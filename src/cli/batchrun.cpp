@@ -3,8 +3,6 @@
 #include "cli/interrupts.h"
 #include "core/engine/batchsession.h"
 #include "core/media/mediaprobe.h"
-#include "core/media/toolcheck.h"
-#include "core/media/tools.h"
 #include "core/queue/queuemodel.h"
 
 namespace tovana {
@@ -20,8 +18,9 @@ BatchRun::~BatchRun() = default;
 
 void BatchRun::start()
 {
+    if (counts.interrupted)
+        return;
     clock.start();
-    // The files are probed while the tools are checked.
     queue = new QueueModel(this);
     probe = new MediaProbe(this);
     connectProbe(queue, probe);
@@ -32,33 +31,7 @@ void BatchRun::start()
     for (const CliInput &input : std::as_const(request.inputs))
         files << input.file;
     queue->append(files);
-    checkTools();
-}
-
-void BatchRun::checkTools()
-{
-    // Both at once: each takes as long as the tool needs to load.
-    const QStringList tools{ffmpegPath(), ffprobePath()};
-    toolsToCheck = int(tools.size());
-    for (const QString &tool : tools) {
-        auto *check = new ToolCheck(this, ToolCheck::defaultTimeoutMs, tool);
-        connect(check, &ToolCheck::finished, this, [this, check, tool](bool available) {
-            check->deleteLater();
-            if (!available) {
-                writeNote(QStringLiteral("%1을(를) 실행할 수 없습니다. ffmpeg와 ffprobe가 "
-                                         "tovana-cli 옆이나 PATH에 있어야 합니다.")
-                              .arg(tool));
-                toolsMissing = true;
-            }
-            if (--toolsToCheck > 0 || counts.interrupted)
-                return;
-            if (toolsMissing)
-                emit done(int(CliExit::ToolsMissing));
-            else
-                startBatch();
-        });
-        check->start();
-    }
+    startBatch();
 }
 
 void BatchRun::startBatch()
@@ -134,12 +107,10 @@ void BatchRun::interrupt()
     if (counts.interrupted)
         return;
     counts.interrupted = true;
-    if (session && session->isRunning()) {
-        session->cancel(); // every running file ends, its partial output removed
-        return;
-    }
-    if (!session) // nothing runs yet: the tools are being checked
+    if (!session) // before the start: nothing runs
         emit done(int(CliExit::Interrupted));
+    else if (session->isRunning())
+        session->cancel(); // every running file ends, its partial output removed
 }
 
 } // namespace tovana

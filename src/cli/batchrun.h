@@ -17,9 +17,8 @@ class InterruptWatcher;
 class MediaProbe;
 class QueueModel;
 
-// One batch of tovana-cli: checks that ffmpeg and ffprobe run, queues the files, runs them with
-// the window's BatchSession and reports every event; an interrupt ends the running encodes.
-// Ends with the exit status.
+// One batch of tovana-cli: queues the files, runs them with the window's BatchSession and reports
+// every event; an interrupt ends the running encodes. Ends with the exit status.
 class BatchRun : public QObject {
     Q_OBJECT
 
@@ -41,7 +40,6 @@ signals:
     void done(int exitStatus);
 
 private:
-    void checkTools();
     void startBatch();
     void onFileFinished(quint64 id, bool ok, const QString &log);
     void onBatchFinished();
@@ -56,8 +54,6 @@ private:
     QueueModel *queue = nullptr;
     MediaProbe *probe = nullptr;
     BatchSession *session = nullptr;
-    int toolsToCheck = 0;
-    bool toolsMissing = false;
     bool announced = false;
     QList<std::function<void()>> held;
     BatchCounts counts;

@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -32,6 +34,15 @@ std::optional<QString> readText(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return QString::fromUtf8(file.readAll());
+}
+
+// Whether a tool's path (beside tovana-cli, or a bare name for the search path) names a program.
+// Looking is enough: a tool that is there but does not run fails each file with its log.
+bool toolFound(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isAbsolute() ? info.isExecutable()
+                             : !QStandardPaths::findExecutable(path).isEmpty();
 }
 
 // Prints the batch's commands instead of running them.
@@ -131,6 +142,15 @@ int main(int argc, char **argv)
                              currentDir);
     }
 
+    for (const QString &tool : {ffmpegPath(), ffprobePath()}) {
+        if (!toolFound(tool)) {
+            writeNote(
+                QStringLiteral("%1을(를) 찾을 수 없습니다. ffmpeg와 ffprobe가 tovana-cli 옆이나 "
+                               "PATH에 있어야 합니다.")
+                    .arg(tool));
+            return int(CliExit::ToolsMissing);
+        }
+    }
     if (const QString problem = prepareOutputFolder(output); !problem.isEmpty())
         return usageError(problem);
 
@@ -139,6 +159,7 @@ int main(int argc, char **argv)
     BatchRun run(std::move(request), makeReporter(reportStyleFor(options.json)));
     QObject::connect(&run, &BatchRun::done, &app,
                      [](int status) { QCoreApplication::exit(status); });
-    run.start();
+    // From inside the event loop, so that a batch that ends at once (every output kept) can end it.
+    QMetaObject::invokeMethod(&run, &BatchRun::start, Qt::QueuedConnection);
     return app.exec();
 }

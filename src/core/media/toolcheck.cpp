@@ -7,10 +7,7 @@
 
 namespace tovana {
 
-ToolCheck::ToolCheck(QObject *parent, int timeoutMs, const QString &program)
-    : QObject(parent), timeoutMs(timeoutMs), program(program)
-{
-}
+ToolCheck::ToolCheck(QObject *parent, int timeoutMs) : QObject(parent), timeoutMs(timeoutMs) {}
 
 ToolCheck::~ToolCheck()
 {
@@ -40,7 +37,7 @@ void ToolCheck::start()
         settle(false);
     });
     deadline->start(timeoutMs);
-    process->start(program.isEmpty() ? ffmpegPath() : program, versionArgs(), QIODevice::ReadOnly);
+    process->start(ffmpegPath(), versionArgs(), QIODevice::ReadOnly);
 }
 
 void ToolCheck::settle(bool available)

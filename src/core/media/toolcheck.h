@@ -1,24 +1,21 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
 
 class QProcess;
 class QTimer;
 
 namespace tovana {
 
-// Whether ffmpeg (or another tool, such as ffprobe) runs here: "-version" must end with exit code
-// 0 within the deadline. Asks in the background and reports once.
+// Whether ffmpeg runs here: "-version" must end with exit code 0 within the deadline. Asks in the
+// background and reports once.
 class ToolCheck : public QObject {
     Q_OBJECT
 
 public:
     static constexpr int defaultTimeoutMs = 5000;
 
-    // An empty `program` is ffmpeg.
-    explicit ToolCheck(QObject *parent = nullptr, int timeoutMs = defaultTimeoutMs,
-                       const QString &program = {});
+    explicit ToolCheck(QObject *parent = nullptr, int timeoutMs = defaultTimeoutMs);
     ~ToolCheck() override;
 
     void start();
@@ -30,7 +27,6 @@ private:
     void settle(bool available);
 
     int timeoutMs;
-    QString program;
     QProcess *process = nullptr;
     QTimer *deadline = nullptr;
     bool settled = false;

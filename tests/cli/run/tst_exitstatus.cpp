@@ -105,9 +105,9 @@ private slots:
         const auto r = runCli({"-o", out, "clip.mp4"}, dir.path(), env);
         QVERIFY(r.ended);
         QCOMPARE(r.exitCode, 3);
-        QVERIFY2(r.errText().contains(missing + "을(를) 실행할 수 없습니다"),
+        QVERIFY2(r.errText().contains(missing + "을(를) 찾을 수 없습니다"),
                  qPrintable(r.errText()));
-        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(!QFileInfo::exists(out));
     }
 
     void helpAndVersion()
