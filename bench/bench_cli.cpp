@@ -10,13 +10,16 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#ifndef Q_OS_WIN
+#include <sys/resource.h>
+#endif
 
 using namespace tovana;
 
 namespace {
 
 constexpr int clipCount = 20;
-constexpr int rounds = 5;
+constexpr int rounds = 6;
 
 bool run(const QString &program, const QStringList &args, const QString &workDir = {})
 {
@@ -26,6 +29,35 @@ bool run(const QString &program, const QStringList &args, const QString &workDir
     p.setStandardErrorFile(QProcess::nullDevice());
     p.start(program, args);
     return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// User and system seconds of every finished child process so far (theirs and their children's).
+double childCpuSeconds()
+{
+#ifdef Q_OS_WIN
+    return 0; // not measured there
+#else
+    rusage usage = {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+#endif
+}
+
+// Wall and processor seconds of one piece of work.
+struct Times {
+    double wall = -1;
+    double cpu = 0;
+};
+
+template <typename Work> Times timed(Work work)
+{
+    const double cpu = childCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    if (!work())
+        return {};
+    return {clock.nsecsElapsed() / 1e9, childCpuSeconds() - cpu};
 }
 
 double median(QList<double> values)
@@ -66,34 +98,50 @@ int main(int argc, char **argv)
     prepareOutputFolder(loopOut);
     const QList<PlannedFile> plan = planOutputs(items, ConversionSettings(), loopOut);
 
-    // Each round times both back to back, so that a busy spell of the machine weighs on both.
-    QList<double> loopTimes, cliTimes, ratios;
-    for (int round = 0; round < rounds; ++round) {
-        QElapsedTimer clock;
-        clock.start();
-        for (const PlannedFile &file : plan) {
-            const FfmpegCommand command =
-                buildFfmpegCommand(file.settings, file.subtitle, file.input, file.output);
-            if (!run("ffmpeg", command.args, command.workDir)) {
-                std::fprintf(stderr, "ffmpeg failed on %s\n", qPrintable(file.input));
-                return 1;
+    // Each round times both back to back, in turns first and second, so that a busy spell of the
+    // machine weighs on both alike.
+    const auto loopOnce = [&plan] {
+        return timed([&plan] {
+            for (const PlannedFile &file : plan) {
+                const FfmpegCommand command =
+                    buildFfmpegCommand(file.settings, file.subtitle, file.input, file.output);
+                if (!run("ffmpeg", command.args, command.workDir))
+                    return false;
             }
-        }
-        loopTimes << clock.nsecsElapsed() / 1e9;
-
+            return true;
+        });
+    };
+    const auto cliOnce = [&](int round) {
         const QString out = dir.filePath(QStringLiteral("cli%1").arg(round));
-        clock.restart();
-        if (!run(QStringLiteral(TOVANA_CLI_EXECUTABLE), {"-j", "1", "-o", out, clips})) {
-            std::fprintf(stderr, "tovana-cli failed\n");
+        return timed([&] {
+            return run(QStringLiteral(TOVANA_CLI_EXECUTABLE), {"-j", "1", "-o", out, clips});
+        });
+    };
+    QList<double> loopTimes, cliTimes, ratios, cpuRatios;
+    for (int round = 0; round < rounds; ++round) {
+        Times loop, cli;
+        if (round % 2 == 0) {
+            loop = loopOnce();
+            cli = cliOnce(round);
+        } else {
+            cli = cliOnce(round);
+            loop = loopOnce();
+        }
+        if (loop.wall < 0 || cli.wall < 0) {
+            std::fprintf(stderr, "a conversion failed\n");
             return 1;
         }
-        cliTimes << clock.nsecsElapsed() / 1e9;
-        ratios << cliTimes.last() / loopTimes.last();
-        std::printf("round %d: ffmpeg loop %.2f s, tovana-cli -j 1 %.2f s, ratio %.3f\n", round + 1,
-                    loopTimes.last(), cliTimes.last(), ratios.last());
+        loopTimes << loop.wall;
+        cliTimes << cli.wall;
+        ratios << cli.wall / loop.wall;
+        cpuRatios << cli.cpu / loop.cpu;
+        std::printf("round %d: ffmpeg loop %.2f s (cpu %.2f s), tovana-cli -j 1 %.2f s (cpu %.2f "
+                    "s), ratio %.3f\n",
+                    round + 1, loop.wall, loop.cpu, cli.wall, cli.cpu, ratios.last());
     }
     std::printf("%d clips, median of %d rounds: ffmpeg loop %.2f s, tovana-cli -j 1 %.2f s, "
-                "ratio %.3f (goal <= 1.03)\n",
-                clipCount, rounds, median(loopTimes), median(cliTimes), median(ratios));
+                "ratio %.3f (goal <= 1.03); processor time ratio %.3f\n",
+                clipCount, rounds, median(loopTimes), median(cliTimes), median(ratios),
+                median(cpuRatios));
     return 0;
 }
