@@ -35,6 +35,7 @@ private slots:
     {
         QVERIFY(dir.isValid());
         QVERIFY(test::makeClip(dir.filePath("clip.mp4"), 0.5));
+        QVERIFY(QFile::copy(dir.filePath("clip.mp4"), dir.filePath("line\nbreak.mp4")));
         QDir().mkpath(dir.filePath("docs"));
         QFile notes(dir.filePath("docs/a.txt"));
         QVERIFY(notes.open(QIODevice::WriteOnly));
@@ -67,6 +68,8 @@ private slots:
         row("output folder that cannot be made", {"-o", "docs/a.txt/out", "clip.mp4"},
             "출력 폴더를 만들 수 없습니다.");
         row("unknown option", {"--fast", "-o", "out", "clip.mp4"}, "알 수 없는 옵션입니다: --fast");
+        row("printed name with a line break", {"--print-commands", "-o", "out", "line\nbreak.mp4"},
+            "이름에 줄바꿈이 든 파일은 명령 줄로 쓸 수 없습니다");
         row("no output place", {"clip.mp4"}, "출력 위치를 정하세요: -o DIR 또는 --same-folder");
     }
     void usageErrors()
