@@ -1,6 +1,7 @@
 // Throughput of the installer digest: kov::sha256File (4 MiB reads through libsodium) against
 // Qt's own SHA-256 over the same file, so a regression in the read loop shows as a ratio.
-#include "update/sha256.h"
+#include "common/scratchhome.h"
+#include "core/update/sha256.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 
 int main()
 {
+    const tovana::bench::ScratchHome home;
     constexpr qint64 size = 256LL * 1024 * 1024;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("payload.bin"));
