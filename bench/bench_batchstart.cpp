@@ -4,9 +4,9 @@
 #include "common/clips.h"
 #include "common/scratchhome.h"
 #include "common/stallmeter.h"
+#include "common/startup.h"
 #include "common/wait.h"
 #include "core/engine/batchsession.h"
-#include "core/engine/encoderprobe.h"
 #include "core/media/mediaprobe.h"
 #include "core/queue/queuemodel.h"
 #include "gui/window/mainwindow.h"
@@ -91,7 +91,8 @@ void printWorst(const QList<StartFigures> &runs)
     double first = 0;
     for (const StartFigures &f : runs) {
         stall = std::max(stall, f.stallMs);
-        first = f.firstEncodeMs < 0 ? 1e9 : std::max(first, f.firstEncodeMs);
+        // A run that never got there is off the scale.
+        first = std::max(first, f.firstEncodeMs < 0 ? 1e9 : f.firstEncodeMs);
     }
     std::printf("  worst: longest stall %.1f ms (goal <= %.0f ms, ratio %.2f), first encode "
                 "%.1f ms (goal <= %.0f ms, ratio %.2f)\n",
@@ -122,14 +123,7 @@ int main(int argc, char **argv)
     MainWindow w;
     MainWindowProbe window(w);
     window.outputDirEdit()->setText(home.filePath(QStringLiteral("out")));
-    w.show();
-    // The start-up test encodes of the hardware encoders are no part of what is measured.
-    waitUntil(
-        [&] {
-            const auto *check = w.findChild<EncoderProbe *>();
-            return check && check->isDone();
-        },
-        30000);
+    showAndSettle(w);
 
     std::printf("files queued: %d (links to one 2 s clip), %d rounds each\n", fileCount, rounds);
 

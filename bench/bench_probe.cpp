@@ -4,6 +4,7 @@
 #include "common/clips.h"
 #include "common/scratchhome.h"
 #include "common/stallmeter.h"
+#include "common/startup.h"
 #include "common/wait.h"
 #include "core/media/mediaprobe.h"
 #include "core/queue/queuemodel.h"
@@ -83,8 +84,7 @@ int main(int argc, char **argv)
 
     MainWindow w;
     MainWindowProbe window(w);
-    w.show();
-    spin(500); // the window's own start-up work settles first
+    showAndSettle(w);
 
     std::printf("clips queued: %d distinct files, %d probes at once, %d rounds\n", clipCount,
                 MediaProbe::defaultParallelProbes(), rounds);
@@ -97,7 +97,8 @@ int main(int argc, char **argv)
         std::printf("  round %d: addPath %6.1f ms | media columns filled %7.1f ms | longest "
                     "stall %6.1f ms\n",
                     r + 1, f.queueMs, f.filledMs, f.stallMs);
-        worstFilled = f.filledMs < 0 ? 1e9 : std::max(worstFilled, f.filledMs);
+        // A run that never got there is off the scale.
+        worstFilled = std::max(worstFilled, f.filledMs < 0 ? 1e9 : f.filledMs);
         worstStall = std::max(worstStall, f.stallMs);
     }
     std::printf("worst: filled %.1f ms (goal <= %.0f ms, ratio %.2f), longest stall %.1f ms (goal "

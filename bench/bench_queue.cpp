@@ -4,6 +4,7 @@
 #include "common/memory.h"
 #include "common/scratchhome.h"
 #include "common/stallmeter.h"
+#include "common/startup.h"
 #include "common/wait.h"
 #include "core/media/mediaprobe.h"
 #include "core/queue/queuemodel.h"
@@ -46,8 +47,7 @@ int main(int argc, char **argv)
 
     MainWindow w;
     MainWindowProbe window(w);
-    w.show();
-    spin(500); // the window's own start-up work settles first
+    showAndSettle(w);
     const double before = peakResidentMegabytes();
 
     QElapsedTimer clock;
