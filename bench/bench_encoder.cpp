@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace tovana;
 using namespace tovana::bench;
@@ -26,9 +27,20 @@ constexpr int rounds = 3;
 constexpr double parallelGoal = 0.35;
 constexpr double overheadGoal = 1.03;
 
+// CPU seconds of every child process ended so far; a busy machine stretches wall times, hardly
+// these.
+double childCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 struct Run {
     double seconds = 0;
-    int frames = 0; // preview frames delivered
+    double childCpuSeconds = 0; // user and system time of the ffmpeg runs (grabs included)
+    int frames = 0;             // preview frames delivered
     bool ok = false;
 };
 
@@ -45,20 +57,25 @@ OutputOptions freshOutput(const ScratchHome &home, const QString &tag)
 Run runBatch(QueueModel &model, MediaProbe &probe, const ConversionSettings &settings,
              const OutputOptions &output)
 {
-    BatchSession session(&model, &probe);
     Run run;
-    bool ended = false;
-    QObject::connect(session.batchRunner(), &BatchRunner::previewFrame, [&] { ++run.frames; });
-    QObject::connect(session.batchRunner(), &BatchRunner::finished,
-                     [&](const BatchSummary &summary) {
-                         run.ok = summary.ok();
-                         ended = true;
-                     });
-    QElapsedTimer clock;
-    clock.start();
-    session.start(settings, output);
-    waitUntil([&] { return ended; }, 600000);
-    run.seconds = clock.nsecsElapsed() / 1e9;
+    const double cpuBefore = childCpuSeconds();
+    {
+        BatchSession session(&model, &probe);
+        bool ended = false;
+        QObject::connect(session.batchRunner(), &BatchRunner::previewFrame, [&] { ++run.frames; });
+        QObject::connect(session.batchRunner(), &BatchRunner::finished,
+                         [&](const BatchSummary &summary) {
+                             run.ok = summary.ok();
+                             ended = true;
+                         });
+        QElapsedTimer clock;
+        clock.start();
+        session.start(settings, output);
+        waitUntil([&] { return ended; }, 600000);
+        run.seconds = clock.nsecsElapsed() / 1e9;
+    }
+    // Counted once the session is gone, with any frame grab it still had running.
+    run.childCpuSeconds = childCpuSeconds() - cpuBefore;
     return run;
 }
 
@@ -74,6 +91,7 @@ Run runPlainLoop(const QueueModel &model, const ConversionSettings &settings,
         jobs << makeJob(file, settings, model.find(file.id)->media.duration);
     Run run;
     run.ok = true;
+    const double cpuBefore = childCpuSeconds();
     QElapsedTimer clock;
     clock.start();
     for (const EncodeJob &job : std::as_const(jobs)) {
@@ -85,15 +103,16 @@ Run runPlainLoop(const QueueModel &model, const ConversionSettings &settings,
         run.ok = run.ok && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
     run.seconds = clock.nsecsElapsed() / 1e9;
+    run.childCpuSeconds = childCpuSeconds() - cpuBefore;
     return run;
 }
 
-double best(const QList<Run> &runs)
+double best(const QList<Run> &runs, double Run::*figure = &Run::seconds)
 {
-    double seconds = runs.first().seconds;
+    double value = runs.first().*figure;
     for (const Run &run : runs)
-        seconds = std::min(seconds, run.seconds);
-    return seconds;
+        value = std::min(value, run.*figure);
+    return value;
 }
 
 void print(const char *label, const QList<Run> &runs)
@@ -101,7 +120,7 @@ void print(const char *label, const QList<Run> &runs)
     std::printf("%-34s best %6.2f s  (rounds:", label, best(runs));
     for (const Run &run : runs)
         std::printf(" %.2f%s", run.seconds, run.ok ? "" : " FAILED");
-    std::printf(")");
+    std::printf("), ffmpeg CPU best %.2f s", best(runs, &Run::childCpuSeconds));
     if (runs.first().frames || runs.last().frames) {
         std::printf(" preview frames:");
         for (const Run &run : runs)
