@@ -62,7 +62,7 @@ public:
     QString filePath(const QString &name) const { return root.filePath(name); }
 
 private:
-    QTemporaryDir root;
+    QTemporaryDir root{QDir::tempPath() + QStringLiteral("/tovana-bench-XXXXXX")};
 };
 
 } // namespace tovana::bench
