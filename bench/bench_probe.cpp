@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 

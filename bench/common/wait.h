@@ -1,24 +1,29 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QThread>
+#include <QTimer>
 #include <functional>
 
 namespace tovana::bench {
 
-// Runs the event loop until `done` holds or the time is up; returns whether it holds.
+// Runs an event loop, as the application's own runs, until `done` holds (looked at every
+// 2 ms) or the time is up; returns whether it holds.
 inline bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
+    if (done())
+        return true;
     const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(500);
-    }
-    return true;
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(2);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done() || deadline.hasExpired())
+            loop.quit();
+    });
+    look.start();
+    loop.exec();
+    return done();
 }
 
 // Runs the event loop for this long.
