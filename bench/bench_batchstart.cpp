@@ -2,6 +2,7 @@
 // real window: the longest the event loop went without a turn, and the time to the first encode.
 // Once right after queueing (the probes still at work) and once with every file probed.
 #include "common/clips.h"
+#include "common/machine.h"
 #include "common/scratchhome.h"
 #include "common/stallmeter.h"
 #include "common/startup.h"
@@ -125,6 +126,7 @@ int main(int argc, char **argv)
     window.outputDirEdit()->setText(home.filePath(QStringLiteral("out")));
     showAndSettle(w);
 
+    printMachine();
     std::printf("files queued: %d (links to one 2 s clip), %d rounds each\n", fileCount, rounds);
 
     std::printf("right after queueing, probes still running:\n");

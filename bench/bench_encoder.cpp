@@ -3,6 +3,7 @@
 // run one after another in a plain loop. The rounds interleave the three, so a busy machine
 // slows all of them alike; the best of each is compared.
 #include "common/clips.h"
+#include "common/machine.h"
 #include "common/scratchhome.h"
 #include "common/wait.h"
 #include "core/engine/batchsession.h"
@@ -160,6 +161,7 @@ int main(int argc, char **argv)
     ConversionSettings four = one;
     four.concurrent = Concurrency::Four;
 
+    printMachine(); // before the rounds add their own load
     QList<Run> plain;
     QList<Run> single;
     QList<Run> parallel;
@@ -182,7 +184,6 @@ int main(int argc, char **argv)
 
     std::printf("clips: %d (640x360, 3 s), default settings, %d rounds interleaved\n", clipCount,
                 rounds);
-    std::printf("machine: %d logical cores\n", QThread::idealThreadCount());
     print("(c) plain sequential ffmpeg loop", plain);
     print("(a) batch, 1 at a time", single);
     print("(b) batch, 4 at once", parallel);

@@ -2,6 +2,7 @@
 // of every row are filled by the background probe, and the longest the event loop went without
 // a turn meanwhile.
 #include "common/clips.h"
+#include "common/machine.h"
 #include "common/scratchhome.h"
 #include "common/stallmeter.h"
 #include "common/startup.h"
@@ -87,6 +88,7 @@ int main(int argc, char **argv)
     MainWindowProbe window(w);
     showAndSettle(w);
 
+    printMachine();
     std::printf("clips queued: %d distinct files, %d probes at once, %d rounds\n", clipCount,
                 MediaProbe::defaultParallelProbes(), rounds);
     double worstFilled = 0;

@@ -1,6 +1,7 @@
 // A folder of 20,000 empty video files added to the window's queue: the time it takes and the
 // peak memory, then the longest the event loop went without a turn over the next seconds, while
 // the background probe works through them (each empty file fails fast).
+#include "common/machine.h"
 #include "common/memory.h"
 #include "common/scratchhome.h"
 #include "common/stallmeter.h"
@@ -48,6 +49,7 @@ int main(int argc, char **argv)
     MainWindow w;
     MainWindowProbe window(w);
     showAndSettle(w);
+    printMachine(); // before the probes add their own load
     const double before = peakResidentMegabytes();
 
     QElapsedTimer clock;
