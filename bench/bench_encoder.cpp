@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
-#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
