@@ -51,6 +51,9 @@ public:
     void cancel();
     // How long a file may go without a step before it is reported stalled (files started later).
     void setStallTimeout(int ms) { stallTimeoutMs = ms; }
+    // Whether preview frames of the followed file are grabbed (on unless turned off before
+    // start(); a program that shows none saves the extra ffmpeg runs).
+    void setPreviewFrames(bool on) { previewFrames = on; }
 
     bool isRunning() const { return started && !ended; }
     // The running file the preview follows: the one that started first.
@@ -92,6 +95,7 @@ private:
     BatchSummary summary;
     bool started = false;
     bool ended = false;
+    bool previewFrames = true;
     FrameGrabber *grabber = nullptr;
 };
 

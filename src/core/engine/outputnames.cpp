@@ -44,8 +44,11 @@ QString fileIdentity(const QString &path, const QString &baseDir)
 
 OutputNamer::OutputNamer(const QStringList &inputs)
 {
-    for (const QString &input : inputs)
-        inputIds.insert(fileIdentity(input));
+    for (const QString &input : inputs) {
+        const QString id = fileIdentity(input);
+        inputIds.insert(id);
+        identityOfInput.insert(input, id);
+    }
 }
 
 bool OutputNamer::isTaken(const QString &output, const QString &outputId,
@@ -70,16 +73,18 @@ int OutputNamer::nameLimit(const QString &dir)
 QString OutputNamer::take(const QString &input, const QString &dir, const QString &extension,
                           const QString &baseDir)
 {
-    const QString inputId = fileIdentity(input);
+    const auto known = identityOfInput.constFind(input);
+    const QString inputId = known != identityOfInput.cend() ? *known : fileIdentity(input);
     const int limit = nameLimit(QDir(baseDir).filePath(dir));
     QString suffix;
     QString output = outputPath(input, dir, suffix, extension, limit);
-    if (fileIdentity(output, baseDir) == inputId) {
+    QString outputId = fileIdentity(output, baseDir);
+    if (outputId == inputId) {
         suffix = QStringLiteral("_enc");
         output = outputPath(input, dir, suffix, extension, limit);
+        outputId = fileIdentity(output, baseDir);
     }
 
-    QString outputId = fileIdentity(output, baseDir);
     for (int n = 2; isTaken(output, outputId, inputId); ++n) {
         output = outputPath(input, dir, suffix + QStringLiteral("_%1").arg(n), extension, limit);
         outputId = fileIdentity(output, baseDir);

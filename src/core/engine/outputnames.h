@@ -41,7 +41,8 @@ private:
     bool avoidExisting = false;
     QHash<QString, int> nameLimits; // by folder, asked once
     QSet<QString> inputIds;
-    QHash<QString, QString> ownerOfOutput; // output identity -> identity of its input
+    QHash<QString, QString> identityOfInput; // the identities worked out once, by input path
+    QHash<QString, QString> ownerOfOutput;   // output identity -> identity of its input
 };
 
 } // namespace tovana
