@@ -10,8 +10,15 @@ namespace tovana {
 
 namespace {
 
-QString whyNothing(const QString &argument, const QFileInfo &info)
+QString whyNothing(const QString &argument, const QFileInfo &info, int unreadable)
 {
+    if (unreadable > 0 && !info.isDir())
+        return QStringLiteral("이름을 읽을 수 없는 파일입니다 (UTF-8이 아닌 이름): %1")
+            .arg(argument);
+    if (unreadable > 0)
+        return QStringLiteral("폴더의 영상 %1개는 이름을 읽을 수 없습니다 (UTF-8이 아닌 이름): %2")
+            .arg(unreadable)
+            .arg(argument);
     if (!info.exists())
         return QStringLiteral("파일이나 폴더가 없습니다: %1").arg(argument);
     if (info.isDir())
@@ -30,11 +37,17 @@ CliInputs gatherInputs(const QStringList &arguments, const QString &currentDir)
     const QDir base(currentDir);
     for (const QString &argument : arguments) {
         const QString absolute = QDir::cleanPath(base.absoluteFilePath(argument));
-        const QList<QueueFile> files = queueFilesFor(absolute);
+        int unreadable = 0;
+        const QList<QueueFile> files = queueFilesFor(absolute, &unreadable);
         if (files.isEmpty()) {
-            r.error = whyNothing(argument, QFileInfo(absolute));
+            r.error = whyNothing(argument, QFileInfo(absolute), unreadable);
             return r;
         }
+        if (unreadable > 0)
+            r.notes << QStringLiteral("이름을 읽을 수 없는 영상 %1개는 변환하지 않습니다 (UTF-8이 "
+                                      "아닌 이름): %2")
+                           .arg(unreadable)
+                           .arg(argument);
         for (const QueueFile &file : files) {
             const QString identity = fileIdentity(file.path);
             if (seen.contains(identity)) {
