@@ -7,6 +7,14 @@
 
 using namespace tovana;
 
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    // Qt warns about every path with a NUL in it the fuzzed texts make; findings speak for
+    // themselves.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
