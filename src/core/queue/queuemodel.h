@@ -37,6 +37,9 @@ enum QueueRole {
 
 QString statusText(QueueStatus status);
 
+// The name cell: the file name, marked when the file has settings of its own.
+QString nameText(const QueueItem &item);
+
 // Whether a row may leave the queue now: a running conversion must end first.
 bool canRemove(QueueStatus status);
 
@@ -57,9 +60,9 @@ public:
 
     int count() const { return int(items.size()); }
     const QueueItem &at(int row) const { return items[std::size_t(row)]; }
-    int rowOf(quint64 id) const;            // -1 when the id is not queued
+    int rowOf(quint64 id) const;             // -1 when the id is not queued
     const QueueItem *find(quint64 id) const; // null when the id is not queued
-    QList<quint64> ids() const;             // in queue order
+    QList<quint64> ids() const;              // in queue order
 
     // Swaps the row with its neighbour above (-1) or below (+1).
     bool move(int row, int delta);
@@ -73,6 +76,8 @@ public:
     void setFinished(quint64 id, bool ok, const QString &failureLog);
     void setProbeResult(quint64 id, const MediaProbeResult &result);
     void setSubtitle(quint64 id, const SubtitleState &subtitle);
+    // The file's own settings, or none to convert it with the panel's again.
+    void setOwnSettings(quint64 id, const std::optional<ConversionSettings> &settings);
 
 private:
     QueueItem *findMutable(quint64 id);

@@ -18,10 +18,12 @@ namespace {
 const QString IN = QDir::rootPath() + QStringLiteral("in/v.mp4");
 const QString OUT = QDir::rootPath() + QStringLiteral("out/v.mp4");
 
-const QString defaultStyle = QStringLiteral(
-    "force_style=FontName=맑은 고딕\\,FontSize=28\\,PrimaryColour=&H00FFFFFF&\\,"
-    "OutlineColour=&H00000000&\\,BorderStyle=1\\,Outline=2\\,Shadow=0\\,Alignment=2\\,"
-    "MarginV=36\\,MarginL=0\\,MarginR=0");
+// The dialog's margin of 36 reference pixels is 10 units of the 384x288 script.
+const QString defaultStyle =
+    QStringLiteral("force_style=FontName=") + QString::fromUtf8(defaultSubtitleFont) +
+    QStringLiteral("\\,FontSize=28\\,PrimaryColour=&H00FFFFFF&\\,"
+                   "OutlineColour=&H00000000&\\,BorderStyle=1\\,Outline=2\\,Shadow=0\\,"
+                   "Alignment=2\\,MarginV=10\\,MarginL=0\\,MarginR=0");
 
 const QString gifPalette =
     QStringLiteral("split[s0][s1];[s0]palettegen=stats_mode=single[p];[s1][p]paletteuse=new=1");
@@ -82,8 +84,8 @@ QStringList nvencExampleArgs()
                        "-c:v",
                        "hevc_nvenc",
                        "-vf",
-                       "scale=1280:720:force_original_aspect_ratio=decrease:flags=lanczos,"
-                       "pad=1280:720:-1:-1:color=black",
+                       "scale=w='trunc(min(1280,720*dar)/2)*2':h='trunc(min(720,1280/dar)/2)*2'"
+                       ":flags=lanczos,setsar=1,pad=1280:720:(ow-iw)/2:(oh-ih)/2:color=black",
                        "-r",
                        "30",
                        "-fps_mode",
@@ -94,10 +96,14 @@ QStringList nvencExampleArgs()
                        "60",
                        "-pix_fmt",
                        "yuv420p",
+                       "-tag:v",
+                       "hvc1",
                        "-c:a",
                        "libopus",
                        "-b:a",
                        "128k",
+                       "-vbr",
+                       "constrained",
                        "-ac",
                        "2",
                        "-ar",
@@ -158,7 +164,7 @@ private slots:
                    s.abitrate = AudioBitrate::K320;
                })
             << RowSubtitle{} << IN
-            << head + QStringList{"-vn", "-c:a", "libmp3lame", "-b:a", "320k"} + tail()
+            << head + QStringList{"-vn", "-c:a", "libmp3lame", "-abr", "1", "-b:a", "320k"} + tail()
             << QDir::rootPath() + "in";
 
         const QString movie = QDir::rootPath() + "video/movie.mkv";
@@ -304,42 +310,57 @@ private slots:
         QTest::newRow("QSV quality")
             << Tweak([](S &s) { s.encoder = VideoEncoder::Qsv; })
             << QStringList{"h264_qsv", "-global_quality", "23"} << QStringList{"-crf"};
-        QTest::newRow("custom size without height") << Tweak([](S &s) {
+        // One side typed: the other follows the picture's displayed shape, rounded to even.
+        QTest::newRow("custom width alone keeps the shape") << Tweak([](S &s) {
             s.resolution = Resolution::Custom;
             s.resW = "1280";
-        }) << QStringList{"-pix_fmt"} << QStringList{"-vf"};
-        QTest::newRow("custom size not a number") << Tweak([](S &s) {
+        }) << QStringList{"-vf", "scale=1280:'trunc(1280/dar/2)*2',setsar=1"}
+                                                            << QStringList{};
+        QTest::newRow("custom height alone, width not a number") << Tweak([](S &s) {
             s.resolution = Resolution::Custom;
             s.resW = "wide";
-            s.resH = "720";
+            s.resH = "721";
+        }) << QStringList{"-vf", "scale='trunc(720*dar/2)*2':720,setsar=1"}
+                                                                 << QStringList{};
+        QTest::newRow("custom size, neither side a number") << Tweak([](S &s) {
+            s.resolution = Resolution::Custom;
+            s.resW = "wide";
+            s.resH = "1";
         }) << QStringList{"-pix_fmt"} << QStringList{"-vf"};
         QTest::newRow("custom size, bicubic stretch") << Tweak([](S &s) {
             s.resolution = Resolution::Custom;
             s.resW = " 640 ";
             s.resH = "360";
             s.resizeFilter = ResizeFilter::Bicubic;
-        }) << QStringList{"-vf", "scale=640:360:flags=bicubic"}
+        }) << QStringList{"-vf", "scale=640:360:flags=bicubic,setsar=1"}
                                                       << QStringList{};
-        QTest::newRow("854x480 crop, automatic filter") << Tweak([](S &s) {
-            s.resolution = Resolution::R480;
-            s.aspectMode = AspectMode::Crop;
-        }) << QStringList{"-vf", "scale=854:480:force_original_aspect_ratio=increase,crop=854:480"}
-                                                        << QStringList{};
+        QTest::newRow("854x480 crop, automatic filter")
+            << Tweak([](S &s) {
+                   s.resolution = Resolution::R480;
+                   s.aspectMode = AspectMode::Crop;
+               })
+            << QStringList{"-vf", "scale=w='trunc(max(854,480*dar)/2)*2':"
+                                  "h='trunc(max(480,854/dar)/2)*2',setsar=1,crop=854:480"}
+            << QStringList{};
+        QTest::newRow("odd custom size rounds down to even") << Tweak([](S &s) {
+            s.resolution = Resolution::Custom;
+            s.resW = "853";
+            s.resH = "481";
+        }) << QStringList{"-vf", "scale=852:480,setsar=1"} << QStringList{};
         // A stored snapshot may hold an item number the list no longer has.
         QTest::newRow("size with no item") << Tweak([](S &s) { s.resolution = Resolution(-1); })
                                            << QStringList{"-pix_fmt"} << QStringList{"-vf"};
         QTest::newRow("size past the list") << Tweak([](S &s) { s.resolution = Resolution(9); })
                                             << QStringList{"-pix_fmt"} << QStringList{"-vf"};
-        QTest::newRow("size, tone mapping and subtitle in that order")
+        // Tone mapping waits for a source the probe finds HDR.
+        QTest::newRow("size and subtitle in that order, no tone mapping unprobed")
             << Tweak([](S &s) {
                    s.resolution = Resolution::R720;
                    s.tonemap = true;
                    s.subPath = "/subs/a.srt";
                })
-            << QStringList{"-vf", "scale=1280:720,zscale=t=linear:npl=100,tonemap=hable,"
-                                  "zscale=t=bt709:m=bt709:r=tv,format=yuv420p,subtitles=a.srt:" +
-                                      defaultStyle}
-            << QStringList{};
+            << QStringList{"-vf", "scale=1280:720,setsar=1,subtitles=a.srt:" + defaultStyle}
+            << QStringList{"-color_trc"};
         QTest::newRow("custom fps 29.97 with CFR") << Tweak([](S &s) {
             s.fps = FrameRate::Custom;
             s.fpsEdit = "29.97";
@@ -426,18 +447,21 @@ private slots:
                })
             << QStringList{"yuv420p", "-progress"}
             << QStringList{"-an", "-c:a", "-b:a", "-ac", "-ar"};
-        QTest::newRow("5.1 channels, 44100 Hz, FLAC") << Tweak([](S &s) {
+        QTest::newRow("5.1 channels, 44100 Hz, FLAC in MKV") << Tweak([](S &s) {
+            s.container = Container::Mkv;
             s.acodec = AudioCodec::Flac;
             s.abitrate = AudioBitrate::Auto;
             s.achannels = AudioChannels::Surround51;
             s.asamplerate = SampleRate::Hz44100;
         }) << QStringList{"-c:a", "flac", "-ac", "6", "-ar", "44100", "-progress"}
-                                                      << QStringList{"-b:a"};
-        QTest::newRow("mono Vorbis") << Tweak([](S &s) {
+                                                             << QStringList{"-b:a"};
+        // Vorbis's bit rate picks its quality: its managed bit rate refuses many mixes.
+        QTest::newRow("mono Vorbis in MKV") << Tweak([](S &s) {
+            s.container = Container::Mkv;
             s.acodec = AudioCodec::Vorbis;
             s.achannels = AudioChannels::Mono;
-        }) << QStringList{"-c:a", "libvorbis", "-b:a", "192k", "-ac", "1"}
-                                     << QStringList{};
+        }) << QStringList{"-c:a", "libvorbis", "-q:a", "6", "-ac", "1"}
+                                            << QStringList{"-b:a"};
         // A .gif takes only the gif encoder, paletted frames and no sound.
         QTest::newRow("GIF re-encodes with a palette")
             << Tweak([](S &s) { s.container = Container::Gif; })
@@ -458,7 +482,7 @@ private slots:
             << QStringList{"-c:v",
                            "gif",
                            "-vf",
-                           "scale=854:480,subtitles=a.srt:" + defaultStyle + "," + gifPalette,
+                           "scale=854:480,setsar=1,subtitles=a.srt:" + defaultStyle + "," + gifPalette,
                            "-r",
                            "15",
                            "-g",
@@ -472,22 +496,28 @@ private slots:
             s.extract = ExtractMode::VideoOnly;
         }) << QStringList{"-c:v", "gif", "-vf", gifPalette, "-an", "-progress"}
                                                          << QStringList{"-b:v", "-pix_fmt"};
-        QTest::newRow("GIF with copy stays copy") << Tweak([](S &s) {
+        // A copied stream is no GIF: the GIF encoder makes it whatever the codec choice says.
+        QTest::newRow("GIF ignores copy") << Tweak([](S &s) {
             s.container = Container::Gif;
             s.vcodec = VideoCodec::Copy;
-        }) << QStringList{IN, "-c:v", "copy", "-an", "-progress"}
-                                                  << QStringList{"gif", "-vf", "-pix_fmt"};
+        }) << QStringList{IN, "-c:v", "gif", "-vf", gifPalette, "-an", "-progress"}
+                                          << QStringList{"copy", "-pix_fmt"};
         QTest::newRow("GIF container, audio only") << Tweak([](S &s) {
             s.container = Container::Gif;
             s.extract = ExtractMode::AudioOnly;
             s.acodec = AudioCodec::Mp3;
-        }) << QStringList{IN, "-vn", "-c:a", "libmp3lame", "-b:a", "192k", "-progress"}
+        }) << QStringList{IN, "-vn", "-c:a", "libmp3lame", "-abr", "1", "-b:a", "192k", "-progress"}
                                                    << QStringList{"-c:v", "-an", "-vf"};
-        QTest::newRow("WebM container changes nothing") << Tweak([](S &s) {
+        // WebM refuses AAC: its own sound (Opus) is what ffmpeg picks.
+        QTest::newRow("WebM takes its own sound") << Tweak([](S &s) {
             s.container = Container::WebM;
             s.vcodec = VideoCodec::Vp9;
-        }) << QStringList{"libvpx-vp9", "-crf", "23", "-b:v", "0", "-pix_fmt", "yuv420p", "-c:a"}
-                                                        << QStringList{"-an", "-vf"};
+        }) << QStringList{"libvpx-vp9", "-crf", "23",   "-b:v", "0",          "-pix_fmt",
+                          "yuv420p",    "-b:a", "192k", "-vbr", "constrained"}
+                                                  << QStringList{"-an", "-vf", "-c:a"};
+        QTest::newRow("WebM with H.264 chosen gets VP9")
+            << Tweak([](S &s) { s.container = Container::WebM; })
+            << QStringList{"-c:v", "libvpx-vp9"} << QStringList{"libx264", "aac"};
         // A container with no item writes the first one's extension, so it gets no GIF encoder.
         QTest::newRow("container with no item")
             << Tweak([](S &s) { s.container = Container(-1); })
@@ -561,7 +591,7 @@ private slots:
             << RowSubtitle{{}, false, side}
             << "subtitles=v.srt:force_style=FontName=Noto Sans\\,FontSize=40\\,"
                "PrimaryColour=&H00FFFFFF&\\,OutlineColour=&H00000000&\\,BorderStyle=1\\,"
-               "Outline=0\\,Shadow=0\\,Alignment=5\\,MarginV=36\\,MarginL=12\\,MarginR=0"
+               "Outline=0\\,Shadow=0\\,Alignment=5\\,MarginV=10\\,MarginL=2\\,MarginR=0"
             << root + "in";
     }
     void subtitleChoice()
@@ -662,8 +692,10 @@ private slots:
         const QStringList &args = cmd.args;
         QVERIFY2(containsRun(args, {"-c:v", defaultVideoArgs()[1], "-vf"}),
                  qPrintable(args.join(' ')));
-        QVERIFY2(filterOf(args).startsWith("scale=320:180,subtitles=v.mp4:si=3:force_style="
-                                           "FontName=맑은 고딕\\,FontSize=20\\,"),
+        QVERIFY2(filterOf(args).startsWith("scale=320:180,setsar=1,subtitles=v.mp4:si=3:"
+                                           "force_style=FontName=" +
+                                           QString::fromUtf8(defaultSubtitleFont) +
+                                           "\\,FontSize=20\\,"),
                  qPrintable(filterOf(args)));
         QVERIFY(filterOf(args).contains("Alignment=6\\,"));
         QVERIFY(containsRun(args, {"-r", "12.5"}));
