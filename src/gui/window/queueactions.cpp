@@ -59,6 +59,9 @@ void MainWindow::updateQueueState()
 {
     const int n = queueModel->count();
     startButton->setEnabled(n > 0);
+    // Rows come and go during a batch; the bar tells the batch until it ends.
+    if (batchRunning())
+        return;
     progressBar->setValue(0);
     progressBar->setFormat(n < 1 ? QStringLiteral("대기 중")
                                  : QStringLiteral("%1개 파일 대기 중").arg(n));

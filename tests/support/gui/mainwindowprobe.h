@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/queue/queueview.h"
 #include "gui/window/mainwindow.h"
 
 #include <QItemSelectionModel>
@@ -17,7 +18,7 @@ struct MainWindowProbe {
     MediaProbe *mediaProbe() { return w.mediaProbe; }
     BatchSession *session() { return w.session; }
     ProgressDialog *progressDialog() { return w.progressDialog; }
-    Updater *updater() { return w.updater; }
+    Updater *&updater() { return w.updater; }
     QAction *checkUpdatesAction() { return w.checkUpdatesAction; }
     QueueView *queueView() { return w.queueView; }
     SettingsPanel *settingsPanel() { return w.settingsPanel; }
@@ -27,6 +28,23 @@ struct MainWindowProbe {
     QProgressBar *progressBar() { return w.progressBar; }
     QPushButton *startButton() { return w.startButton; }
     bool batchRunning() { return w.batchRunning(); }
+
+    // A queue cell as the view shows it: texts, tool tips, colours and the data roles.
+    QVariant cell(int row, int column, int role = Qt::DisplayRole)
+    {
+        const QAbstractItemModel *shown = w.queueView->table()->model();
+        return shown->index(row, column).data(role);
+    }
+    // Selects whole rows in this order (the selection model lists them so).
+    void selectRows(const QList<int> &rows)
+    {
+        QTableView *table = w.queueView->table();
+        QItemSelectionModel *s = table->selectionModel();
+        s->clearSelection();
+        for (int row : rows)
+            s->select(table->model()->index(row, 0),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
 
     void showAbout() { w.showAbout(); }
     void browseOutputDir() { w.browseOutputDir(); }

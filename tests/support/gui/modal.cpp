@@ -6,10 +6,11 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 namespace tovana::test {
 
-void answerNextModal(std::function<void(QWidget *)> answer, int timeoutMs)
+QPointer<QObject> answerNextModal(std::function<void(QWidget *)> answer, int timeoutMs)
 {
     auto *timer = new QTimer(qApp);
     auto *clock = new QElapsedTimer;
@@ -26,11 +27,12 @@ void answerNextModal(std::function<void(QWidget *)> answer, int timeoutMs)
             answer(modal);
     });
     timer->start();
+    return timer;
 }
 
-void answerNextMessageBox(QMessageBox::StandardButton button, SeenBox *seen)
+QPointer<QObject> answerNextMessageBox(QMessageBox::StandardButton button, SeenBox *seen)
 {
-    answerNextModal([button, seen](QWidget *modal) {
+    return answerNextModal([button, seen](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         if (!box) {
             modal->close();
@@ -55,6 +57,22 @@ bool waitForNoModal(int timeoutMs)
     while (QApplication::activeModalWidget() && clock.elapsed() < timeoutMs)
         QTest::qWait(20);
     return !QApplication::activeModalWidget();
+}
+
+bool runsWithoutModal(const std::function<void()> &action, int watchMs)
+{
+    // Shared: the watch may run before or after `action` returns.
+    const auto asked = std::make_shared<bool>(false);
+    const QPointer<QObject> watch = answerNextModal(
+        [asked](QWidget *modal) {
+            *asked = true;
+            modal->close();
+        },
+        watchMs);
+    action();
+    while (watch)
+        QTest::qWait(20);
+    return !*asked;
 }
 
 } // namespace tovana::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -8,8 +9,9 @@
 namespace tovana::test {
 
 // Answers the next modal box by polling QApplication::activeModalWidget() (a single timer can
-// fire before the box exists). `answer` gets the modal widget; the poll stops after it ran once.
-void answerNextModal(std::function<void(QWidget *)> answer, int timeoutMs = 10000);
+// fire before the box exists). `answer` gets the modal widget; the poll stops after it ran once
+// or once the timeout passed, and the returned watch is gone then.
+QPointer<QObject> answerNextModal(std::function<void(QWidget *)> answer, int timeoutMs = 10000);
 
 // Convenience: clicks `button` on the next QMessageBox and records its text and title.
 struct SeenBox {
@@ -17,9 +19,13 @@ struct SeenBox {
     QString text;
     bool seen = false;
 };
-void answerNextMessageBox(QMessageBox::StandardButton button, SeenBox *seen = nullptr);
+QPointer<QObject> answerNextMessageBox(QMessageBox::StandardButton button, SeenBox *seen = nullptr);
 
 // Waits until no modal widget is left (the poll ran), or the timeout passed.
 bool waitForNoModal(int timeoutMs = 10000);
+
+// Runs `action`; true when no modal box came up within `watchMs` of the start. Returns only once
+// the watch has ended, so it never answers a box of a later step.
+bool runsWithoutModal(const std::function<void()> &action, int watchMs = 300);
 
 } // namespace tovana::test

@@ -1,0 +1,206 @@
+#include "core/settings/compat.h"
+#include "gui/settings/settingspanel.h"
+#include "support/gui/guitest.h"
+#include "support/gui/mainwindowprobe.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QRadioButton>
+#include <memory>
+
+using namespace tovana;
+
+namespace {
+
+QtMessageHandler outerHandler = nullptr;
+
+// The offscreen platform can neither raise a popup nor grab the keyboard for it, and says so
+// every time; nothing else is dropped.
+void dropPopupNotes(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (!text.startsWith(QLatin1String("This plugin does not support")))
+        outerHandler(type, context, text);
+}
+
+// Picks an item of the built-in `preset` combo box the way a user does: opens its list, moves to
+// the item and presses Enter. False when the combo box or the item is missing.
+bool choosePreset(QWidget *panel, int index)
+{
+    auto *preset = panel->findChild<QComboBox *>(QStringLiteral("preset"));
+    if (!preset || index < 0 || index >= preset->count())
+        return false;
+    outerHandler = qInstallMessageHandler(dropPopupNotes);
+    preset->showPopup();
+    QAbstractItemView *list = preset->view();
+    list->setCurrentIndex(preset->model()->index(index, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    qInstallMessageHandler(outerHandler);
+    return preset->currentIndex() == index && !list->isVisible();
+}
+
+const QString IN = QDir::rootPath() + QStringLiteral("in/v.mkv");
+const QString OUT = QDir::rootPath() + QStringLiteral("out/v.out");
+
+// Settings a user may have made before picking a preset; the video, size and audio ones are what
+// the presets overwrite, the rest must survive every preset.
+QVariantMap userChoices(const char *extraction)
+{
+    return {{"container", 1}, {"vcodec", 4},     {"modeBitrate", true}, {"crf", 40},
+            {"fps", 3},       {"acodec", 9},     {"abitrate", 1},       {extraction, true},
+            {"encoder", 1},   {"resolution", 4}, {"trimSeg", true},     {"trimStart", "5"},
+            {"keyint", "60"}, {"subBurn", false}};
+}
+
+QVariantMap video(int container, int vcodec, int crf, int acodec, int abitrate)
+{
+    QVariantMap m{{"container", container}, {"vcodec", vcodec},     {"modeQuality", true},
+                  {"modeBitrate", false},   {"crf", crf},           {"fps", 0},
+                  {"acodec", acodec},       {"abitrate", abitrate}, {"exAV", true},
+                  {"exVideoOnly", false},   {"exAudioOnly", false}, {"resolution", 0},
+                  {"fltResize", false}};
+    // The user's VBR (Vorbis's only mode) is no mode of AAC's: the panel shows AAC's ABR.
+    if (acodec == 1)
+        m.insert("arateMode", 1);
+    return m;
+}
+
+} // namespace
+
+class PresetsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> window;
+    SettingsPanel *root = nullptr;
+    QVariantMap fresh;
+
+    QStringList command() const { return window->buildArgs(IN, OUT, 0, nullptr); }
+    QString extension() const { return outputExtension(root->settings()); }
+
+private slots:
+    void init()
+    {
+        test::clearSettings();
+        window = std::make_unique<MainWindow>();
+        root = MainWindowProbe(*window).settingsPanel();
+        QVERIFY(root);
+        fresh = window->captureSettings();
+    }
+    void cleanup() { window.reset(); }
+
+    // Each item sets exactly its controls, whatever the user had chosen before, and leaves the
+    // rest of the panel alone.
+    void itemSetsItsControls_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QVariantMap>("expected");
+        QTest::newRow("MP4 H.264 high quality") << 0 << video(0, 0, 18, 1, 6);
+        QTest::newRow("MP4 H.264 normal") << 1 << video(0, 0, 23, 1, 5);
+        QTest::newRow("MP4 H.265 efficient") << 2 << video(0, 1, 26, 1, 5);
+        QTest::newRow("WebM VP9") << 3 << video(2, 2, 32, 2, 3);
+        QVariantMap gif = video(4, 0, 23, 1, 5);
+        // 480 lines high, the width following the picture's shape; the sound plays no part.
+        gif.insert({{"fps", 6},
+                    {"fpsEdit", "15"},
+                    {"exAV", false},
+                    {"exVideoOnly", true},
+                    {"resolution", 6},
+                    {"resW", ""},
+                    {"resH", "480"},
+                    {"fltResize", true}});
+        gif.remove("arateMode");
+        QTest::newRow("GIF") << 4 << gif;
+        QTest::newRow("audio only MP3") << 5
+                                        << QVariantMap{{"exAudioOnly", true},
+                                                       {"exAV", false},
+                                                       {"exVideoOnly", false},
+                                                       {"acodec", 3},
+                                                       {"abitrate", 5}};
+        QTest::newRow("custom") << 6 << QVariantMap{};
+    }
+    void itemSetsItsControls()
+    {
+        QFETCH(int, index);
+        QFETCH(QVariantMap, expected);
+        for (const char *extraction : {"exAudioOnly", "exVideoOnly"}) {
+            window->applySettings(fresh);
+            window->applySettings(userChoices(extraction));
+            const QVariantMap before = window->captureSettings();
+            QVERIFY(choosePreset(root, index));
+            const QVariantMap after = window->captureSettings();
+            QCOMPARE(after.value("preset"), QVariant(index));
+            for (auto it = after.cbegin(); it != after.cend(); ++it) {
+                const QString key = it.key();
+                const QVariant want = key == "preset"          ? QVariant(index)
+                                      : expected.contains(key) ? expected.value(key)
+                                                               : before.value(key);
+                QVERIFY2(
+                    it.value() == want,
+                    qPrintable(QStringLiteral("%1 after %2: %3, expected %4")
+                                   .arg(key, extraction, it.value().toString(), want.toString())));
+            }
+        }
+    }
+
+    void normalItemIsThePanelDefault()
+    {
+        QVERIFY(choosePreset(root, 1));
+        QCOMPARE(window->captureSettings(), fresh);
+        QVERIFY(choosePreset(root, 0));
+        QVERIFY(choosePreset(root, 1));
+        QCOMPARE(window->captureSettings(), fresh);
+    }
+
+    // Restored last-used settings and loaded user presets carry their own values for every
+    // control; the preset index they hold must not overwrite them.
+    void snapshotKeepsItsOwnValues()
+    {
+        QVariantMap expected = fresh;
+        expected["preset"] = 4;
+        window->applySettings({{"preset", 4}});
+        QCOMPARE(window->captureSettings(), expected);
+
+        QVariantMap stored = fresh;
+        stored.insert({{"preset", 5}, {"crf", 30}, {"acodec", 6}, {"container", 1}});
+        window->applySettings(stored);
+        QCOMPARE(window->captureSettings(), stored);
+    }
+
+    // After any preset, a video preset turns video back on and sets the same command line as on
+    // a fresh panel; the audio-only preset likewise.
+    void presetAfterAnotherGivesTheSameCommand()
+    {
+        for (int later = 0; later <= 5; ++later) {
+            window->applySettings(fresh);
+            QVERIFY(choosePreset(root, later));
+            const QStringList alone = command();
+            const QString aloneExtension = extension();
+            for (int earlier = 0; earlier <= 6; ++earlier) {
+                window->applySettings(fresh);
+                QVERIFY(choosePreset(root, earlier));
+                QVERIFY(choosePreset(root, later));
+                QVERIFY2(command() == alone,
+                         qPrintable(QStringLiteral("%1 then %2: %3\nalone: %4")
+                                        .arg(earlier)
+                                        .arg(later)
+                                        .arg(command().join(' '), alone.join(' '))));
+                QCOMPARE(extension(), aloneExtension);
+            }
+        }
+    }
+
+    void videoPresetAfterAudioOnly()
+    {
+        const QStringList freshCommand = command();
+        QVERIFY(choosePreset(root, 5));
+        QVERIFY(command().contains("-vn"));
+        QCOMPARE(extension(), QStringLiteral("mp3"));
+        QVERIFY(choosePreset(root, 1));
+        QVERIFY(root->findChild<QRadioButton *>(QStringLiteral("exAV"))->isChecked());
+        QCOMPARE(command(), freshCommand);
+        QCOMPARE(extension(), QStringLiteral("mp4"));
+    }
+};
+
+TOVANA_TEST_MAIN(PresetsTest)
+#include "tst_presets.moc"

@@ -1,0 +1,260 @@
+#include "core/queue/queuemodel.h"
+#include "gui/queue/queueview.h"
+#include "support/core/fixtures.h"
+#include "support/gui/guitest.h"
+#include "support/gui/mainwindowprobe.h"
+#include "support/gui/modal.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QUrl>
+
+using namespace tovana;
+
+namespace {
+
+struct SeenFileDialog {
+    bool seen = false;
+    QString title;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QStringList filters;
+};
+
+// Answers the next file dialog: opens `folder` and types `names` into the name field as a user
+// does (Enter), or cancels when `names` is empty.
+void answerFileDialog(const QString &folder, const QString &names, SeenFileDialog *seen)
+{
+    test::answerNextModal([=](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        auto *edit = dialog ? dialog->findChild<QLineEdit *>("fileNameEdit") : nullptr;
+        if (!edit) {
+            modal->close();
+            return;
+        }
+        seen->seen = true;
+        seen->title = dialog->windowTitle();
+        seen->mode = dialog->fileMode();
+        seen->filters = dialog->nameFilters();
+        if (names.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->setDirectory(folder);
+        edit->setText(names);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
+} // namespace
+
+class QueueActionsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString make(const QString &name, qint64 bytes = 0)
+    {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        test::writeFileOfSize(path, bytes);
+        return path;
+    }
+
+    static QStringList names(MainWindowProbe &p)
+    {
+        QStringList out;
+        for (int r = 0; r < p.queueModel()->count(); ++r)
+            out << p.cell(r, NameColumn).toString();
+        return out;
+    }
+
+    static quint64 idAt(MainWindowProbe &p, int row) { return p.queueModel()->at(row).id; }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        test::clearSettings();
+    }
+
+    void addFilesDialog()
+    {
+        make("picked/a.mp4");
+        make("picked/b c.mkv");
+        make("picked/notes.txt");
+        MainWindow w;
+        MainWindowProbe p(w);
+        SeenFileDialog seen;
+        answerFileDialog(dir.filePath("picked"), "\"b c.mkv\" \"a.mp4\"", &seen);
+        p.addFiles();
+        QVERIFY(test::waitForNoModal());
+        QVERIFY(seen.seen);
+        QCOMPARE(seen.title, QStringLiteral("영상 파일 선택"));
+        QCOMPARE(seen.mode, QFileDialog::ExistingFiles);
+        QCOMPARE(seen.filters.size(), 3);
+        QVERIFY2(seen.filters[0].startsWith(QStringLiteral("영상 파일 (*.mp4 *.mkv *.avi ")),
+                 qPrintable(seen.filters[0]));
+        QVERIFY(seen.filters[0].endsWith(QStringLiteral(" *.wtv *.gif)")));
+        QCOMPARE(seen.filters[1],
+                 QStringLiteral("오디오 파일 (*.mp3 *.m4a *.flac *.wav *.ogg *.opus)"));
+        QCOMPARE(seen.filters[2], QStringLiteral("모든 파일 (*.*)"));
+        QCOMPARE(names(p), (QStringList{"b c.mkv", "a.mp4"}));
+        QCOMPARE(p.cell(1, NameColumn, Qt::ToolTipRole).toString(), dir.filePath("picked/a.mp4"));
+
+        answerFileDialog(QString(), QString(), &seen);
+        p.addFiles();
+        QVERIFY(test::waitForNoModal());
+        QCOMPARE(p.queueModel()->count(), 2);
+    }
+
+    void addFolderDialog()
+    {
+        make("folder/x.avi");
+        make("folder/inner/y.avi");
+        make("folder/readme.txt");
+        MainWindow w;
+        MainWindowProbe p(w);
+        SeenFileDialog seen;
+        answerFileDialog(dir.path(), dir.filePath("folder"), &seen);
+        p.addFolder();
+        QVERIFY(test::waitForNoModal());
+        QVERIFY(seen.seen);
+        QCOMPARE(seen.title, QStringLiteral("폴더 선택"));
+        QCOMPARE(seen.mode, QFileDialog::Directory);
+        QCOMPARE(names(p), QStringList{"x.avi"});
+
+        answerFileDialog(QString(), QString(), &seen);
+        p.addFolder();
+        QVERIFY(test::waitForNoModal());
+        QCOMPARE(p.queueModel()->count(), 1);
+    }
+
+    void movesAndRemovals()
+    {
+        MainWindow w;
+        MainWindowProbe p(w);
+        QTableView *t = p.queueView()->table();
+        for (const char *n : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"})
+            w.addPath(make(n));
+        SubtitleState chosen = p.queueModel()->at(0).subtitle;
+        chosen.track = 3;
+        p.queueModel()->setSubtitle(idAt(p, 0), chosen);
+
+        t->selectRow(0);
+        p.moveSelected(-1); // top row cannot go up
+        QCOMPARE(names(p), (QStringList{"a.mp4", "b.mp4", "c.mp4", "d.mp4"}));
+        p.moveSelected(+1); // data roles travel with the row, selection follows
+        QCOMPARE(names(p), (QStringList{"b.mp4", "a.mp4", "c.mp4", "d.mp4"}));
+        QCOMPARE(p.cell(1, SubtitleColumn, SubtitleStreamRole).toInt(), 3);
+        QCOMPARE(p.queueView()->selectedRows(), QList<int>{1});
+
+        p.selectRows({0, 2});
+        p.moveSelected(+1); // two rows selected: no move
+        QCOMPARE(names(p), (QStringList{"b.mp4", "a.mp4", "c.mp4", "d.mp4"}));
+        p.removeSelected();
+        QCOMPARE(names(p), (QStringList{"a.mp4", "d.mp4"}));
+        QCOMPARE(p.progressBar()->format(), QStringLiteral("2개 파일 대기 중"));
+
+        t->clearSelection();
+        t->selectRow(1);
+        p.moveSelected(+1); // bottom row cannot go down
+        QCOMPARE(names(p), (QStringList{"a.mp4", "d.mp4"}));
+        t->clearSelection();
+        p.removeSelected(); // nothing selected: nothing removed
+        QCOMPARE(p.queueModel()->count(), 2);
+    }
+
+    void removeCompletedKeepsOthers()
+    {
+        MainWindow w;
+        MainWindowProbe p(w);
+        for (const char *n : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"})
+            w.addPath(make(n));
+        p.queueModel()->setFinished(idAt(p, 0), true, {});
+        p.queueModel()->setFinished(idAt(p, 1), false, QStringLiteral("log"));
+        p.queueModel()->setFinished(idAt(p, 2), true, {});
+        p.queueModel()->setStatus(idAt(p, 3), QueueStatus::Running);
+        p.removeCompleted();
+        QCOMPARE(names(p), (QStringList{"b.mp4", "d.mp4"}));
+        QCOMPARE(p.progressBar()->format(), QStringLiteral("2개 파일 대기 중"));
+    }
+
+    void summaryFollowsRowCount()
+    {
+        MainWindow w;
+        MainWindowProbe p(w);
+        QCOMPARE(p.queueView()->currentIndex(), 0);
+        QVERIFY(!p.startButton()->isEnabled());
+        QCOMPARE(p.progressBar()->format(), QStringLiteral("대기 중"));
+
+        w.addPath(make("one.mp4"));
+        w.addPath(make("two.mp4"));
+        QCOMPARE(p.queueView()->currentIndex(), 1);
+        QVERIFY(p.startButton()->isEnabled());
+        QCOMPARE(p.progressBar()->format(), QStringLiteral("2개 파일 대기 중"));
+        QCOMPARE(p.progressBar()->value(), 0);
+
+        p.queueView()->selectRow(1);
+        p.removeSelected();
+        QCOMPARE(p.progressBar()->format(), QStringLiteral("1개 파일 대기 중"));
+        p.queueView()->selectRow(0);
+        p.removeSelected();
+        QCOMPARE(p.queueView()->currentIndex(), 0);
+        QVERIFY(!p.startButton()->isEnabled());
+        QCOMPARE(p.progressBar()->format(), QStringLiteral("대기 중"));
+
+        w.addPath(make("three.mp4"));
+        p.clearQueue();
+        QCOMPARE(p.queueModel()->count(), 0);
+        QCOMPARE(p.queueView()->currentIndex(), 0);
+        QVERIFY(!p.startButton()->isEnabled());
+    }
+
+    void drops()
+    {
+        QTemporaryDir local;
+        test::writeFileOfSize(local.filePath("dropped.mp4"), 1);
+        QDir().mkpath(local.filePath("folder/inner"));
+        test::writeFileOfSize(local.filePath("folder/x.avi"), 1);
+        test::writeFileOfSize(local.filePath("folder/inner/y.avi"), 1);
+
+        MainWindow w;
+        MainWindowProbe p(w);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(local.filePath("dropped.mp4")),
+                      QUrl("https://example.com/web.mp4"),
+                      QUrl::fromLocalFile(local.filePath("folder"))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        enter.setAccepted(false);
+        QApplication::sendEvent(&w, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &drop);
+        QCOMPARE(names(p), (QStringList{"dropped.mp4", "x.avi"}));
+
+        QMimeData text;
+        text.setText("not a url");
+        QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton,
+                                Qt::NoModifier);
+        refused.setAccepted(false);
+        QApplication::sendEvent(&w, &refused);
+        QVERIFY(!refused.isAccepted());
+
+        QMimeData webOnly;
+        webOnly.setUrls({QUrl("https://example.com/a.mp4")});
+        QDropEvent webDrop(QPointF(10, 10), Qt::CopyAction, &webOnly, Qt::LeftButton,
+                           Qt::NoModifier);
+        QApplication::sendEvent(&w, &webDrop);
+        QCOMPARE(p.queueModel()->count(), 2);
+    }
+};
+
+TOVANA_TEST_MAIN(QueueActionsTest)
+#include "tst_queueactions.moc"

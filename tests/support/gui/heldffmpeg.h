@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace tovana::test {
+
+// A stand-in ffmpeg that keeps a batch in a known state for as long as a test needs: every
+// conversion runs until released, then ends with the released exit code. The version check
+// answers at once unless held; hardware test encodes and preview grabs fail at once. It is the
+// tool folder while it lives (ffprobe stays the real one from the search path).
+class HeldFfmpeg {
+public:
+    HeldFfmpeg();
+    ~HeldFfmpeg();
+    HeldFfmpeg(const HeldFfmpeg &) = delete;
+    HeldFfmpeg &operator=(const HeldFfmpeg &) = delete;
+
+    bool isValid() const { return valid; }
+    void holdCheck();
+    void releaseCheck();
+    // Running conversions and every later one end with `exitCode`.
+    void release(int exitCode = 0);
+
+private:
+    QString gate(const char *name) const;
+
+    QTemporaryDir dir;
+    bool valid = false;
+};
+
+} // namespace tovana::test
