@@ -25,18 +25,7 @@ bool isAssCodec(const QString &codec)
 
 bool reencodesVideo(const ConversionSettings &s, const SourceFile &source)
 {
-    switch (outputKind(s, source)) {
-    case OutputKind::Audio:
-        return false;
-    case OutputKind::Gif:
-        return true;
-    case OutputKind::Video:
-        break;
-    }
-    if (s.vcodec != VideoCodec::Copy)
-        return true;
-    return source.media && source.media->hasVideo &&
-           !videoCopyFits(s.container, source.media->video);
+    return outputKind(s, source) != OutputKind::Audio && !copiesVideo(s, source);
 }
 
 QStringList headerArgs(const QString &input, int subtitleStream)

@@ -89,6 +89,7 @@ bool parseMediaInfo(const QByteArray &json, MediaInfo *info)
     const QJsonObject root = doc.object();
     *info = MediaInfo();
     info->duration = numberOf(root.value("format").toObject().value("duration"));
+    info->formatName = root.value("format").toObject().value("format_name").toString();
     int subtitleCounter = 0;
     for (const QJsonValue &value : root.value("streams").toArray()) {
         const QJsonObject stream = value.toObject();

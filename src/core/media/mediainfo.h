@@ -43,6 +43,7 @@ struct MediaInfo {
     VideoStreamInfo video;
     QList<AudioStreamInfo> audio;
     QList<SubtitleStream> subtitles;
+    QString formatName; // ffprobe's names of the container format ("mpegts", "matroska,webm")
 };
 
 // Fields stored interlaced, as ffprobe reports the field order.

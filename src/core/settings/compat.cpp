@@ -263,6 +263,20 @@ bool videoCopyFits(Container container, const VideoStreamInfo &video)
     return container == Container::Mkv || videoCopies[row].contains(video.codec);
 }
 
+bool copiesVideo(const S &s, const SourceFile &source)
+{
+    if (outputKind(s, source) != OutputKind::Video || s.vcodec != VideoCodec::Copy)
+        return false;
+    if (!source.media || !source.media->hasVideo)
+        return true;
+    static const QStringList withoutKeyFrameIndex = {"mpegts", "mpeg", "mpegvideo", "h264", "hevc"};
+    const bool trimmed = s.trim == TrimMode::Segment &&
+                         !(s.trimStart.trimmed().isEmpty() && s.trimEnd.trimmed().isEmpty());
+    if (trimmed && withoutKeyFrameIndex.contains(source.media->formatName))
+        return false;
+    return videoCopyFits(s.container, source.media->video);
+}
+
 bool audioCopyFits(Container container, const QString &codec)
 {
     const int row = containerRow(container);

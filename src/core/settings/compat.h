@@ -43,6 +43,10 @@ ConversionSettings compatibleSettings(ConversionSettings settings);
 // Stream copy depends on the source: a stream the container cannot hold (or, for the video, whose
 // display rotation it would lose) is encoded with the container's own codec instead.
 bool videoCopyFits(Container container, const VideoStreamInfo &video);
+// Whether the picture is copied as it is: copy is chosen, the container holds the source's
+// stream, and a segment can start at a key frame (files without an index of them, such as MPEG
+// transport streams, cannot seek to one and are encoded instead). Without the probe, as chosen.
+bool copiesVideo(const ConversionSettings &settings, const SourceFile &source);
 bool audioCopyFits(Container container, const QString &codec);
 VideoCodec fallbackVideoCodec(Container container);
 AudioCodec fallbackAudioCodec(Container container);

@@ -71,9 +71,8 @@ QString chooseVideoEncoder(const Plan &p)
     if (p.kind == OutputKind::Gif)
         return QStringLiteral("gif");
     const QString chosen = videoEncoderName(p.s.vcodec, p.s.encoder);
-    // A stream the container cannot hold as it is gets the container's own codec.
-    if (chosen == QLatin1String("copy") && p.sourceVideo() &&
-        !videoCopyFits(p.s.container, p.media().video))
+    // A stream that cannot be copied gets the container's own codec.
+    if (chosen == QLatin1String("copy") && !copiesVideo(p.s, p.source))
         return videoEncoderName(fallbackVideoCodec(p.s.container), VideoEncoder::Software);
     return chosen;
 }
@@ -200,8 +199,12 @@ QStringList videoFilters(Plan &p, QString *workDir)
         filters << colorFilter(s.colorBrightness, s.colorContrast, s.colorSaturation);
     if (s.subEmbed != SubtitleEmbed::Embedded || gif)
         addSubtitleFilter(p, &filters, workDir);
-    if (gif)
+    if (gif) {
+        // Frames dropped before the palette is made need no palette.
+        if (const QString rate = frameRate(s); startsWithDigit(rate))
+            filters << QStringLiteral("fps=") + rate;
         filters << QLatin1String(gifPaletteFilter);
+    }
     filters.removeAll(QString());
     return filters;
 }
@@ -235,7 +238,7 @@ void addVideoArgs(Plan &p, QStringList *args, QString *workDir)
               << "-colorspace"
               << "bt709";
 
-    if (const QString rate = frameRate(s); startsWithDigit(rate)) {
+    if (const QString rate = frameRate(s); startsWithDigit(rate) && !gif) {
         *args << QStringLiteral("-r") << rate;
         if (s.cfr)
             *args << QStringLiteral("-fps_mode") << QStringLiteral("cfr");
@@ -245,7 +248,7 @@ void addVideoArgs(Plan &p, QStringList *args, QString *workDir)
     if (!gif)
         *args << rateControlArgs(s, encoder);
 
-    if (const QString keyint = s.keyint.trimmed(); startsWithDigit(keyint))
+    if (const QString keyint = s.keyint.trimmed(); startsWithDigit(keyint) && !gif)
         *args << QStringLiteral("-g") << keyint;
     if (!gif)
         *args << QStringLiteral("-pix_fmt")

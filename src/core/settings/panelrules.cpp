@@ -53,7 +53,8 @@ QString trimNoteText(const ConversionSettings &settings)
                         settings.container != Container::Gif;
     if (!copies || settings.trim != TrimMode::Segment)
         return {};
-    return QStringLiteral("영상을 복사하면 구간은 시작점 바로 앞의 키프레임부터 잘립니다.");
+    return QStringLiteral("영상을 복사하면 구간은 시작점 바로 앞의 키프레임부터 잘립니다. "
+                          "키프레임 색인이 없는 파일(MPEG-TS 등)은 다시 인코딩합니다.");
 }
 
 QString percentText(int value)

@@ -467,7 +467,8 @@ private slots:
             << Tweak([](S &s) { s.container = Container::Gif; })
             << QStringList{IN, "-c:v", "gif", "-vf", gifPalette, "-an", "-progress"}
             << QStringList{"-pix_fmt", "-crf", "-quality", "-c:a", "-b:a"};
-        QTest::newRow("GIF palette after size and subtitle, with frame rate and key frames")
+        // The frame rate comes before the palette; a GIF has no key frames.
+        QTest::newRow("GIF palette after size, subtitle and frame rate")
             << Tweak([](S &s) {
                    s.container = Container::Gif;
                    s.vcodec = VideoCodec::Vp9;
@@ -482,14 +483,11 @@ private slots:
             << QStringList{"-c:v",
                            "gif",
                            "-vf",
-                           "scale=854:480,setsar=1,subtitles=a.srt:" + defaultStyle + "," + gifPalette,
-                           "-r",
-                           "15",
-                           "-g",
-                           "60",
+                           "scale=854:480,setsar=1,subtitles=a.srt:" + defaultStyle +
+                               ",fps=15," + gifPalette,
                            "-an",
                            "-progress"}
-            << QStringList{"-b:v", "-pix_fmt", "libvpx-vp9", "-c:a"};
+            << QStringList{"-b:v", "-pix_fmt", "libvpx-vp9", "-c:a", "-r", "-g"};
         QTest::newRow("GIF in bitrate mode, video only") << Tweak([](S &s) {
             s.container = Container::Gif;
             s.rateMode = RateMode::Bitrate;
