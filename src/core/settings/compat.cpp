@@ -72,7 +72,7 @@ QString refusalIn(const bool (&table)[videoContainers][N], Container container, 
     const int row = containerRow(container);
     if (row < 0 || column < 0 || column >= int(N) || table[row][column])
         return {};
-    return QStringLiteral("%1에는 %2을(를) 담을 수 없습니다 (%3에는 담을 수 있습니다).")
+    return QStringLiteral("%1에는 %2 담을 수 없습니다 (%3에는 담을 수 있습니다).")
         .arg(label(container), what, holdersOf(table, column));
 }
 
@@ -113,12 +113,12 @@ OutputKind outputKind(const S &s, const SourceFile &source)
 QString videoCodecRefusal(Container container, VideoCodec codec)
 {
     return refusalIn(videoHolds, container, int(codec),
-                     choiceLabel(videoCodecChoices, codec) + QStringLiteral(" 영상"));
+                     choiceLabel(videoCodecChoices, codec) + QStringLiteral(" 영상을"));
 }
 
 QString audioCodecRefusal(Container container, AudioCodec codec)
 {
-    return refusalIn(audioHolds, container, int(codec), label(codec) + QStringLiteral(" 오디오"));
+    return refusalIn(audioHolds, container, int(codec), label(codec) + QStringLiteral(" 오디오를"));
 }
 
 AudioCodec resolvedAudioCodec(const S &s, const SourceFile &source)

@@ -153,8 +153,7 @@ private slots:
         }
 
         const Edges bottom = dialogEdges(2, 36, 0, 0);
-        QVERIFY2(std::abs((frameHeight - 1 - ink[0].bottom()) - (frameHeight - bottom.bottom)) <=
-                     3,
+        QVERIFY2(std::abs((frameHeight - 1 - ink[0].bottom()) - (frameHeight - bottom.bottom)) <= 3,
                  qPrintable(QStringLiteral("gap %1, dialog %2")
                                 .arg(frameHeight - 1 - ink[0].bottom())
                                 .arg(frameHeight - bottom.bottom)));
@@ -168,9 +167,9 @@ private slots:
         const double right = ink[3].right() - ink[1].right();
         QVERIFY2(std::abs(top - (far.top - near.top)) <= 3,
                  qPrintable(QStringLiteral("%1 against %2").arg(top).arg(far.top - near.top)));
-        QVERIFY2(std::abs(right - (near.right - far.right)) <= 3,
-                 qPrintable(
-                     QStringLiteral("%1 against %2").arg(right).arg(near.right - far.right)));
+        QVERIFY2(
+            std::abs(right - (near.right - far.right)) <= 3,
+            qPrintable(QStringLiteral("%1 against %2").arg(right).arg(near.right - far.right)));
         // At margin 0 the line box touches the frame: the ink starts within the font's own
         // space above the letters.
         QVERIFY2(ink[4].top() < 20 * scale + 4, qPrintable(QString::number(ink[4].top())));
@@ -224,7 +223,8 @@ private slots:
         // fills about nine tenths of it.
         const double line = 28.0 * frameHeight / 288;
         const QRect ink = inkBox(frames[0]);
-        QVERIFY2(std::abs(ink.height() - 0.9 * line) <= 4, qPrintable(QString::number(ink.height())));
+        QVERIFY2(std::abs(ink.height() - 0.9 * line) <= 4,
+                 qPrintable(QString::number(ink.height())));
     }
 };
 

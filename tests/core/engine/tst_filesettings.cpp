@@ -26,13 +26,15 @@ private slots:
         QVERIFY(dir.isValid());
         plain = dir.filePath(QStringLiteral("plain.mp4"));
         letterboxed = dir.filePath(QStringLiteral("boxed.mp4"));
-        QCOMPARE(test::runFfmpegAll(
-                     {{"-f", "lavfi", "-i", "testsrc=s=160x90:r=25:d=1", "-f", "lavfi", "-i",
-                       "sine=d=1", "-shortest", "-c:v", "libx264", "-c:a", "aac", plain},
-                      {"-f", "lavfi", "-i", "testsrc=s=160x90:r=25:d=2,lutyuv=y='clip(val,60,235)',pad=160:122:0:16:black",
-                       "-f", "lavfi", "-i", "sine=d=2", "-shortest", "-c:v", "libx264", "-c:a",
-                       "aac", letterboxed}}),
-                 QString());
+        QCOMPARE(
+            test::runFfmpegAll(
+                {{"-f", "lavfi", "-i", "testsrc=s=160x90:r=25:d=1", "-f", "lavfi", "-i", "sine=d=1",
+                  "-shortest", "-c:v", "libx264", "-c:a", "aac", plain},
+                 {"-f", "lavfi", "-i",
+                  "testsrc=s=160x90:r=25:d=2,lutyuv=y='clip(val,60,235)',pad=160:122:0:16:black",
+                  "-f", "lavfi", "-i", "sine=d=2", "-shortest", "-c:v", "libx264", "-c:a", "aac",
+                  letterboxed}}),
+            QString());
     }
     void cleanup() { setToolDirectory({}); }
 
