@@ -427,6 +427,7 @@ QWidget *SettingsPanel::buildFilterTab()
     fltColor = named<QCheckBox>("fltColor", QStringLiteral("밝기·대비·채도 보정"), d.fltColor);
 
     colorSliders = new QWidget;
+    colorSliders->setObjectName(QStringLiteral("colorSliders"));
     auto *sliders = new QFormLayout(colorSliders);
     sliders->setContentsMargins(24, 0, 0, 0);
     sliders->setVerticalSpacing(4);
