@@ -2,6 +2,7 @@
 
 #include "core/engine/encodejob.h"
 #include "core/queue/queueitem.h"
+#include "core/settings/compat.h"
 #include "core/settings/conversionsettings.h"
 #include "core/settings/ffmpegargs.h"
 

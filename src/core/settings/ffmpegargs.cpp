@@ -120,7 +120,7 @@ void addMaps(const Plan &p, QStringList *args)
 }
 
 // Appends the subtitles filter (if any) and moves the working directory to where its file is.
-void addSubtitleFilter(const Plan &p, QStringList *filters, QString *workDir)
+void addSubtitleFilter(const Plan &p, QStringList *filters, FfmpegCommand *cmd)
 {
     const S &s = p.s;
     const std::optional<ScriptResolution> &ass = p.source.subtitleScript;
@@ -129,7 +129,7 @@ void addSubtitleFilter(const Plan &p, QStringList *filters, QString *workDir)
         if (p.hasMedia() && *p.row.track >= p.media().subtitles.size())
             return;
         const QFileInfo input(p.source.path);
-        *workDir = input.absolutePath();
+        cmd->workDir = input.absolutePath();
         *filters << QStringLiteral("subtitles=%1:si=%2:%3")
                         .arg(escapeFilterFileName(input.fileName()), QString::number(*p.row.track),
                              subtitleStyle(s, ass));
@@ -138,7 +138,8 @@ void addSubtitleFilter(const Plan &p, QStringList *filters, QString *workDir)
     if (!s.subBurn || p.sideCar.isEmpty())
         return;
     const QFileInfo sub(p.sideCar);
-    *workDir = sub.absolutePath();
+    cmd->workDir = sub.absolutePath();
+    cmd->subtitleFile = sub.absoluteFilePath();
     *filters << QStringLiteral("subtitles=%1:%2")
                     .arg(escapeFilterFileName(sub.fileName()), subtitleStyle(s, ass));
 }
@@ -169,7 +170,7 @@ bool writesHevc(const Plan &p)
            p.videoEncoder == QLatin1String("libx265");
 }
 
-QStringList videoFilters(Plan &p, QString *workDir)
+QStringList videoFilters(Plan &p, FfmpegCommand *cmd)
 {
     const S &s = p.s;
     const bool gif = p.kind == OutputKind::Gif;
@@ -198,7 +199,7 @@ QStringList videoFilters(Plan &p, QString *workDir)
     if (s.fltColor)
         filters << colorFilter(s.colorBrightness, s.colorContrast, s.colorSaturation);
     if (s.subEmbed != SubtitleEmbed::Embedded || gif)
-        addSubtitleFilter(p, &filters, workDir);
+        addSubtitleFilter(p, &filters, cmd);
     if (gif) {
         // Frames dropped before the palette is made need no palette.
         if (const QString rate = frameRate(s); startsWithDigit(rate))
@@ -209,7 +210,7 @@ QStringList videoFilters(Plan &p, QString *workDir)
     return filters;
 }
 
-void addVideoArgs(Plan &p, QStringList *args, QString *workDir)
+void addVideoArgs(Plan &p, QStringList *args, FfmpegCommand *cmd)
 {
     const S &s = p.s;
     const bool gif = p.kind == OutputKind::Gif;
@@ -228,7 +229,7 @@ void addVideoArgs(Plan &p, QStringList *args, QString *workDir)
         threads && threads->threads > 0)
         *args << threadArgs(encoder, threads->threads);
 
-    if (const QStringList filters = videoFilters(p, workDir); !filters.isEmpty())
+    if (const QStringList filters = videoFilters(p, cmd); !filters.isEmpty())
         *args << QStringLiteral("-vf") << filters.join(QLatin1Char(','));
     if (p.toneMap)
         *args << "-color_primaries"
@@ -443,7 +444,7 @@ FfmpegCommand buildFfmpegCommand(const S &settings, const RowSubtitle &row,
     cmd.workDir = QFileInfo(source.path).absolutePath();
     QStringList video;
     if (p.kind != OutputKind::Audio)
-        addVideoArgs(p, &video, &cmd.workDir);
+        addVideoArgs(p, &video, &cmd);
 
     QStringList &args = cmd.args;
     args << QStringLiteral("-y") << QStringLiteral("-hide_banner");
@@ -456,8 +457,10 @@ FfmpegCommand buildFfmpegCommand(const S &settings, const RowSubtitle &row,
         addTrim(s, &args);
     args << QStringLiteral("-i") << source.path;
     if (std::any_of(p.tracks.cbegin(), p.tracks.cend(),
-                    [](const SoftTrack &t) { return t.input == 1; }))
+                    [](const SoftTrack &t) { return t.input == 1; })) {
         args << QStringLiteral("-i") << p.sideCar;
+        cmd.subtitleFile = QFileInfo(p.sideCar).absoluteFilePath();
+    }
     if (!seekInput)
         addTrim(s, &args);
     addMaps(p, &args);

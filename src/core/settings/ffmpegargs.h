@@ -13,7 +13,9 @@ namespace tovana {
 
 struct FfmpegCommand {
     QStringList args;
-    QString workDir; // ffmpeg must run here so the bare subtitle file name resolves
+    QString workDir;      // ffmpeg must run here so the bare subtitle file name resolves
+    QString subtitleFile; // absolute path of the subtitle file the command reads (burned by the
+                          // filter, or a soft track's second input); empty: none
 };
 
 // What this machine offers beyond the plain ffmpeg, found once in the background.

@@ -233,12 +233,9 @@ QString snapshotValueProblem(const QString &key, const QVariant &value)
         if (!isColourText(value.toString()))
             return QStringLiteral("#RRGGBB 형식의 색이어야 합니다 (예: #FFFFFF)");
         return {};
-    case Kind::Shown:
-        if (value.typeId() != QMetaType::Bool)
-            return QStringLiteral("true 또는 false여야 합니다");
-        return QStringLiteral("해상도(resolution)를 따르는 값입니다: 원본 유지가 아니면 켜집니다");
     case Kind::Check:
     case Kind::Radio:
+    case Kind::Shown: // stored by the window; the setting it follows decides
         if (value.typeId() != QMetaType::Bool)
             return QStringLiteral("true 또는 false여야 합니다");
         if (f->kind == Kind::Radio && !value.toBool())

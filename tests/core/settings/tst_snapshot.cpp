@@ -150,6 +150,10 @@ private slots:
         QCOMPARE(applySnapshot(S(), {{"crf", -4}}).crf, 0);
         QCOMPARE(applySnapshot(S(), {{"crf", 30.0}}).crf, 30);
         QCOMPARE(applySnapshot(S(), {{"fps", 6}}).fps, FrameRate::Custom);
+        // The resize box shows whether a size is chosen; stored alone it changes nothing.
+        QCOMPARE(toSnapshot(applySnapshot(S(), {{"fltResize", true}}))["fltResize"],
+                 QVariant(false));
+        QCOMPARE(toSnapshot(applySnapshot(S(), {{"resolution", 4}}))["fltResize"], QVariant(true));
 
         // A radio button set to false changes nothing; checking its partner is what unchecks it.
         QCOMPARE(applySnapshot(S(), {{"modeQuality", false}}).rateMode, RateMode::Quality);
@@ -351,9 +355,9 @@ private slots:
         QTest::newRow("radio true") << "modeBitrate" << QVariant(true) << "";
         QTest::newRow("radio false") << "modeBitrate" << QVariant(false) << radioFalse;
         QTest::newRow("radio as a number") << "exAV" << QVariant(1) << boolean;
-        QTest::newRow("resize follows the size")
-            << "fltResize" << QVariant(true)
-            << QStringLiteral("해상도(resolution)를 따르는 값입니다: 원본 유지가 아니면 켜집니다");
+        // Stored snapshots hold it; "resolution" decides what it is.
+        QTest::newRow("resize box") << "fltResize" << QVariant(true) << "";
+        QTest::newRow("resize box as a number") << "fltResize" << QVariant(1) << boolean;
         QTest::newRow("rotation") << "rotateMode" << QVariant(3) << "";
         QTest::newRow("rotation past the list")
             << "rotateMode" << QVariant(4) << QStringLiteral("0부터 3까지의 정수여야 합니다");
