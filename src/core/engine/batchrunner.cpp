@@ -5,8 +5,8 @@
 #include "core/engine/progress.h"
 
 #include <QPointer>
-#include <algorithm>
 #include <climits>
+#include <algorithm>
 
 namespace tovana {
 
