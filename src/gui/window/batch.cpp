@@ -3,6 +3,7 @@
 #include "core/engine/batchsession.h"
 #include "core/media/toolcheck.h"
 #include "core/queue/queuemodel.h"
+#include "gui/app/platformtexts.h"
 #include "gui/batch/progressdialog.h"
 #include "gui/settings/settingspanel.h"
 
@@ -44,9 +45,7 @@ void MainWindow::startBatch()
         startCheck->deleteLater();
         startCheck = nullptr;
         if (!available) {
-            QMessageBox::warning(this, QStringLiteral("Tovana"),
-                                 QStringLiteral("ffmpeg를 찾을 수 없습니다.\n프로그램 폴더에 "
-                                                "ffmpeg.exe가 있어야 합니다 (배포본에 포함)."));
+            QMessageBox::warning(this, QStringLiteral("Tovana"), missingFfmpegText());
             return;
         }
         startChecked();

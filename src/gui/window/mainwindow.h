@@ -34,8 +34,10 @@ public:
     MainWindow();
     ~MainWindow() override;
 
-    // Queue (queueactions.cpp)
+    // Queue (queueactions.cpp). A file already queued is not added again; the status bar says
+    // how many were left out.
     void addPath(const QString &path);
+    void addPaths(const QStringList &paths);
 
     // Settings as snapshots and command lines (settingsadaptors.cpp)
     QVariantMap captureSettings() const;

@@ -1,6 +1,8 @@
 #include "gui/window/mainwindow.h"
 
 #include "core/common/constants.h"
+#include "core/engine/outputnames.h"
+#include "core/queue/newfiles.h"
 #include "core/queue/queuefiles.h"
 #include "core/queue/queuemodel.h"
 #include "gui/queue/queueview.h"
@@ -33,8 +35,7 @@ void MainWindow::addFiles()
 {
     const QStringList paths = QFileDialog::getOpenFileNames(this, QStringLiteral("영상 파일 선택"),
                                                             QString(), videoFileFilter());
-    for (const QString &path : paths)
-        addPath(path);
+    addPaths(paths);
 }
 
 void MainWindow::addFolder()
@@ -47,7 +48,24 @@ void MainWindow::addFolder()
 
 void MainWindow::addPath(const QString &path)
 {
-    queueModel->append(queueFilesFor(path));
+    addPaths({path});
+}
+
+void MainWindow::addPaths(const QStringList &paths)
+{
+    QList<QueueFile> candidates;
+    for (const QString &path : paths)
+        candidates += queueFilesFor(path);
+    if (candidates.isEmpty())
+        return;
+    QSet<QString> queued;
+    for (int row = 0; row < queueModel->count(); ++row)
+        queued.insert(fileIdentity(queueModel->at(row).path));
+    const FilesToAdd adding = withoutQueued(candidates, queued);
+    queueModel->append(adding.files);
+    if (const QString note = addedFilesText(int(adding.files.size()), adding.alreadyQueued);
+        !note.isEmpty())
+        statusBar()->showMessage(note, 8000);
 }
 
 void MainWindow::updateQueueState()
@@ -102,12 +120,13 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
+    QStringList paths;
     const QList<QUrl> urls = event->mimeData()->urls();
     for (const QUrl &url : urls) {
-        const QString path = url.toLocalFile();
-        if (!path.isEmpty())
-            addPath(path);
+        if (const QString path = url.toLocalFile(); !path.isEmpty())
+            paths << path;
     }
+    addPaths(paths);
 }
 
 } // namespace tovana

@@ -146,9 +146,16 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!watch, 15000); // answered, or given up on
             QVERIFY(box.seen);
             QCOMPARE(box.title, QString("Tovana"));
+#ifdef Q_OS_WIN
             QCOMPARE(box.text,
                      QString("ffmpeg를 찾을 수 없습니다.\n프로그램 폴더에 ffmpeg.exe가 있어야 "
                              "합니다 (배포본에 포함)."));
+#else
+            // Off Windows it names the distribution's package.
+            QVERIFY2(box.text.startsWith("ffmpeg를 찾을 수 없습니다.\n"), qPrintable(box.text));
+            QVERIFY2(box.text.contains("sudo apt install ffmpeg"), qPrintable(box.text));
+            QVERIFY(!box.text.contains("ffmpeg.exe"));
+#endif
             QVERIFY(test::waitForNoModal());
             QVERIFY(!p.session());
             QVERIFY(!p.progressDialog());
@@ -232,8 +239,20 @@ private slots:
         QFile::remove(bad);
         QVERIFY(test::makeClip(bad, 2.0));
         QPointer<BatchSession> firstSession = p.session();
+        // Going back to "대기", the failed row drops its red, its "실패" and its log hint.
+        QStringList waitingRow;
+        const auto watch = connect(p.queueModel(), &QAbstractItemModel::dataChanged, this, [&] {
+            if (waitingRow.isEmpty() && status(p, 1) == "대기")
+                waitingRow << p.cell(1, ProgressColumn).toString()
+                           << (p.cell(1, StatusColumn, Qt::ForegroundRole).isValid() ? "coloured"
+                                                                                     : "plain")
+                           << p.cell(1, StatusColumn, Qt::ToolTipRole).toString();
+        });
         p.startBatch();
         QTRY_VERIFY(!first);
+        QTRY_VERIFY(!waitingRow.isEmpty());
+        disconnect(watch);
+        QCOMPARE(waitingRow, (QStringList{"0%", "plain", ""}));
         QVERIFY(!firstSession);
         QVERIFY(waitForBatchEnd(p));
         QCOMPARE(p.progressBar()->format(), QString("인코딩 완료"));

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -212,6 +213,34 @@ private slots:
         QCOMPARE(p.queueModel()->count(), 0);
         QCOMPARE(p.queueView()->currentIndex(), 0);
         QVERIFY(!p.startButton()->isEnabled());
+    }
+
+    // A file already queued stays once, whether it comes again alone, with its folder or from
+    // the command line, and the status bar tells how many were left out.
+    void sameFileOnce()
+    {
+        QTemporaryDir local;
+        test::writeFileOfSize(local.filePath("a.mp4"), 1);
+        test::writeFileOfSize(local.filePath("b.mp4"), 1);
+        MainWindow w;
+        MainWindowProbe p(w);
+        w.addPath(local.filePath("a.mp4"));
+        QVERIFY(w.statusBar()->currentMessage().isEmpty());
+        w.addPath(local.path() + "/./a.mp4");
+        QCOMPARE(names(p), QStringList{"a.mp4"});
+        QCOMPARE(w.statusBar()->currentMessage(),
+                 QStringLiteral("이미 목록에 있는 파일 1개는 다시 추가하지 않았습니다."));
+        w.addPaths({local.path(), local.filePath("b.mp4")});
+        QCOMPARE(names(p), (QStringList{"a.mp4", "b.mp4"}));
+        QCOMPARE(
+            w.statusBar()->currentMessage(),
+            QStringLiteral("파일 1개를 추가했습니다. 이미 목록에 있는 파일 2개는 다시 추가하지 "
+                           "않았습니다."));
+        // Once removed, it can come back.
+        p.selectRows({0});
+        p.removeSelected();
+        w.addPath(local.filePath("a.mp4"));
+        QCOMPARE(names(p), (QStringList{"b.mp4", "a.mp4"}));
     }
 
     void drops()
