@@ -122,13 +122,12 @@ void ProgressDialog::setOverall(int pct)
     overallBar->setValue(pct);
 }
 
-void ProgressDialog::setFinished(bool ok)
+void ProgressDialog::setFinished(const QString &title, bool complete)
 {
     finished = true;
     closeButton->setText(QStringLiteral("닫기"));
-    titleLabel->setText(ok ? QStringLiteral("인코딩이 완료되었습니다")
-                           : QStringLiteral("인코딩이 중단되었습니다"));
-    if (ok) {
+    titleLabel->setText(title);
+    if (complete) {
         fileBar->setValue(100);
         overallBar->setValue(100);
     }

@@ -1,6 +1,7 @@
 #include "gui/window/mainwindow.h"
 
 #include "core/engine/batchsession.h"
+#include "core/engine/batchwords.h"
 #include "core/media/toolcheck.h"
 #include "core/queue/queuemodel.h"
 #include "gui/app/platformtexts.h"
@@ -109,13 +110,11 @@ void MainWindow::onFileFinished(quint64 id)
 
 void MainWindow::onBatchFinished(const BatchSummary &summary)
 {
-    progressDialog->setFinished(summary.ok());
-    if (summary.ok()) {
+    const BatchEndWords words = batchEndWords(summary);
+    progressDialog->setFinished(words.title, words.complete);
+    if (words.complete)
         progressBar->setValue(100);
-        progressBar->setFormat(QStringLiteral("인코딩 완료"));
-    } else {
-        progressBar->setFormat(QStringLiteral("일부 파일 실패 — 목록 확인"));
-    }
+    progressBar->setFormat(words.bar);
 }
 
 void MainWindow::showPreviewFrame(quint64 id, const QByteArray &jpeg)

@@ -77,7 +77,8 @@ bool waitForBatchEnd(MainWindowProbe &p, int timeoutMs = 60000)
     return QTest::qWaitFor(
         [&p] {
             const QString f = p.progressBar()->format();
-            return f == "인코딩 완료" || f == "일부 파일 실패 — 목록 확인";
+            return f == "인코딩 완료" || f.endsWith(" — 목록 확인") ||
+                   f.startsWith("인코딩 취소됨");
         },
         timeoutMs);
 }
@@ -231,7 +232,7 @@ private slots:
         QPointer<ProgressDialog> first = p.progressDialog();
         QVERIFY(first && first->isVisible());
         QVERIFY(!first->isModal());
-        QCOMPARE(dialogText(first, "titleLabel"), QString("인코딩이 중단되었습니다"));
+        QCOMPARE(dialogText(first, "titleLabel"), QString("인코딩이 끝났습니다 · 3개 중 1개 실패"));
         QVERIFY(dialogButton(first, "닫기"));
         QVERIFY(QFileInfo::exists(dir.filePath("out/made on the way/a.mp4")));
 
@@ -353,7 +354,7 @@ private slots:
         QVERIFY(!p.batchRunning());
         QCOMPARE(status(p, 0), QString("실패"));
         QCOMPARE(status(p, 1), QString("대기"));
-        QCOMPARE(p.progressBar()->format(), QString("일부 파일 실패 — 목록 확인"));
+        QCOMPARE(p.progressBar()->format(), QString("인코딩 취소됨 · 완료 0개"));
         QCOMPARE(dialogText(p.progressDialog(), "titleLabel"), QString("인코딩이 중단되었습니다"));
         QVERIFY(dialogButton(p.progressDialog(), "닫기"));
     }
