@@ -60,6 +60,8 @@ QueueView::QueueView(QueueModel *model, QWidget *parent) : QStackedWidget(parent
     view->setAlternatingRowColors(true);
     view->setSortingEnabled(false);
     view->setWordWrap(false);
+    // Tab moves on to the next control; the arrow keys walk the rows.
+    view->setTabKeyNavigation(false);
     QHeaderView *header = view->horizontalHeader();
     header->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     const int widths[QueueColumnCount] = {64, 0, 110, 104, 84, 84, 110, 96};

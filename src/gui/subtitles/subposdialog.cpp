@@ -49,25 +49,30 @@ void PosCanvas::mouseMoveEvent(QMouseEvent *event)
         moveTo(event->position().x(), event->position().y());
 }
 
-void PosCanvas::keyPressEvent(QKeyEvent *event)
+bool PosCanvas::nudge(int key, Qt::KeyboardModifiers modifiers)
 {
-    const double step = subpos::arrowStep(event->modifiers() & Qt::ShiftModifier);
-    switch (event->key()) {
+    const double step = subpos::arrowStep(modifiers & Qt::ShiftModifier);
+    switch (key) {
     case Qt::Key_Left:
         moveTo(centerX - step, centerY);
-        break;
+        return true;
     case Qt::Key_Right:
         moveTo(centerX + step, centerY);
-        break;
+        return true;
     case Qt::Key_Up:
         moveTo(centerX, centerY - step);
-        break;
+        return true;
     case Qt::Key_Down:
         moveTo(centerX, centerY + step);
-        break;
-    default:
-        QWidget::keyPressEvent(event); // Escape and Enter reach the dialog
+        return true;
     }
+    return false;
+}
+
+void PosCanvas::keyPressEvent(QKeyEvent *event)
+{
+    if (!nudge(event->key(), event->modifiers()))
+        QWidget::keyPressEvent(event); // Escape and Enter reach the dialog
 }
 
 void PosCanvas::paintEvent(QPaintEvent *)
@@ -142,6 +147,10 @@ SubPosDialog::SubPosDialog(int alignment, int marginV, int marginL, int marginR,
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
+    // Buttons would take the arrow keys to walk the focus; here they move the subtitle.
+    for (QAbstractButton *button : findChildren<QAbstractButton *>())
+        button->installEventFilter(this);
+
     canvas->onMoved = [this] { updateLabel(); };
     canvas->place(alignment, marginV, marginL, marginR);
     updateLabel();
@@ -163,6 +172,16 @@ int SubPosDialog::marginV() const
 int SubPosDialog::marginL() const
 {
     return subpos::marginLAt(canvas->centre());
+}
+
+bool SubPosDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (canvas->nudge(key->key(), key->modifiers()))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 int SubPosDialog::marginR() const

@@ -50,6 +50,12 @@ MainWindow::MainWindow()
     queueView = new QueueView(queueModel, this);
     connect(queueView->table(), &QWidget::customContextMenuRequested, this,
             &MainWindow::showRowMenu);
+    // Delete in the queue does what "제거" does: running rows stay.
+    auto *removeKey = new QAction(queueView->table());
+    removeKey->setShortcut(QKeySequence::Delete);
+    removeKey->setShortcutContext(Qt::WidgetShortcut);
+    connect(removeKey, &QAction::triggered, this, &MainWindow::removeSelected);
+    queueView->table()->addAction(removeKey);
     settingsPanel = new SettingsPanel(this);
     auto *central = new QWidget(this);
     auto *column = new QVBoxLayout(central);
@@ -175,6 +181,9 @@ QWidget *MainWindow::buildBottomBar()
     startButton = new QPushButton(QStringLiteral("인코딩 시작"));
     startButton->setMinimumSize(150, 46);
     startButton->setCursor(Qt::PointingHandCursor);
+    // Enter elsewhere in the window must never start a batch.
+    startButton->setAutoDefault(false);
+    startButton->setDefault(false);
     startButton->setStyleSheet(QStringLiteral(
         "QPushButton{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #FFD65C,stop:1 "
         "#F0A500);color:#2E2300;font-size:16px;font-weight:800;border:none;border-radius:12px;"
