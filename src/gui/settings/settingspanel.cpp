@@ -1,5 +1,6 @@
 #include "gui/settings/settingspanel.h"
 
+#include "core/common/dialogfolders.h"
 #include "core/settings/builtinpresets.h"
 #include "core/settings/panelrules.h"
 #include "gui/subtitles/subposdialog.h"
@@ -546,12 +547,16 @@ void SettingsPanel::openPlacementDialog()
 void SettingsPanel::browseSubtitleFile()
 {
     const QString current = subPath->text().trimmed();
-    const QString start = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
+    const QString start =
+        firstExistingFolder({current.isEmpty() ? QString() : QFileInfo(current).absolutePath(),
+                             dialogStartFolder(DialogPurpose::SubtitleFile)});
     const QString chosen = QFileDialog::getOpenFileName(
         window(), QStringLiteral("자막 파일 선택"), start,
         QStringLiteral("자막 파일 (*.srt *.ass *.ssa *.smi *.vtt *.sub);;모든 파일 (*)"));
-    if (!chosen.isEmpty())
-        subPath->setText(chosen);
+    if (chosen.isEmpty())
+        return;
+    rememberDialogFolder(DialogPurpose::SubtitleFile, QFileInfo(chosen).absolutePath());
+    subPath->setText(chosen);
 }
 
 } // namespace tovana

@@ -1,6 +1,7 @@
 #include "gui/window/mainwindow.h"
 
 #include "core/common/constants.h"
+#include "core/common/dialogfolders.h"
 #include "core/engine/encoderprobe.h"
 #include "core/media/mediaprobe.h"
 #include "core/queue/queuemodel.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -197,10 +199,15 @@ QWidget *MainWindow::buildBottomBar()
 
 void MainWindow::browseOutputDir()
 {
-    const QString dir = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("출력 폴더 선택"), outputDirEdit->text(), QFileDialog::ShowDirsOnly);
-    if (!dir.isEmpty())
-        outputDirEdit->setText(dir);
+    // The folder in the field, when it exists yet; otherwise where the last choice was made.
+    const QString start = firstExistingFolder(
+        {outputDirEdit->text().trimmed(), dialogStartFolder(DialogPurpose::OutputFolder)});
+    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("출력 폴더 선택"),
+                                                          start, QFileDialog::ShowDirsOnly);
+    if (dir.isEmpty())
+        return;
+    rememberDialogFolder(DialogPurpose::OutputFolder, QFileInfo(dir).absolutePath());
+    outputDirEdit->setText(dir);
 }
 
 void MainWindow::buildStatusBar()

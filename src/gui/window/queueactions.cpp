@@ -1,6 +1,7 @@
 #include "gui/window/mainwindow.h"
 
 #include "core/common/constants.h"
+#include "core/common/dialogfolders.h"
 #include "core/engine/outputnames.h"
 #include "core/queue/newfiles.h"
 #include "core/queue/queuefiles.h"
@@ -10,6 +11,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -33,17 +35,25 @@ QString videoFileFilter()
 
 void MainWindow::addFiles()
 {
-    const QStringList paths = QFileDialog::getOpenFileNames(this, QStringLiteral("영상 파일 선택"),
-                                                            QString(), videoFileFilter());
+    const QStringList paths = QFileDialog::getOpenFileNames(
+        this, QStringLiteral("영상 파일 선택"), dialogStartFolder(DialogPurpose::AddFiles),
+        videoFileFilter());
+    if (paths.isEmpty())
+        return;
+    rememberDialogFolder(DialogPurpose::AddFiles, QFileInfo(paths.first()).absolutePath());
     addPaths(paths);
 }
 
 void MainWindow::addFolder()
 {
-    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("폴더 선택"),
-                                                          QString(), QFileDialog::ShowDirsOnly);
-    if (!dir.isEmpty())
-        addPath(dir);
+    const QString dir = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("폴더 선택"), dialogStartFolder(DialogPurpose::AddFolder),
+        QFileDialog::ShowDirsOnly);
+    if (dir.isEmpty())
+        return;
+    // Next time the chosen folder shows among its neighbours.
+    rememberDialogFolder(DialogPurpose::AddFolder, QFileInfo(dir).absolutePath());
+    addPath(dir);
 }
 
 void MainWindow::addPath(const QString &path)

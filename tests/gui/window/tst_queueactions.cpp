@@ -1,3 +1,4 @@
+#include "core/common/dialogfolders.h"
 #include "core/queue/queuemodel.h"
 #include "gui/queue/queueview.h"
 #include "support/core/fixtures.h"
@@ -11,6 +12,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -25,6 +27,7 @@ struct SeenFileDialog {
     QString title;
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
     QStringList filters;
+    QString startFolder; // where the dialog opened
 };
 
 // Answers the next file dialog: opens `folder` and types `names` into the name field as a user
@@ -42,6 +45,7 @@ void answerFileDialog(const QString &folder, const QString &names, SeenFileDialo
         seen->title = dialog->windowTitle();
         seen->mode = dialog->fileMode();
         seen->filters = dialog->nameFilters();
+        seen->startFolder = dialog->directory().absolutePath();
         if (names.isEmpty()) {
             dialog->reject();
             return;
@@ -132,6 +136,55 @@ private slots:
         p.addFolder();
         QVERIFY(test::waitForNoModal());
         QCOMPARE(p.queueModel()->count(), 1);
+    }
+
+    // Each dialog opens where the last one of its kind was left, at first in the Videos folder,
+    // never in the working directory; a folder that has gone since gives the Videos folder back.
+    void dialogsStartWhereLastUsed()
+    {
+        test::clearSettings();
+        const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+        QVERIFY(QDir().mkpath(videos));
+        make("where/a.mp4");
+        make("parent/chosen/b.mp4");
+        QVERIFY(QDir::setCurrent(dir.filePath("where")));
+        MainWindow w;
+        MainWindowProbe p(w);
+        SeenFileDialog files, folders;
+        answerFileDialog(dir.filePath("where"), "a.mp4", &files);
+        p.addFiles();
+        QVERIFY(test::waitForNoModal());
+        QCOMPARE(files.startFolder, videos);
+        answerFileDialog(dir.filePath("parent"), dir.filePath("parent/chosen"), &folders);
+        p.addFolder();
+        QVERIFY(test::waitForNoModal());
+        QCOMPARE(folders.startFolder, videos);
+        QCOMPARE(names(p), (QStringList{"a.mp4", "b.mp4"}));
+
+        answerFileDialog(QString(), QString(), &files);
+        p.addFiles();
+        QVERIFY(test::waitForNoModal());
+        QCOMPARE(files.startFolder, dir.filePath("where"));
+        answerFileDialog(QString(), QString(), &folders);
+        p.addFolder();
+        QVERIFY(test::waitForNoModal());
+        QCOMPARE(folders.startFolder, dir.filePath("parent"));
+
+        QVERIFY(QDir(dir.filePath("parent")).removeRecursively());
+        answerFileDialog(QString(), QString(), &folders);
+        p.addFolder();
+        QVERIFY(test::waitForNoModal());
+        QCOMPARE(folders.startFolder, videos);
+        QVERIFY(QDir::setCurrent(QDir::homePath()));
+    }
+
+    void startFolderFallbacks()
+    {
+        QCOMPARE(
+            firstExistingFolder({"", dir.filePath("none"), dir.path() + "/./", QDir::homePath()}),
+            dir.path());
+        QCOMPARE(firstExistingFolder({make("plain.mp4")}), QString());
+        QCOMPARE(firstExistingFolder({}), QString());
     }
 
     void movesAndRemovals()
