@@ -92,7 +92,7 @@ template <typename E> E itemOf(const QComboBox *c)
 
 SettingsPanel::SettingsPanel(QWidget *parent) : QTabWidget(parent)
 {
-    setFixedHeight(330);
+    setMaximumHeight(330);
     buildQuickTab();
     buildVideoTab();
     buildAudioTab();

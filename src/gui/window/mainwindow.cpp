@@ -11,6 +11,7 @@
 #include "gui/queue/queueview.h"
 #include "gui/settings/settingspanel.h"
 #include "gui/update/updater.h"
+#include "gui/window/windowsize.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,6 +25,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
@@ -38,7 +40,11 @@ MainWindow::MainWindow()
 {
     setWindowTitle(QStringLiteral("Tovana"));
     setWindowIcon(appIcon());
-    resize(1160, 780);
+    // A laptop screen (1366x768, maybe scaled by 150 %) is smaller than the preferred size.
+    if (const QScreen *shown = screen())
+        resize(fittedWindowSize(QSize(1160, 780), shown->availableGeometry().size()));
+    else
+        resize(1160, 780);
     setAcceptDrops(true);
 
     queueModel = new QueueModel(this);
@@ -58,7 +64,10 @@ MainWindow::MainWindow()
     removeKey->setShortcutContext(Qt::WidgetShortcut);
     connect(removeKey, &QAction::triggered, this, &MainWindow::removeSelected);
     queueView->table()->addAction(removeKey);
+    // Both give way on a small screen: the table scrolls, and so do the panel's pages.
+    queueView->setMinimumHeight(120);
     settingsPanel = new SettingsPanel(this);
+    settingsPanel->setMinimumHeight(150);
     auto *central = new QWidget(this);
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);

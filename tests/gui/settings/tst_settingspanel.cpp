@@ -84,8 +84,9 @@ private slots:
             QCOMPARE(scroll->frameShape(), QFrame::NoFrame);
             QCOMPARE(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         }
-        QCOMPARE(panel->minimumHeight(), 330);
+        // At most 330 high; on a small screen it gives way and its pages scroll.
         QCOMPARE(panel->maximumHeight(), 330);
+        QVERIFY(panel->sizeHint().height() >= 330);
         QCOMPARE(crfLabel(), QStringLiteral("23  (낮을수록 고화질)"));
         QCOMPARE(summary(), QStringLiteral("하단 중앙 · 여백 36"));
         QCOMPARE(panel->userPresetChooser()->objectName(), QString());

@@ -1,6 +1,7 @@
 #include "core/queue/queuemodel.h"
 #include "core/settings/snapshot.h"
 #include "gui/queue/queueview.h"
+#include "gui/window/windowsize.h"
 #include "support/gui/guitest.h"
 #include "support/gui/mainwindowprobe.h"
 #include "support/gui/modal.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTableView>
@@ -35,7 +37,10 @@ private slots:
         MainWindow w;
         MainWindowProbe p(w);
         QCOMPARE(w.windowTitle(), QStringLiteral("Tovana"));
-        QCOMPARE(w.size(), QSize(1160, 780));
+        // 1160x780 where the screen has room (the offscreen screen is smaller).
+        QCOMPARE(w.size(),
+                 fittedWindowSize(QSize(1160, 780),
+                                  QGuiApplication::primaryScreen()->availableGeometry().size()));
         QVERIFY(w.acceptDrops());
 
         auto *bar = w.findChild<QToolBar *>();
