@@ -214,6 +214,8 @@ QList<quint64> QueueModel::append(const QList<QueueFile> &files)
 
 int QueueModel::rowOf(quint64 id) const
 {
+    if (indexStale)
+        reindex();
     return rowById.value(id, -1);
 }
 
@@ -266,10 +268,10 @@ void QueueModel::removeWhere(const std::function<bool(const QueueItem &)> &drop)
             --begin;
         beginRemoveRows({}, begin, end);
         items.erase(items.begin() + begin, items.begin() + end + 1);
+        indexStale = true;
         endRemoveRows();
         end = begin - 1;
     }
-    reindex();
 }
 
 int QueueModel::remove(const QList<int> &rows)
@@ -302,8 +304,9 @@ int QueueModel::clear()
     return running;
 }
 
-void QueueModel::reindex()
+void QueueModel::reindex() const
 {
+    indexStale = false;
     rowById.clear();
     rowById.reserve(count());
     for (int row = 0; row < count(); ++row)

@@ -49,34 +49,14 @@ bool parseRequestHead(const QByteArray &buffer, HttpRequest *request)
     return true;
 }
 
-void sendBody(QTcpSocket *socket, const HttpRoute &route)
+qint64 bodySize(const HttpRoute &route)
 {
-    QByteArray body = route.body;
-    const bool truncate = route.closeAfterBytes >= 0 && route.closeAfterBytes < body.size();
-    if (truncate)
-        body.truncate(route.closeAfterBytes);
-    if (route.chunkBytes <= 0) {
-        socket->write(body);
-        socket->disconnectFromHost();
-        return;
-    }
-    auto *timer = new QTimer(socket);
-    auto offset = std::make_shared<qsizetype>(0);
-    QPointer<QTcpSocket> guard(socket);
-    QObject::connect(timer, &QTimer::timeout, socket,
-                     [guard, timer, body, offset, chunk = route.chunkBytes] {
-                         if (!guard || guard->state() != QAbstractSocket::ConnectedState) {
-                             timer->stop();
-                             return;
-                         }
-                         guard->write(body.mid(*offset, chunk));
-                         *offset += chunk;
-                         if (*offset >= body.size()) {
-                             timer->stop();
-                             guard->disconnectFromHost();
-                         }
-                     });
-    timer->start(route.chunkDelayMs);
+    return route.generate ? route.generatedSize : route.body.size();
+}
+
+QByteArray bodyPiece(const HttpRoute &route, qint64 offset, qint64 length)
+{
+    return route.generate ? route.generate(offset, length) : route.body.mid(offset, length);
 }
 
 } // namespace
@@ -148,10 +128,57 @@ void HttpServer::respond(QTcpSocket *socket, const HttpRequest &request)
     for (const auto &header : route.headers)
         head += header.first + ": " + header.second + "\r\n";
     if (route.sendContentLength)
-        head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+        head += "Content-Length: " + QByteArray::number(bodySize(route)) + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
-    sendBody(socket, route);
+    sendBody(socket, route, request.path);
+}
+
+void HttpServer::sendBody(QTcpSocket *socket, const HttpRoute &route, const QByteArray &path)
+{
+    qint64 end = bodySize(route);
+    if (route.closeAfterBytes >= 0)
+        end = qMin(end, route.closeAfterBytes);
+    if (route.stallAfterBytes >= 0)
+        end = qMin(end, route.stallAfterBytes);
+    const bool stayOpen = route.stallAfterBytes >= 0;
+    auto offset = std::make_shared<qint64>(0);
+    QPointer<QTcpSocket> guard(socket);
+
+    // Writes up to `limit` more bytes; true once everything up to `end` has been handed over.
+    auto send = [this, guard, route, path, end, stayOpen, offset](qint64 limit) {
+        const QByteArray piece = bodyPiece(route, *offset, qMin(limit, end - *offset));
+        guard->write(piece);
+        *offset += piece.size();
+        sent[path] += piece.size();
+        if (*offset < end)
+            return false;
+        if (!stayOpen)
+            guard->disconnectFromHost();
+        return true;
+    };
+
+    if (route.chunkBytes > 0) {
+        auto *timer = new QTimer(socket);
+        QObject::connect(timer, &QTimer::timeout, socket, [guard, timer, send, route] {
+            if (!guard || guard->state() != QAbstractSocket::ConnectedState ||
+                send(route.chunkBytes))
+                timer->stop();
+        });
+        timer->start(route.chunkDelayMs);
+        return;
+    }
+
+    // Large bodies go out as the peer takes them: never more than a few pieces are queued.
+    constexpr qint64 piece = 256 * 1024;
+    auto done = std::make_shared<bool>(false);
+    auto pump = [guard, send, done] {
+        while (!*done && guard && guard->state() == QAbstractSocket::ConnectedState &&
+               guard->bytesToWrite() < 4 * piece)
+            *done = send(piece);
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+    pump();
 }
 
 } // namespace tovana::test

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <functional>
+
 namespace tovana::test {
 
 // What the server answers on one path.
@@ -23,6 +25,13 @@ struct HttpRoute {
     bool sendContentLength = true;
     // When >= 0 the connection is dropped after that many body bytes (a broken transfer).
     qint64 closeAfterBytes = -1;
+    // When >= 0 the server goes quiet after that many body bytes but keeps the connection open.
+    qint64 stallAfterBytes = -1;
+    // Large bodies made on the fly: when set, the body is `generatedSize` bytes and
+    // generate(offset, length) returns the bytes from `offset` on. Only a few pieces are ever
+    // ahead of what the peer has taken, so neither side needs the whole body in memory.
+    std::function<QByteArray(qint64 offset, qint64 length)> generate;
+    qint64 generatedSize = 0;
 };
 
 struct HttpRequest {
@@ -50,6 +59,8 @@ public:
     const QList<HttpRequest> &requests() const { return received; }
     int requestCount(const QString &path) const;
     void clearRequests() { received.clear(); }
+    // Body bytes handed to the sockets of every request on `path` so far.
+    qint64 bodyBytesSent(const QString &path) const { return sent.value(path.toUtf8()); }
 
 signals:
     void requestReceived(const QByteArray &path);
@@ -57,10 +68,12 @@ signals:
 private:
     void acceptConnection();
     void respond(QTcpSocket *socket, const HttpRequest &request);
+    void sendBody(QTcpSocket *socket, const HttpRoute &route, const QByteArray &path);
 
     QTcpServer server;
     QHash<QByteArray, HttpRoute> routes;
     QList<HttpRequest> received;
+    QHash<QByteArray, qint64> sent;
 };
 
 } // namespace tovana::test

@@ -18,7 +18,7 @@ struct MainWindowProbe {
     MediaProbe *mediaProbe() { return w.mediaProbe; }
     BatchSession *session() { return w.session; }
     ProgressDialog *progressDialog() { return w.progressDialog; }
-    Updater *updater() { return w.updater; }
+    Updater *&updater() { return w.updater; }
     QAction *checkUpdatesAction() { return w.checkUpdatesAction; }
     QueueView *queueView() { return w.queueView; }
     SettingsPanel *settingsPanel() { return w.settingsPanel; }

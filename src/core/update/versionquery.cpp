@@ -1,0 +1,74 @@
+#include "core/update/versionquery.h"
+
+#include "core/update/versioninfo.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace tovana {
+
+namespace {
+
+// What the network thread may hold for the reply before it is read here.
+constexpr qint64 readBufferBytes = 64 * 1024;
+
+} // namespace
+
+VersionQuery::VersionQuery(QNetworkAccessManager &network, const QNetworkRequest &request,
+                           std::chrono::milliseconds deadline, QObject *parent)
+    : QObject(parent), reply(network.get(request))
+{
+    reply->setReadBufferSize(readBufferBytes);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxVersionInfoBytes)
+            giveUp(Outcome::TooLarge);
+    });
+    connect(reply, &QNetworkReply::readyRead, this, &VersionQuery::take);
+    connect(reply, &QNetworkReply::finished, this, &VersionQuery::settle);
+    deadlineTimer.setSingleShot(true);
+    connect(&deadlineTimer, &QTimer::timeout, this, [this] { giveUp(Outcome::TimedOut); });
+    deadlineTimer.start(deadline);
+}
+
+VersionQuery::~VersionQuery()
+{
+    if (reply) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+// Reads what has arrived, one byte past the limit at most, which is enough to know it is over.
+void VersionQuery::take()
+{
+    received += reply->read(maxVersionInfoBytes + 1 - received.size());
+    if (received.size() > maxVersionInfoBytes)
+        giveUp(Outcome::TooLarge);
+}
+
+void VersionQuery::giveUp(Outcome why)
+{
+    if (state != Outcome::Pending)
+        return;
+    state = why;
+    reply->abort(); // finishes the reply, which settles the query
+}
+
+void VersionQuery::settle()
+{
+    deadlineTimer.stop();
+    if (state == Outcome::Pending && reply->error() == QNetworkReply::NoError)
+        take();
+    if (state == Outcome::Pending) {
+        const bool ok = reply->error() == QNetworkReply::NoError;
+        state = ok ? Outcome::Received : Outcome::Failed;
+        error = reply->errorString();
+    }
+    reply->deleteLater();
+    emit finished();
+}
+
+} // namespace tovana
