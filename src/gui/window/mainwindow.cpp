@@ -10,7 +10,9 @@
 #include "gui/appearance/theme.h"
 #include "gui/queue/queueview.h"
 #include "gui/settings/settingspanel.h"
+#if TOVANA_UPDATER
 #include "gui/update/updater.h"
+#endif
 #include "gui/window/windowsize.h"
 
 #include <QAction>
@@ -86,10 +88,12 @@ MainWindow::MainWindow()
     baselineSnapshot = captureSettings();
     updateQueueState();
     QTimer::singleShot(0, this, &MainWindow::checkHardwareEncoders);
+#if TOVANA_UPDATER
     updater = new Updater(this, QString::fromLatin1(productId), QString::fromLatin1(appVersion));
     // The timer is bound to the window, so a window closed early never checks.
     if (checkUpdatesAtStart())
         QTimer::singleShot(2500, this, [this] { updater->check(true); });
+#endif
 }
 
 MainWindow::~MainWindow() = default;
@@ -128,6 +132,7 @@ void MainWindow::buildToolBar()
     settingsButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     settingsButton->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(settingsButton);
+#if TOVANA_UPDATER
     QAction *checkNow = menu->addAction(QStringLiteral("업데이트 확인..."));
     connect(checkNow, &QAction::triggered, this, [this] {
         if (updater)
@@ -139,6 +144,7 @@ void MainWindow::buildToolBar()
     checkUpdatesAction->setChecked(checkUpdatesAtStart());
     connect(checkUpdatesAction, &QAction::toggled, this, &setCheckUpdatesAtStart);
     menu->addSeparator();
+#endif
     connect(menu->addAction(QStringLiteral("Tovana 정보...")), &QAction::triggered, this,
             &MainWindow::showAbout);
     settingsButton->setMenu(menu);

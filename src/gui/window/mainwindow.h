@@ -96,8 +96,10 @@ private:
     BatchSession *session = nullptr;
     ToolCheck *startCheck = nullptr; // the ffmpeg check of a batch about to start
     ProgressDialog *progressDialog = nullptr;
+#if TOVANA_UPDATER
     Updater *updater = nullptr;
     QAction *checkUpdatesAction = nullptr;
+#endif
     QueueView *queueView = nullptr;
     SettingsPanel *settingsPanel = nullptr;
     QVariantMap baselineSnapshot;

@@ -64,8 +64,12 @@ private slots:
         QStringList entries;
         for (QAction *a : settingsButton->menu()->actions())
             entries << (a->isSeparator() ? QStringLiteral("|") : a->text());
+#if TOVANA_UPDATER
         QCOMPARE(entries,
                  (QStringList{"업데이트 확인...", "시작 시 자동으로 확인", "|", "Tovana 정보..."}));
+#else
+        QCOMPARE(entries, QStringList{"Tovana 정보..."}); // distributions update the program
+#endif
 
         const QAbstractItemModel *shown = p.queueView()->table()->model();
         QCOMPARE(shown->columnCount(), 8);
@@ -78,6 +82,7 @@ private slots:
         QCOMPARE(p.baselineSnapshot(), w.captureSettings());
     }
 
+#if TOVANA_UPDATER
     void checkUpdatesOption()
     {
         {
@@ -91,6 +96,7 @@ private slots:
         MainWindow again;
         QVERIFY(!MainWindowProbe(again).checkUpdatesAction()->isChecked());
     }
+#endif
 
     void sameFolderGreysOutputField()
     {
