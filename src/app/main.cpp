@@ -53,6 +53,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Tovana"));
     QApplication::setWindowIcon(tovana::appIcon());
     tovana::applyTheme(app);
+    tovana::followSystemScheme(app);
 
     // Read again from Qt's own list, which has the paths as the system gave them (Unicode on
     // Windows) and Qt's options taken out.

@@ -14,8 +14,8 @@ RowAction runRowMenu(QWidget *parent, const QPoint &globalPos, const RowMenuStat
     QMenu menu(parent);
     QHash<QAction *, RowAction> actions;
     const auto add = [&](RowAction action, const QString &text, const char *icon = nullptr) {
-        QAction *a = icon ? menu.addAction(QIcon(iconPath(QLatin1String(icon))), text)
-                          : menu.addAction(text);
+        QAction *a =
+            icon ? menu.addAction(toolIcon(QLatin1String(icon)), text) : menu.addAction(text);
         actions.insert(a, action);
         return a;
     };

@@ -116,7 +116,7 @@ SubPosDialog::SubPosDialog(int alignment, int marginV, int marginL, int marginR,
     auto *hint = new QLabel(QStringLiteral(
         "자막을 끌어다 놓거나 방향키로 움직여 위치를 잡으세요. (Shift+방향키: 크게 이동)"));
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color:#8a7a4a;font-size:12px;"));
+    hint->setProperty("tone", QStringLiteral("muted"));
     layout->addWidget(hint);
 
     canvas = new PosCanvas;
@@ -137,7 +137,7 @@ SubPosDialog::SubPosDialog(int alignment, int marginV, int marginL, int marginR,
 
     positionLabel = new QLabel;
     positionLabel->setObjectName(QStringLiteral("positionLabel"));
-    positionLabel->setStyleSheet(QStringLiteral("font-size:12px;color:#6a5c38;"));
+    positionLabel->setProperty("tone", QStringLiteral("muted"));
     layout->addWidget(positionLabel);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);

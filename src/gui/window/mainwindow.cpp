@@ -105,8 +105,15 @@ void MainWindow::buildToolBar()
     bar->setIconSize(QSize(20, 20));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
-    auto addAction = [bar](const QString &icon, const QString &text) {
-        return icon.isEmpty() ? bar->addAction(text) : bar->addAction(QIcon(iconPath(icon)), text);
+    auto addAction = [this, bar](const QString &icon, const QString &text) {
+        QAction *action = bar->addAction(text);
+        if (!icon.isEmpty()) {
+            action->setIcon(toolIcon(icon));
+            // A new look brings icons in its own colour.
+            connect(LookNotifier::instance(), &LookNotifier::lookChanged, action,
+                    [action, icon] { action->setIcon(toolIcon(icon)); });
+        }
+        return action;
     };
     connect(addAction("file-plus", QStringLiteral("파일 추가")), &QAction::triggered, this,
             &MainWindow::addFiles);
@@ -127,7 +134,9 @@ void MainWindow::buildToolBar()
     bar->addWidget(spacer);
 
     auto *settingsButton = new QToolButton(bar);
-    settingsButton->setIcon(QIcon(iconPath("settings")));
+    settingsButton->setIcon(toolIcon(QStringLiteral("settings")));
+    connect(LookNotifier::instance(), &LookNotifier::lookChanged, settingsButton,
+            [settingsButton] { settingsButton->setIcon(toolIcon(QStringLiteral("settings"))); });
     settingsButton->setText(QStringLiteral("환경설정"));
     settingsButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     settingsButton->setPopupMode(QToolButton::InstantPopup);
@@ -162,9 +171,7 @@ void MainWindow::showAbout()
 QWidget *MainWindow::buildBottomBar()
 {
     auto *bottom = new QWidget(this);
-    bottom->setObjectName(QStringLiteral("bottomBar"));
-    bottom->setStyleSheet(
-        QStringLiteral("#bottomBar{background:#FFFDF8;border-top:1px solid #EBDFB6;}"));
+    bottom->setObjectName(QStringLiteral("bottomBar")); // the sheets give it its look
     auto *rows = new QVBoxLayout(bottom);
     rows->setContentsMargins(20, 14, 20, 16);
     rows->setSpacing(12);
@@ -184,28 +191,21 @@ QWidget *MainWindow::buildBottomBar()
 
     auto *progressRow = new QHBoxLayout;
     progressBar = new QProgressBar;
+    progressBar->setObjectName(QStringLiteral("batchProgress"));
     progressBar->setRange(0, 100);
     progressBar->setValue(0);
     progressBar->setTextVisible(true);
     progressBar->setAlignment(Qt::AlignCenter);
     progressBar->setFormat(QStringLiteral("대기 중"));
     progressBar->setFixedHeight(32);
-    progressBar->setStyleSheet(QStringLiteral(
-        "QProgressBar{background:#EFE4C0;border:none;border-radius:9px;color:#5A4A1E;"
-        "font-size:13px;font-weight:800;}QProgressBar::chunk{background:qlineargradient("
-        "x1:0,y1:0,x2:1,y2:0,stop:0 #FFD65C,stop:1 #F0A500);border-radius:9px;}"));
     progressRow->addWidget(progressBar, 1);
     startButton = new QPushButton(QStringLiteral("인코딩 시작"));
+    startButton->setObjectName(QStringLiteral("startButton"));
     startButton->setMinimumSize(150, 46);
     startButton->setCursor(Qt::PointingHandCursor);
     // Enter elsewhere in the window must never start a batch.
     startButton->setAutoDefault(false);
     startButton->setDefault(false);
-    startButton->setStyleSheet(QStringLiteral(
-        "QPushButton{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #FFD65C,stop:1 "
-        "#F0A500);color:#2E2300;font-size:16px;font-weight:800;border:none;border-radius:12px;"
-        "padding:0 24px;}QPushButton:hover{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:"
-        "0 #FFE08A,stop:1 #FFB400);}QPushButton:disabled{background:#EADFC0;color:#A89970;}"));
     connect(startButton, &QAbstractButton::clicked, this, &MainWindow::startBatch);
     progressRow->addWidget(startButton);
     rows->addLayout(progressRow);
@@ -227,10 +227,7 @@ void MainWindow::browseOutputDir()
 
 void MainWindow::buildStatusBar()
 {
-    QStatusBar *bar = statusBar();
-    bar->setSizeGripEnabled(false);
-    bar->setStyleSheet(QStringLiteral("QStatusBar{background:#FBF4E2;border-top:1px solid "
-                                      "#E8DCB6;}QStatusBar::item{border:none;}"));
+    statusBar()->setSizeGripEnabled(false);
 }
 
 // Disables the hardware encoder items whose test encode fails on this machine. The current item is
