@@ -23,15 +23,17 @@ void BatchRunner::start(const QList<quint64> &order, int files, Prepare makeJob)
     concurrency = std::max(files, 1);
     plan = order;
     pending = order;
-    grabber = new FrameGrabber(this);
-    connect(grabber, &FrameGrabber::frame, this, &BatchRunner::previewFrame);
-    grabber->start([this]() -> std::optional<GrabTarget> {
-        const std::optional<quint64> id = followed();
-        if (!id)
-            return std::nullopt;
-        const Active &a = active.value(*id);
-        return GrabTarget{*id, a.ordinal - 1, a.process->job().input, a.process->position()};
-    });
+    if (previewFrames) {
+        grabber = new FrameGrabber(this);
+        connect(grabber, &FrameGrabber::frame, this, &BatchRunner::previewFrame);
+        grabber->start([this]() -> std::optional<GrabTarget> {
+            const std::optional<quint64> id = followed();
+            if (!id)
+                return std::nullopt;
+            const Active &a = active.value(*id);
+            return GrabTarget{*id, a.ordinal - 1, a.process->job().input, a.process->position()};
+        });
+    }
     fill();
     endIfDone();
 }

@@ -48,6 +48,9 @@ public:
     // The files that have not started follow this order.
     void reorder(const QList<quint64> &order);
     void cancel();
+    // Whether preview frames of the followed file are grabbed (on unless turned off before
+    // start(); a program that shows none saves the extra ffmpeg runs).
+    void setPreviewFrames(bool on) { previewFrames = on; }
 
     bool isRunning() const { return started && !ended; }
     // The running file the preview follows: the one that started first.
@@ -85,6 +88,7 @@ private:
     BatchSummary summary;
     bool started = false;
     bool ended = false;
+    bool previewFrames = true;
     FrameGrabber *grabber = nullptr;
 };
 

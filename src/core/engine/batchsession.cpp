@@ -71,7 +71,7 @@ void BatchSession::start(const ConversionSettings &settings, const OutputOptions
     }
     // The files of the batch are probed before anything else that is still waiting.
     probe->prioritise(order);
-    runner->start(order, concurrentFiles(settings),
+    runner->start(order, concurrency.value_or(concurrentFiles(settings)),
                   [this](quint64 id, const BatchRunner::Ready &ready) { prepare(id, ready); });
 }
 
