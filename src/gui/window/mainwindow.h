@@ -96,10 +96,9 @@ private:
     BatchSession *session = nullptr;
     ToolCheck *startCheck = nullptr; // the ffmpeg check of a batch about to start
     ProgressDialog *progressDialog = nullptr;
-#if TOVANA_UPDATER
+    // Both stay null in a build without the updater.
     Updater *updater = nullptr;
     QAction *checkUpdatesAction = nullptr;
-#endif
     QueueView *queueView = nullptr;
     SettingsPanel *settingsPanel = nullptr;
     QVariantMap baselineSnapshot;

@@ -82,9 +82,11 @@ private slots:
         QCOMPARE(p.baselineSnapshot(), w.captureSettings());
     }
 
-#if TOVANA_UPDATER
     void checkUpdatesOption()
     {
+#if !TOVANA_UPDATER
+        QSKIP("built without the updater");
+#else
         {
             MainWindow w;
             MainWindowProbe p(w);
@@ -95,8 +97,8 @@ private slots:
         }
         MainWindow again;
         QVERIFY(!MainWindowProbe(again).checkUpdatesAction()->isChecked());
-    }
 #endif
+    }
 
     void sameFolderGreysOutputField()
     {

@@ -18,10 +18,8 @@ struct MainWindowProbe {
     MediaProbe *mediaProbe() { return w.mediaProbe; }
     BatchSession *session() { return w.session; }
     ProgressDialog *progressDialog() { return w.progressDialog; }
-#if TOVANA_UPDATER
     Updater *&updater() { return w.updater; }
     QAction *checkUpdatesAction() { return w.checkUpdatesAction; }
-#endif
     QueueView *queueView() { return w.queueView; }
     SettingsPanel *settingsPanel() { return w.settingsPanel; }
     const QVariantMap &baselineSnapshot() { return w.baselineSnapshot; }
