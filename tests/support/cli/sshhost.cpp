@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <pwd.h>
 #include <unistd.h>
@@ -128,9 +129,13 @@ QString SshTestHost::start()
         QFile::remove(logPath);
         sshd.setProcessChannelMode(QProcess::MergedChannels);
         sshd.setStandardOutputFile(logPath);
-        if (geteuid() == 0) {
-            if (findTool("unshare").isEmpty())
-                return QStringLiteral("unshare (util-linux) is not installed");
+        // As root sshd wants /run/sshd. Where it is missing it is made in a private /run; where
+        // that is not allowed (a container without the right to mount), the folder itself is
+        // made, as installing the package would.
+        const bool privateRunNeeded = geteuid() == 0 && !QFileInfo::exists("/run/sshd");
+        if (privateRunNeeded && (attempt > 0 || findTool("unshare").isEmpty()))
+            QDir().mkpath(QStringLiteral("/run/sshd"));
+        if (privateRunNeeded && !QFileInfo::exists("/run/sshd")) {
             const QStringList privateRun{"--mount",
                                          "--propagation",
                                          "private",
