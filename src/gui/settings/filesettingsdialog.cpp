@@ -27,7 +27,7 @@ FileSettingsDialog::FileSettingsDialog(const ConversionSettings &settings,
                                   "따릅니다.")
                        .arg(files));
     heading->setWordWrap(true);
-    heading->setStyleSheet(QStringLiteral("color:#8a7a4a;font-size:12px;"));
+    heading->setProperty("tone", QStringLiteral("muted"));
     column->addWidget(heading);
 
     tabs = new SettingsPanel(this);

@@ -1,5 +1,6 @@
 #include "gui/settings/settingspanel.h"
 
+#include "core/common/dialogfolders.h"
 #include "core/settings/builtinpresets.h"
 #include "core/settings/compat.h"
 #include "core/settings/panelrules.h"
@@ -31,8 +32,6 @@
 namespace tovana {
 
 namespace {
-
-const char *const noteStyle = "color:#8a7a4a;font-size:12px;";
 
 QWidget *addPage(QTabWidget *tabs, const QString &title)
 {
@@ -94,7 +93,7 @@ QLabel *noteLabel()
 {
     auto *note = new QLabel;
     note->setWordWrap(true);
-    note->setStyleSheet(QLatin1String(noteStyle));
+    note->setProperty("tone", QStringLiteral("muted")); // coloured by the look's sheet
     return note;
 }
 
@@ -123,7 +122,7 @@ void setItemStates(QComboBox *box, const QStringList &reasons, const QList<bool>
 
 SettingsPanel::SettingsPanel(QWidget *parent) : QTabWidget(parent)
 {
-    setFixedHeight(330);
+    setMaximumHeight(330);
     buildQuickTab();
     buildVideoTab();
     buildAudioTab();
@@ -180,7 +179,7 @@ QWidget *SettingsPanel::buildQuickTab()
     auto *hint = new QLabel(QStringLiteral("프리셋을 고르면 아래 비디오·오디오 설정이 자동으로 "
                                            "채워집니다. 세부 조정은 각 탭에서 하세요."));
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color:#8a7a4a;font-size:12px;"));
+    hint->setProperty("tone", QStringLiteral("muted")); // coloured by the look's sheet
     form->addRow(QString(), hint);
     return page;
 }
@@ -324,7 +323,7 @@ QWidget *SettingsPanel::buildTrimTab()
     form->addRow(QString(), trimNote);
 
     auto *heading = new QLabel(QStringLiteral("추출 / 분리"));
-    heading->setStyleSheet(QStringLiteral("color:#8a6400;font-weight:800;margin-top:8px;"));
+    heading->setProperty("tone", QStringLiteral("heading"));
     form->addRow(heading);
     exAV = named<QRadioButton>("exAV", QStringLiteral("영상 + 오디오 (일반 변환)"),
                                d.extract == ExtractMode::AudioVideo);
@@ -459,7 +458,7 @@ QWidget *SettingsPanel::buildFilterTab()
     column->addWidget(colorSliders);
     column->addStretch();
     auto *note = new QLabel(QStringLiteral("* 필터는 영상을 다시 인코딩할 때 적용됩니다."));
-    note->setStyleSheet(QStringLiteral("color:#a89970;font-size:12px;"));
+    note->setProperty("tone", QStringLiteral("muted"));
     column->addWidget(note);
     return page;
 }
@@ -838,12 +837,16 @@ void SettingsPanel::chooseColour()
 void SettingsPanel::browseSubtitleFile()
 {
     const QString current = subPath->text().trimmed();
-    const QString start = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
+    const QString start =
+        firstExistingFolder({current.isEmpty() ? QString() : QFileInfo(current).absolutePath(),
+                             dialogStartFolder(DialogPurpose::SubtitleFile)});
     const QString chosen = QFileDialog::getOpenFileName(
         window(), QStringLiteral("자막 파일 선택"), start,
         QStringLiteral("자막 파일 (*.srt *.ass *.ssa *.smi *.vtt *.sub);;모든 파일 (*)"));
-    if (!chosen.isEmpty())
-        subPath->setText(chosen);
+    if (chosen.isEmpty())
+        return;
+    rememberDialogFolder(DialogPurpose::SubtitleFile, QFileInfo(chosen).absolutePath());
+    subPath->setText(chosen);
 }
 
 } // namespace tovana
