@@ -38,7 +38,7 @@ struct ScriptResolution {
 struct SourceFile {
     SourceFile() = default;
     // A file of which nothing is known yet but its path.
-    SourceFile(const QString &path) : path(path) {} // NOLINT: implicit on purpose
+    SourceFile(const QString &path) : path(path) {} // implicit: a path is such a file
 
     QString path;
     std::optional<MediaInfo> media; // empty while unprobed, or when the probe failed

@@ -1,5 +1,5 @@
-#include "core/update/releasenotes.h"
 #include "support/core/sandbox.h"
+#include "core/update/releasenotes.h"
 
 using tovana::notesView;
 

@@ -1,5 +1,5 @@
-#include "core/update/transfertext.h"
 #include "support/core/sandbox.h"
+#include "core/update/transfertext.h"
 
 class TransferTextTest : public QObject {
     Q_OBJECT

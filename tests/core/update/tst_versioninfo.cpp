@@ -1,5 +1,5 @@
-#include "core/update/versioninfo.h"
 #include "support/core/sandbox.h"
+#include "core/update/versioninfo.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
