@@ -4,15 +4,12 @@
 # report, also one from a process whose exit nobody looked at; the reports are printed.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-cd "$here/.."
 build="${TOVANA_SANITIZE_DIR:-build-sanitize}"
 "$here/install-deps.sh"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVANA_SANITIZE=ON
-# The tests and the programs they start, not the benchmarks. A second pass resumes where a tool
-# that died on a busy machine left off, as in build.sh.
-cmake --build "$build" --parallel --target tests/all ||
-  cmake --build "$build" --parallel 2 --target tests/all
-cd "$build"
+# The program and its tests; the benchmarks measure nothing in this build.
+TOVANA_BUILD_DIR="$build" "$here/build.sh" -DTOVANA_SANITIZE=ON -DTOVANA_BUILD_TESTS=ON \
+  -DTOVANA_BUILD_BENCHMARKS=OFF
+cd "$here/../$build"
 reports="$PWD/sanitizer-reports"
 rm -rf "$reports"
 mkdir -p "$reports"

@@ -37,11 +37,10 @@ QList<QueueFile> videosInFolder(const QString &path)
 {
     const QDir folder(path);
     QFileInfoList videos = folder.entryInfoList(QDir::Files, QDir::Name);
-    videos.erase(std::remove_if(videos.begin(), videos.end(),
-                                [](const QFileInfo &entry) {
-                                    return !videoExtensions.contains(entry.suffix().toLower());
-                                }),
-                 videos.end());
+    videos.erase(
+        std::remove_if(videos.begin(), videos.end(),
+                       [](const QFileInfo &entry) { return !isMediaFile(entry.fileName()); }),
+        videos.end());
     if (videos.isEmpty())
         return {};
     // One listing for the side-car search keeps large folders quick.
@@ -67,17 +66,17 @@ QList<QueueFile> queueFilesFor(const QString &path, int *leftOut)
     const QFileInfo info(path);
     if (info.isDir()) {
         if (leftOut)
-            *leftOut = undecodableVideoCount(path);
+            *leftOut = undecodableMediaCount(path);
         return videosInFolder(path);
     }
-    if (info.isFile() && isVideoFile(path))
+    if (info.isFile() && isMediaFile(path))
         return {{info.absoluteFilePath(), info.size(), findSideCarSubtitles(path)}};
     if (leftOut && !info.exists() && path.contains(QChar::ReplacementCharacter))
         *leftOut = 1;
     return {};
 }
 
-int undecodableVideoCount(const QString &folder)
+int undecodableMediaCount(const QString &folder)
 {
 #ifdef Q_OS_WIN
     Q_UNUSED(folder)
@@ -94,7 +93,7 @@ int undecodableVideoCount(const QString &folder)
             continue; // Qt lists this one itself
         // The extension is plain ASCII, which decodes whatever the rest of the name holds.
         const qsizetype dot = name.lastIndexOf('.');
-        if (dot < 0 || !videoExtensions.contains(QString::fromLatin1(name.mid(dot + 1)).toLower()))
+        if (dot < 0 || !isMediaFile(QStringLiteral("x.") + QString::fromLatin1(name.mid(dot + 1))))
             continue;
         struct stat st;
         if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
@@ -108,6 +107,11 @@ int undecodableVideoCount(const QString &folder)
 bool isVideoFile(const QString &path)
 {
     return videoExtensions.contains(QFileInfo(path).suffix().toLower());
+}
+
+bool isMediaFile(const QString &path)
+{
+    return isVideoFile(path) || audioExtensions.contains(QFileInfo(path).suffix().toLower());
 }
 
 QString sizeText(qint64 bytes)

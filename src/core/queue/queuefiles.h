@@ -22,19 +22,21 @@ struct QueueFile {
     SideCarSubtitles sideCars;
 };
 
-// The file itself when it is a video, or the videos directly inside a folder (sorted by name;
-// subfolders are not entered). Anything else gives nothing.
+// The file itself when it is a video or a sound file, or those directly inside a folder (sorted
+// by name; subfolders are not entered). Anything else gives nothing.
 // Qt cannot open a file whose name is not valid in the file-name encoding (UTF-8 off Windows: a
 // name with the bytes FF FE, say); such files cannot be queued, and `leftOut` counts them: the
-// folder's videos with such names, or the path itself when it names nothing because it was
-// already handed over undecodable (its characters replaced with U+FFFD).
+// folder's videos and sound files with such names, or the path itself when it names nothing
+// because it was already handed over undecodable (its characters replaced with U+FFFD).
 QList<QueueFile> queueFilesFor(const QString &path, int *leftOut = nullptr);
 
-// The videos directly inside `folder` whose names Qt cannot open (none on Windows, where every
-// name is a string Qt holds).
-int undecodableVideoCount(const QString &folder);
+// The videos and sound files directly inside `folder` whose names Qt cannot open (none on
+// Windows, where every name is a string Qt holds).
+int undecodableMediaCount(const QString &folder);
 
 bool isVideoFile(const QString &path);
+// A video or a sound file (sound files convert with the audio settings alone).
+bool isMediaFile(const QString &path);
 
 // "%1 MB" with whole mebibytes, truncated.
 QString sizeText(qint64 bytes);

@@ -52,7 +52,7 @@ QVariant displayOf(const QueueItem &item, int column)
     case StatusColumn:
         return isStalled(item) ? QStringLiteral("응답 없음") : statusText(item.status);
     case NameColumn:
-        return item.name;
+        return nameText(item);
     case CodecColumn:
     case ResolutionColumn:
     case LengthColumn:
@@ -78,7 +78,9 @@ QVariant toolTipOf(const QueueItem &item, int column)
                                   "있습니다.");
         break;
     case NameColumn:
-        return item.path;
+        return item.ownSettings
+                   ? item.path + QStringLiteral("\n이 파일만의 인코딩 설정으로 변환합니다.")
+                   : item.path;
     case CodecColumn:
     case ResolutionColumn:
     case LengthColumn:
@@ -120,6 +122,11 @@ SubtitleState subtitleStateFor(const SideCarSubtitles &sideCars)
         s.tone = Tone::Good;
     }
     return s;
+}
+
+QString nameText(const QueueItem &item)
+{
+    return item.ownSettings ? QStringLiteral("[개별 설정] ") + item.name : item.name;
 }
 
 QString statusText(QueueStatus status)
@@ -396,6 +403,15 @@ void QueueModel::setSubtitle(quint64 id, const SubtitleState &subtitle)
     if (!item)
         return;
     item->subtitle = subtitle;
+    rowChanged(id);
+}
+
+void QueueModel::setOwnSettings(quint64 id, const std::optional<ConversionSettings> &settings)
+{
+    QueueItem *item = findMutable(id);
+    if (!item)
+        return;
+    item->ownSettings = settings;
     rowChanged(id);
 }
 

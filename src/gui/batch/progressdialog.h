@@ -25,7 +25,8 @@ public:
     void setFile(int index1, int total, const QString &name);
     void setFileProgress(int pct, const QString &speed, const QString &eta);
     void setOverall(int pct);
-    void setFinished(bool ok);
+    // The end: `title` says what happened; a complete batch fills both bars.
+    void setFinished(const QString &title, bool complete);
     void setPreview(const QImage &src, const QImage &enc);
 
     // Files running side by side, by id: every one is listed with its progress while more than

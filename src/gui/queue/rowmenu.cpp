@@ -1,5 +1,6 @@
 #include "gui/queue/rowmenu.h"
 
+#include "gui/app/platformtexts.h"
 #include "gui/appearance/icons.h"
 
 #include <QAction>
@@ -13,21 +14,23 @@ RowAction runRowMenu(QWidget *parent, const QPoint &globalPos, const RowMenuStat
     QMenu menu(parent);
     QHash<QAction *, RowAction> actions;
     const auto add = [&](RowAction action, const QString &text, const char *icon = nullptr) {
-        QAction *a = icon ? menu.addAction(QIcon(iconPath(QLatin1String(icon))), text)
-                          : menu.addAction(text);
+        QAction *a =
+            icon ? menu.addAction(toolIcon(QLatin1String(icon)), text) : menu.addAction(text);
         actions.insert(a, action);
         return a;
     };
     add(RowAction::AddFiles, QStringLiteral("파일 추가..."), "file-plus");
     menu.addSeparator();
     QAction *perFile = add(RowAction::PerFileSettings, QStringLiteral("이 파일만 인코딩 설정..."));
+    if (state.hasOwnSettings)
+        add(RowAction::ClearOwnSettings, QStringLiteral("개별 인코딩 설정 지우기"));
     QAction *subtitle = add(RowAction::ChooseSubtitle, QStringLiteral("자막 선택 (내장·외부)..."));
     if (state.offerLog)
         add(RowAction::ShowLog, QStringLiteral("실패 원인 보기 (로그)..."));
     menu.addSeparator();
     QAction *up = add(RowAction::MoveUp, QStringLiteral("위로"), "chevron-up");
     QAction *down = add(RowAction::MoveDown, QStringLiteral("아래로"), "chevron-down");
-    QAction *reveal = add(RowAction::Reveal, QStringLiteral("탐색기에서 위치 열기"));
+    QAction *reveal = add(RowAction::Reveal, revealInFileManagerText());
     menu.addSeparator();
     QAction *remove = add(RowAction::Remove, QStringLiteral("선택 제거"), "trash");
     add(RowAction::RemoveCompleted, QStringLiteral("완료된 파일 목록에서 제거"));

@@ -1,8 +1,10 @@
 #include "gui/window/mainwindow.h"
 
 #include "core/engine/batchsession.h"
+#include "core/engine/batchwords.h"
 #include "core/media/toolcheck.h"
 #include "core/queue/queuemodel.h"
+#include "gui/app/platformtexts.h"
 #include "gui/batch/progressdialog.h"
 #include "gui/settings/settingspanel.h"
 
@@ -44,9 +46,7 @@ void MainWindow::startBatch()
         startCheck->deleteLater();
         startCheck = nullptr;
         if (!available) {
-            QMessageBox::warning(this, QStringLiteral("Tovana"),
-                                 QStringLiteral("ffmpeg를 찾을 수 없습니다.\n프로그램 폴더에 "
-                                                "ffmpeg.exe가 있어야 합니다 (배포본에 포함)."));
+            QMessageBox::warning(this, QStringLiteral("Tovana"), missingFfmpegText());
             return;
         }
         startChecked();
@@ -70,6 +70,7 @@ void MainWindow::startChecked()
     delete session;
     delete progressDialog;
     session = new BatchSession(queueModel, mediaProbe, this);
+    session->setMachineSupport(machine);
     progressDialog = new ProgressDialog(this);
     BatchRunner *runner = session->batchRunner();
     connect(runner, &BatchRunner::fileStarted, this, &MainWindow::onFileStarted);
@@ -111,13 +112,11 @@ void MainWindow::onFileFinished(quint64 id)
 
 void MainWindow::onBatchFinished(const BatchSummary &summary)
 {
-    progressDialog->setFinished(summary.ok());
-    if (summary.ok()) {
+    const BatchEndWords words = batchEndWords(summary);
+    progressDialog->setFinished(words.title, words.complete);
+    if (words.complete)
         progressBar->setValue(100);
-        progressBar->setFormat(QStringLiteral("인코딩 완료"));
-    } else {
-        progressBar->setFormat(QStringLiteral("일부 파일 실패 — 목록 확인"));
-    }
+    progressBar->setFormat(words.bar);
 }
 
 void MainWindow::showPreviewFrame(quint64 id, const QByteArray &jpeg)

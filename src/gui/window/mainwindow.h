@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings/ffmpegargs.h"
+
 #include <QMainWindow>
 #include <QPoint>
 #include <QString>
@@ -34,8 +36,9 @@ public:
     MainWindow();
     ~MainWindow() override;
 
-    // Queue (queueactions.cpp). Files whose names cannot be opened are told about, in a box
-    // when the one path given is such a file, otherwise in the status bar.
+    // Queue (queueactions.cpp). A file already queued is not added again; the status bar says
+    // how many were left out. Files whose names cannot be opened are told about too, in a box
+    // when the one path given is such a file.
     void addPath(const QString &path);
     void addPaths(const QStringList &paths);
 
@@ -60,6 +63,7 @@ private:
     void showAbout();
     void browseOutputDir();
     void checkHardwareEncoders();
+    void offerDeinterlace(quint64 id);
 
     // Queue (queueactions.cpp)
     void addFiles();
@@ -70,10 +74,10 @@ private:
     void removeCompleted();
     void clearQueue();
     void reportKeptRunning(int running);
-    void reportUnreadableNames(int count, const QString &onlyPath);
 
     // Row menu and per-file choices (rowactions.cpp)
     void showRowMenu(const QPoint &pos);
+    void editOwnSettings();
     void showFailureLog(int row);
     void showSelectedInFileManager();
     void chooseSubtitleTrack();
@@ -97,11 +101,13 @@ private:
     BatchSession *session = nullptr;
     ToolCheck *startCheck = nullptr; // the ffmpeg check of a batch about to start
     ProgressDialog *progressDialog = nullptr;
+    // Both stay null in a build without the updater.
     Updater *updater = nullptr;
     QAction *checkUpdatesAction = nullptr;
     QueueView *queueView = nullptr;
     SettingsPanel *settingsPanel = nullptr;
     QVariantMap baselineSnapshot;
+    MachineSupport machine; // what the background checks found
     QLineEdit *outputDirEdit = nullptr;
     QCheckBox *sameFolderCheck = nullptr;
     QProgressBar *progressBar = nullptr;

@@ -1,6 +1,9 @@
 #include "gui/window/mainwindow.h"
 
 #include "core/common/constants.h"
+#include "core/common/dialogfolders.h"
+#include "core/engine/outputnames.h"
+#include "core/queue/newfiles.h"
 #include "core/queue/queuefiles.h"
 #include "core/queue/queuemodel.h"
 #include "gui/queue/queueview.h"
@@ -21,29 +24,43 @@ namespace tovana {
 
 namespace {
 
-QString videoFileFilter()
+QString patternsOf(const QStringList &extensions)
 {
     QStringList patterns;
-    for (const QString &ext : videoExtensions)
+    for (const QString &ext : extensions)
         patterns << QStringLiteral("*.") + ext;
-    return QStringLiteral("영상 파일 (") + patterns.join(QLatin1Char(' ')) +
-           QStringLiteral(");;모든 파일 (*.*)");
+    return patterns.join(QLatin1Char(' '));
+}
+
+QString videoFileFilter()
+{
+    return QStringLiteral("영상 파일 (%1);;오디오 파일 (%2);;모든 파일 (*.*)")
+        .arg(patternsOf(videoExtensions), patternsOf(audioExtensions));
 }
 
 } // namespace
 
 void MainWindow::addFiles()
 {
-    addPaths(QFileDialog::getOpenFileNames(this, QStringLiteral("영상 파일 선택"), QString(),
-                                           videoFileFilter()));
+    const QStringList paths = QFileDialog::getOpenFileNames(
+        this, QStringLiteral("영상 파일 선택"), dialogStartFolder(DialogPurpose::AddFiles),
+        videoFileFilter());
+    if (paths.isEmpty())
+        return;
+    rememberDialogFolder(DialogPurpose::AddFiles, QFileInfo(paths.first()).absolutePath());
+    addPaths(paths);
 }
 
 void MainWindow::addFolder()
 {
-    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("폴더 선택"),
-                                                          QString(), QFileDialog::ShowDirsOnly);
-    if (!dir.isEmpty())
-        addPath(dir);
+    const QString dir = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("폴더 선택"), dialogStartFolder(DialogPurpose::AddFolder),
+        QFileDialog::ShowDirsOnly);
+    if (dir.isEmpty())
+        return;
+    // Next time the chosen folder shows among its neighbours.
+    rememberDialogFolder(DialogPurpose::AddFolder, QFileInfo(dir).absolutePath());
+    addPath(dir);
 }
 
 void MainWindow::addPath(const QString &path)
@@ -53,34 +70,39 @@ void MainWindow::addPath(const QString &path)
 
 void MainWindow::addPaths(const QStringList &paths)
 {
+    QList<QueueFile> candidates;
     int unreadable = 0;
     for (const QString &path : paths) {
         int leftOut = 0;
-        queueModel->append(queueFilesFor(path, &leftOut));
+        candidates += queueFilesFor(path, &leftOut);
         unreadable += leftOut;
     }
-    const bool onePathLeftOut =
-        paths.size() == 1 && unreadable == 1 && !QFileInfo(paths.first()).isDir();
-    reportUnreadableNames(unreadable, onePathLeftOut ? paths.first() : QString());
-}
-
-void MainWindow::reportUnreadableNames(int count, const QString &onlyPath)
-{
-    if (count < 1)
-        return;
-    if (!onlyPath.isEmpty()) {
+    if (unreadable == 1 && paths.size() == 1 && !QFileInfo(paths.first()).isDir()) {
         QMessageBox::warning(
             this, QStringLiteral("Tovana"),
             QStringLiteral("이 파일은 이름을 읽을 수 없어 추가하지 못했습니다.\n%1\n\n"
                            "이름에 UTF-8로 읽을 수 없는 글자가 있습니다. 파일 이름을 "
                            "바꾼 뒤 다시 추가하세요.")
-                .arg(QDir::toNativeSeparators(onlyPath)));
+                .arg(QDir::toNativeSeparators(paths.first())));
         return;
     }
-    statusBar()->showMessage(QStringLiteral("이름을 읽을 수 없는 파일 %1개는 추가하지 못했습니다 "
-                                            "(UTF-8이 아닌 이름). 이름을 바꾼 뒤 다시 추가하세요.")
-                                 .arg(count),
-                             10000);
+    QStringList notes;
+    if (!candidates.isEmpty()) {
+        QSet<QString> queued;
+        for (int row = 0; row < queueModel->count(); ++row)
+            queued.insert(fileIdentity(queueModel->at(row).path));
+        const FilesToAdd adding = withoutQueued(candidates, queued);
+        queueModel->append(adding.files);
+        if (const QString note = addedFilesText(int(adding.files.size()), adding.alreadyQueued);
+            !note.isEmpty())
+            notes << note;
+    }
+    if (unreadable > 0)
+        notes << QStringLiteral("이름을 읽을 수 없는 파일 %1개는 추가하지 못했습니다 (UTF-8이 아닌 "
+                                "이름). 이름을 바꾼 뒤 다시 추가하세요.")
+                     .arg(unreadable);
+    if (!notes.isEmpty())
+        statusBar()->showMessage(notes.join(QLatin1Char(' ')), unreadable > 0 ? 10000 : 8000);
 }
 
 void MainWindow::updateQueueState()
@@ -136,7 +158,8 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 void MainWindow::dropEvent(QDropEvent *event)
 {
     QStringList paths;
-    for (const QUrl &url : event->mimeData()->urls()) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    for (const QUrl &url : urls) {
         if (const QString path = url.toLocalFile(); !path.isEmpty())
             paths << path;
     }

@@ -20,8 +20,8 @@ class QueueFilesTest : public QObject {
 
 private slots:
     // Qt cannot open a name that is not valid UTF-8 (Qt 6 reads file names as UTF-8 whatever the
-    // locale): such videos are counted as left out, never dropped silently; a name that is valid
-    // UTF-8 is queued, even one holding U+FFFD itself.
+    // locale): such videos and sound files are counted as left out, never dropped silently; a name
+    // that is valid UTF-8 is queued, even one holding U+FFFD itself.
     void namesQtCannotOpenAreCounted()
     {
         QTemporaryDir local;
@@ -29,14 +29,15 @@ private slots:
         QVERIFY(raw.make("ok.mp4"));
         QVERIFY(raw.make("\xFF\xFE.mp4"));
         QVERIFY(raw.make("b\xFF.MKV"));
+        QVERIFY(raw.make("sound \xFF.mp3"));
         QVERIFY(raw.make("not a video \xFE.txt"));
         QVERIFY(raw.make("folder \xFF.mp4", true));
         QVERIFY(raw.make("real \xEF\xBF\xBD.avi"));
         int leftOut = -1;
         QCOMPARE(names(queueFilesFor(local.path(), &leftOut)),
                  (QStringList{"ok.mp4", "real \uFFFD.avi"}));
-        QCOMPARE(leftOut, 2);
-        QCOMPARE(undecodableVideoCount(local.path()), 2);
+        QCOMPARE(leftOut, 3);
+        QCOMPARE(undecodableMediaCount(local.path()), 3);
 
         // One such file handed over by itself (a drop, the command line) arrives decoded, its
         // bad bytes replaced: it names nothing.
@@ -56,8 +57,14 @@ private slots:
         QTest::addColumn<QStringList>("queued"); // resulting file names
         QTest::newRow("upper-case extension")
             << QStringList{"clip.MP4"} << QStringList{"clip.MP4"} << QStringList{"clip.MP4"};
-        QTest::newRow("audio file ignored")
-            << QStringList{"clip.mp3"} << QStringList{"clip.mp3"} << QStringList{};
+        // Sound files convert with the audio settings.
+        QTest::newRow("sound files queued")
+            << QStringList{"a.mp3", "b.M4A", "c.flac", "d.wav", "e.ogg", "f.opus", "g.aiff"}
+            << QStringList{"a.mp3", "b.M4A", "c.flac", "d.wav", "e.ogg", "f.opus", "g.aiff"}
+            << QStringList{"a.mp3", "b.M4A", "c.flac", "d.wav", "e.ogg", "f.opus"};
+        QTest::newRow("folder: sound files beside videos")
+            << QStringList{"s/b.mp3", "s/a.mkv", "s/c.txt"} << QStringList{"s"}
+            << QStringList{"a.mkv", "b.mp3"};
         QTest::newRow("no extension ignored")
             << QStringList{"README"} << QStringList{"README"} << QStringList{};
         QTest::newRow("missing path ignored")

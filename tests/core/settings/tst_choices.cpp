@@ -1,3 +1,4 @@
+#include "core/settings/compat.h"
 #include "core/settings/ffmpegargs.h"
 #include "core/settings/snapshot.h"
 #include "support/core/fixtures.h"
@@ -8,6 +9,13 @@
 #include <QTemporaryDir>
 
 using namespace tovana;
+
+// The software item names the encoders it stands for on this platform.
+#ifdef Q_OS_WIN
+const QString softwareEncoderLabel = QStringLiteral("소프트웨어 (OpenH264·SVT)");
+#else
+const QString softwareEncoderLabel = QStringLiteral("소프트웨어 (x264·x265)");
+#endif
 
 using S = ConversionSettings;
 
@@ -55,7 +63,7 @@ private slots:
                                 << QStringList{"H.264", "H.265", "VP9", "AV1",
                                                "복사 (재인코딩 없음)"};
         QTest::newRow("encoder") << "encoder" << choiceLabels(videoEncoderChoices)
-                                 << QStringList{"소프트웨어 (OpenH264·SVT)", "NVIDIA NVENC (GPU)",
+                                 << QStringList{softwareEncoderLabel, "NVIDIA NVENC (GPU)",
                                                 "Intel QuickSync (QSV)", "AMD AMF (VCE)"};
         QTest::newRow("resolution")
             << "resolution" << choiceLabels(resolutionChoices)
@@ -109,6 +117,9 @@ private slots:
                                  << QStringList{"맑은 고딕", "나눔고딕", "본고딕", "Noto Sans"};
         QTest::newRow("subSize") << "subSize" << choiceLabels(subtitleSizeChoices)
                                  << QStringList{"20", "24", "28", "32", "40"};
+        QTest::newRow("rotateMode")
+            << "rotateMode" << choiceLabels(rotateModeChoices)
+            << QStringList{"90° 시계 방향", "90° 반시계 방향", "180°", "좌우 뒤집기"};
     }
     void labels()
     {
@@ -144,7 +155,7 @@ private slots:
             if (c.width > 0) {
                 QCOMPARE(QString::fromUtf8(c.label),
                          QStringLiteral("%1 x %2").arg(c.width).arg(c.height));
-                QCOMPARE(vf, QStringLiteral("scale=%1:%2").arg(c.width).arg(c.height));
+                QCOMPARE(vf, QStringLiteral("scale=%1:%2,setsar=1").arg(c.width).arg(c.height));
             } else {
                 QVERIFY2(vf.isEmpty(), c.label);
             }
@@ -188,13 +199,15 @@ private slots:
             s.resolution = Resolution::R720;
             s.resizeFilter = ResizeFilter(i);
             const QString flags = *c.flags ? QStringLiteral(":flags=") + c.flags : QString();
-            QCOMPARE(valueOf(argsOf(s), "-vf"), "scale=1280:720" + flags);
+            QCOMPARE(valueOf(argsOf(s), "-vf"), "scale=1280:720" + flags + ",setsar=1");
         }
+        // The first font is the platform's own Korean font where it is not installed.
         for (int i = 0; i < choiceCount(subtitleFontChoices); ++i) {
             S s;
             s.subFont = SubtitleFont(i);
+            const char *name = i == 0 ? defaultSubtitleFont : subtitleFontChoices[i].label;
             QVERIFY(subtitleStyle(s).startsWith(QStringLiteral("force_style=FontName=") +
-                                                subtitleFontChoices[i].label + "\\,"));
+                                                QString::fromUtf8(name) + "\\,"));
         }
         for (int i = 0; i < choiceCount(subtitleSizeChoices); ++i) {
             S s;
