@@ -18,6 +18,7 @@ class JobProcess;
 struct BatchSummary {
     int converted = 0;
     int failed = 0;
+    int skipped = 0; // left out: their outputs exist and are kept
     bool canceled = false;
     bool ok() const { return !canceled && failed == 0; }
 };
@@ -38,15 +39,25 @@ public:
 
     // Runs the files in this order; the first fileStarted may come before this returns. Once.
     void start(const QList<quint64> &order, int concurrency, Prepare prepare);
+    // Files left out of the batch before it started, as the summary counts them.
+    void countSkipped(int files) { summary.skipped = files; }
     // A length known before the file starts weighs it in the overall percentage.
     void setDuration(quint64 id, double seconds);
     // Takes a file that has not started out of the batch.
     bool drop(quint64 id);
     // The files that have not started follow this order.
     void reorder(const QList<quint64> &order);
+    // Cancelling works while paused too.
     void cancel();
+    // Every running ffmpeg (and the preview) stands still and no file starts until resumed; the
+    // batch still runs. Paused time counts in no speed or remaining time.
+    void pause();
+    void resume();
+    // Previews are taken only while on (they are on from the start).
+    void setPreviewEnabled(bool on);
 
     bool isRunning() const { return started && !ended; }
+    bool isPaused() const { return paused; }
     // The running file the preview follows: the one that started first.
     std::optional<quint64> followed() const;
 
@@ -56,12 +67,16 @@ signals:
     void overallProgress(int percent);
     void fileFinished(quint64 id, bool ok, const QString &errorLog);
     void finished(const tovana::BatchSummary &summary);
-    void previewFrame(quint64 id, const QByteArray &jpeg);
+    // Also once the batch ended: it leaves the paused state then.
+    void pausedChanged(bool paused);
+    // The source frame (JPEG) and the same moment as the job encodes it (PNG); see FrameGrabber.
+    void previewFrame(quint64 id, const QByteArray &source, const QByteArray &encoded);
 
 private:
     struct Active {
         int ordinal = 0;               // 1 for the first file started
         JobProcess *process = nullptr; // null while its job is being made
+        std::optional<EncodeJob> held; // made while paused: starts on resume
         double done = 0;
     };
 
@@ -82,6 +97,8 @@ private:
     BatchSummary summary;
     bool started = false;
     bool ended = false;
+    bool paused = false;
+    bool previewOn = true;
     FrameGrabber *grabber = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "core/engine/batchsession.h"
 
+#include "core/engine/outputfiles.h"
+
 #include "core/media/mediaprobe.h"
 #include "core/queue/queuemodel.h"
 
@@ -14,10 +16,9 @@ BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent
             [this](quint64 id, int percent, const QString &speed, const QString &eta) {
                 this->queue->setProgress(id, percent, speed, eta);
             });
-    connect(runner, &BatchRunner::fileFinished, this,
-            [this](quint64 id, bool ok, const QString &log) {
-                this->queue->setFinished(id, ok, log);
-            });
+    connect(
+        runner, &BatchRunner::fileFinished, this,
+        [this](quint64 id, bool ok, const QString &log) { this->queue->setFinished(id, ok, log); });
     connect(runner, &BatchRunner::finished, this, [this] { awaitingProbe.clear(); });
 
     connect(queue, &QAbstractItemModel::rowsAboutToBeRemoved, this,
@@ -30,14 +31,13 @@ BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent
             });
     connect(queue, &QAbstractItemModel::rowsMoved, this,
             [this] { runner->reorder(this->queue->ids()); });
-    connect(probe, &MediaProbe::finished, this,
-            [this](quint64 id, const MediaProbeResult &result) {
-                if (!plannedIndex.contains(id))
-                    return;
-                runner->setDuration(id, result.info.duration);
-                if (const BatchRunner::Ready ready = awaitingProbe.take(id))
-                    ready(makeJob(planned.at(plannedIndex.value(id)), result.info.duration));
-            });
+    connect(probe, &MediaProbe::finished, this, [this](quint64 id, const MediaProbeResult &result) {
+        if (!plannedIndex.contains(id))
+            return;
+        runner->setDuration(id, result.info.duration);
+        if (const BatchRunner::Ready ready = awaitingProbe.take(id))
+            ready(makeJob(planned.at(plannedIndex.value(id)), result.info.duration));
+    });
 }
 
 void BatchSession::start(const ConversionSettings &settings, const OutputOptions &output,
@@ -50,19 +50,22 @@ void BatchSession::start(const ConversionSettings &settings, const OutputOptions
     planned = planOutputs(items, settings, output, existing);
     QList<quint64> order;
     for (int i = 0; i < planned.size(); ++i) {
-        const quint64 id = planned.at(i).id;
+        const PlannedFile &file = planned.at(i);
+        const quint64 id = file.id;
         plannedIndex.insert(id, i);
-        if (planned.at(i).skip) {
+        if (file.skip) {
             queue->setStatus(id, QueueStatus::Skipped);
             continue;
         }
         order << id;
-        queue->setStatus(id, QueueStatus::Waiting);
+        queue->setPlanned(id, partialOutputPath(file.output, id));
         if (const QueueItem *item = queue->find(id); item && item->probe == ProbeState::Probed)
             runner->setDuration(id, item->media.duration);
     }
     // The files of the batch are probed before anything else that is still waiting.
     probe->prioritise(order);
+    runner->countSkipped(int(planned.size() - order.size()));
+    emit aboutToRun();
     runner->start(order, concurrentFiles(settings),
                   [this](quint64 id, const BatchRunner::Ready &ready) { prepare(id, ready); });
 }

@@ -25,10 +25,18 @@ public:
     void start(const ConversionSettings &settings, const OutputOptions &output,
                ExistingOutputs existing = ExistingOutputs::Overwrite);
     void cancel() { runner->cancel(); }
+    void pause() { runner->pause(); }
+    void resume() { runner->resume(); }
     bool isRunning() const { return runner->isRunning(); }
+    bool isPaused() const { return runner->isPaused(); }
 
     BatchRunner *batchRunner() const { return runner; }
     const QList<PlannedFile> &files() const { return planned; }
+
+signals:
+    // Every row of the batch is set (waiting or skipped, and where its file will be written);
+    // nothing has started yet.
+    void aboutToRun();
 
 private:
     void prepare(quint64 id, const BatchRunner::Ready &ready);

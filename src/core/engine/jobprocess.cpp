@@ -1,6 +1,7 @@
 #include "core/engine/jobprocess.h"
 
 #include "core/engine/outputfiles.h"
+#include "core/engine/processcontrol.h"
 #include "core/engine/progress.h"
 #include "core/media/tools.h"
 
@@ -43,6 +44,7 @@ void JobProcess::start()
 {
     process = new QProcess(this);
     process->setProcessChannelMode(QProcess::SeparateChannels);
+    setChildProcessPolicy(process, false);
     if (!encodeJob.workDir.isEmpty())
         process->setWorkingDirectory(encodeJob.workDir);
     connect(process, &QProcess::readyReadStandardOutput, this, &JobProcess::readProgress);
@@ -54,10 +56,30 @@ void JobProcess::start()
 
 void JobProcess::kill()
 {
+    paused = false;
     if (process && process->state() != QProcess::NotRunning) {
         process->kill();
         process->waitForFinished(killWaitMs);
     }
+}
+
+bool JobProcess::pause()
+{
+    if (paused || done || !process || process->state() == QProcess::NotRunning ||
+        !suspendProcess(process->processId()))
+        return false;
+    paused = true;
+    pauseClock.start();
+    return true;
+}
+
+bool JobProcess::resume()
+{
+    if (!paused || !process || process->state() == QProcess::NotRunning)
+        return false;
+    paused = false;
+    pausedSec += pauseClock.nsecsElapsed() / 1e9;
+    return resumeProcess(process->processId());
 }
 
 void JobProcess::readProgress()
@@ -68,8 +90,9 @@ void JobProcess::readProgress()
     for (const ProgressState &report : reports) {
         positionSec = report.positionSec;
         lastSpeed = report.lastSpeed;
-        emit progress(filePercent(positionSec, encodeJob.duration), lastSpeed,
-                      remainingTimeText(positionSec, encodeJob.duration, lastSpeed));
+        const QString speed = speedExcludingPauses(lastSpeed, positionSec, pausedSec);
+        emit progress(filePercent(positionSec, encodeJob.duration), speed,
+                      remainingTimeText(positionSec, encodeJob.duration, speed));
     }
     positionSec = state.positionSec;
     lastSpeed = state.lastSpeed;
@@ -98,10 +121,11 @@ void JobProcess::onError(QProcess::ProcessError error)
         return;
     // A process that never ran sends no end: report it once control is back in the event loop
     // (start() may still be on the stack).
-    const QString log = tr("ffmpeg를 실행할 수 없습니다: %1\n%2")
-                            .arg(QDir::toNativeSeparators(process->program()),
-                                 process->errorString());
-    QMetaObject::invokeMethod(this, [this, log] { finish(false, log); }, Qt::QueuedConnection);
+    const QString log =
+        tr("ffmpeg를 실행할 수 없습니다: %1\n%2")
+            .arg(QDir::toNativeSeparators(process->program()), process->errorString());
+    QMetaObject::invokeMethod(
+        this, [this, log] { finish(false, log); }, Qt::QueuedConnection);
 }
 
 void JobProcess::finish(bool ok, const QString &log)
@@ -109,6 +133,7 @@ void JobProcess::finish(bool ok, const QString &log)
     if (done)
         return;
     done = true;
+    paused = false;
     if (encodeJob.partial.isEmpty()) {
         emit finished(ok, log);
         return;

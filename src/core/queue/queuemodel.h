@@ -54,12 +54,14 @@ public:
 
     // Adds the files at the end, in one insertion; returns their new ids.
     QList<quint64> append(const QList<QueueFile> &files);
+    // Adds items kept from an earlier run (their ids are replaced by new ones), in one insertion.
+    QList<quint64> appendItems(QList<QueueItem> items);
 
     int count() const { return int(items.size()); }
     const QueueItem &at(int row) const { return items[std::size_t(row)]; }
-    int rowOf(quint64 id) const;            // -1 when the id is not queued
+    int rowOf(quint64 id) const;             // -1 when the id is not queued
     const QueueItem *find(quint64 id) const; // null when the id is not queued
-    QList<quint64> ids() const;             // in queue order
+    QList<quint64> ids() const;              // in queue order
 
     // Swaps the row with its neighbour above (-1) or below (+1).
     bool move(int row, int delta);
@@ -69,6 +71,8 @@ public:
     int clear();
 
     void setStatus(quint64 id, QueueStatus status);
+    // Waiting in a batch that writes the file at `partial` until it is complete.
+    void setPlanned(quint64 id, const QString &partial);
     void setProgress(quint64 id, int percent, const QString &speed, const QString &eta);
     void setFinished(quint64 id, bool ok, const QString &failureLog);
     void setProbeResult(quint64 id, const MediaProbeResult &result);

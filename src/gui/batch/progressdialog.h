@@ -27,6 +27,8 @@ public:
     void setOverall(int pct);
     void setFinished(bool ok);
     void setPreview(const QImage &src, const QImage &enc);
+    // The batch stands still (the button then offers to go on) or runs.
+    void setPaused(bool paused);
 
     // Files running side by side, by id: every one is listed with its progress while more than
     // one runs; the followed one (the preview's) also fills the lines above.
@@ -37,6 +39,10 @@ public:
 
 signals:
     void canceled();
+    // The pause button: `pause` true to stand still, false to go on.
+    void pauseRequested(bool pause);
+    // The preview switched on or off.
+    void previewToggled(bool on);
 
 private:
     void chooseMode(int mode);
@@ -70,7 +76,9 @@ private:
     QProgressBar *overallBar = nullptr;
     QProgressBar *fileBar = nullptr;
     QPushButton *closeButton = nullptr;
+    QPushButton *pauseButton = nullptr;
     bool finished = false;
+    bool paused = false;
 };
 
 } // namespace tovana

@@ -232,6 +232,7 @@ private slots:
         QFile::remove(bad);
         QVERIFY(test::makeClip(bad, 2.0));
         QPointer<BatchSession> firstSession = p.session();
+        test::answerNextMessageBox(QStringLiteral("덮어쓰기")); // the first run's outputs
         p.startBatch();
         QTRY_VERIFY(!first);
         QVERIFY(!firstSession);
