@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <filesystem>
@@ -91,6 +92,7 @@ QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSe
     if (existing == ExistingOutputs::Rename)
         names.avoidExistingFiles();
     QList<PlannedFile> files;
+    QHash<QString, int> firstWithOutput; // output identity -> the file that writes it first
     for (const QueueItem &item : items) {
         PlannedFile file;
         file.id = item.id;
@@ -99,9 +101,19 @@ QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSe
         file.settings = item.ownSettings.value_or(settings);
         const QString dir = options.sameFolder ? QFileInfo(item.path).absolutePath() : folder;
         file.output = names.take(item.path, dir, outputExtension(file.settings));
-        const bool onDisk = QFileInfo::exists(file.output);
-        file.skip = onDisk && existing == ExistingOutputs::Skip;
-        file.replaceExisting = onDisk && existing == ExistingOutputs::Overwrite;
+        const QString identity = fileIdentity(file.output);
+        if (const auto first = firstWithOutput.constFind(identity);
+            first != firstWithOutput.cend()) {
+            // A file queued twice writes the same output again: by then the file there is this
+            // batch's own.
+            file.skip = files.at(*first).skip;
+            file.replaceExisting = true;
+        } else {
+            firstWithOutput.insert(identity, int(files.size()));
+            const bool onDisk = QFileInfo::exists(file.output);
+            file.skip = onDisk && existing == ExistingOutputs::Skip;
+            file.replaceExisting = onDisk && existing == ExistingOutputs::Overwrite;
+        }
         files.append(file);
     }
     return files;

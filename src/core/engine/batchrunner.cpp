@@ -45,19 +45,28 @@ void BatchRunner::setDuration(quint64 id, double seconds)
 
 bool BatchRunner::drop(quint64 id)
 {
-    const auto it = active.find(id);
-    const bool beingMade = it != active.end() && !it->process;
-    if (!pending.removeOne(id) && !beingMade)
-        return false;
-    if (beingMade)
-        active.erase(it); // its job arrives later and is thrown away
-    plan.removeOne(id);
-    if (isRunning()) {
+    return drop(QList<quint64>{id}) == 1;
+}
+
+int BatchRunner::drop(const QList<quint64> &ids)
+{
+    int dropped = 0;
+    for (quint64 id : ids) {
+        const auto it = active.find(id);
+        const bool beingMade = it != active.end() && !it->process;
+        if (!pending.removeOne(id) && !beingMade)
+            continue;
+        if (beingMade)
+            active.erase(it); // its job arrives later and is thrown away
+        plan.removeOne(id);
+        ++dropped;
+    }
+    if (dropped > 0 && isRunning()) {
         fill();
         reportOverall();
         endIfDone();
     }
-    return true;
+    return dropped;
 }
 
 void BatchRunner::reorder(const QList<quint64> &order)

@@ -45,6 +45,9 @@ public:
     void setDuration(quint64 id, double seconds);
     // Takes a file that has not started out of the batch.
     bool drop(quint64 id);
+    // Takes several out at once, before any place they free is filled (so none of them gets
+    // it); returns how many were still waiting.
+    int drop(const QList<quint64> &ids);
     // The files that have not started follow this order.
     void reorder(const QList<quint64> &order);
     // Cancelling works while paused too.

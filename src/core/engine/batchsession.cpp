@@ -5,6 +5,8 @@
 #include "core/media/mediaprobe.h"
 #include "core/queue/queuemodel.h"
 
+#include <utility>
+
 namespace tovana {
 
 BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent)
@@ -21,14 +23,20 @@ BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent
         [this](quint64 id, bool ok, const QString &log) { this->queue->setFinished(id, ok, log); });
     connect(runner, &BatchRunner::finished, this, [this] { awaitingProbe.clear(); });
 
+    // The files leave the batch together once their rows are gone: a place one of them frees
+    // goes to none of the others, and the next file's start changes the queue only after the
+    // removal.
     connect(queue, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex &, int first, int last) {
                 for (int row = first; row <= last; ++row) {
-                    const quint64 id = this->queue->at(row).id;
-                    awaitingProbe.remove(id);
-                    runner->drop(id);
+                    leaving << this->queue->at(row).id;
+                    awaitingProbe.remove(leaving.last());
                 }
             });
+    connect(queue, &QAbstractItemModel::rowsRemoved, this, [this] {
+        const QList<quint64> gone = std::exchange(leaving, {});
+        runner->drop(gone);
+    });
     connect(queue, &QAbstractItemModel::rowsMoved, this,
             [this] { runner->reorder(this->queue->ids()); });
     connect(probe, &MediaProbe::finished, this, [this](quint64 id, const MediaProbeResult &result) {

@@ -47,6 +47,7 @@ private:
     QList<PlannedFile> planned;
     QHash<quint64, int> plannedIndex;
     QHash<quint64, BatchRunner::Ready> awaitingProbe;
+    QList<quint64> leaving; // ids of the rows being removed
 };
 
 } // namespace tovana

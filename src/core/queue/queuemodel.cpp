@@ -232,6 +232,8 @@ QList<quint64> QueueModel::appendItems(QList<QueueItem> restored)
 
 int QueueModel::rowOf(quint64 id) const
 {
+    if (indexStale)
+        reindex();
     return rowById.value(id, -1);
 }
 
@@ -284,10 +286,10 @@ void QueueModel::removeWhere(const std::function<bool(const QueueItem &)> &drop)
             --begin;
         beginRemoveRows({}, begin, end);
         items.erase(items.begin() + begin, items.begin() + end + 1);
+        indexStale = true;
         endRemoveRows();
         end = begin - 1;
     }
-    reindex();
 }
 
 int QueueModel::remove(const QList<int> &rows)
@@ -320,8 +322,9 @@ int QueueModel::clear()
     return running;
 }
 
-void QueueModel::reindex()
+void QueueModel::reindex() const
 {
+    indexStale = false;
     rowById.clear();
     rowById.reserve(count());
     for (int row = 0; row < count(); ++row)

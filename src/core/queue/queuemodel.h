@@ -81,11 +81,14 @@ public:
 private:
     QueueItem *findMutable(quint64 id);
     void rowChanged(quint64 id);
-    void reindex();
+    void reindex() const;
     void removeWhere(const std::function<bool(const QueueItem &)> &drop);
 
     std::vector<QueueItem> items;
-    QHash<quint64, int> rowById;
+    // Rebuilt on the next look-up after rows went, so a removal in many runs stays linear and
+    // whoever follows each run still finds the rows where they are.
+    mutable QHash<quint64, int> rowById;
+    mutable bool indexStale = false;
     quint64 nextId = 1;
 };
 

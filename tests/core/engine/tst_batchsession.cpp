@@ -1,10 +1,9 @@
 #include "core/engine/batchsession.h"
-#include "core/media/mediaprobe.h"
-#include "core/queue/queuemodel.h"
+#include "support/core/batchharness.h"
 #include "support/core/fixtures.h"
+#include "support/core/mediacheck.h"
 #include "support/core/sandbox.h"
 
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace tovana;
@@ -21,35 +20,210 @@ class BatchSessionTest : public QObject {
             qWarning("cannot make %s", qPrintable(path));
         return path;
     }
+    QString freshOut(const QString &name)
+    {
+        const QString out = dir.filePath(name);
+        QDir(out).removeRecursively();
+        return out;
+    }
+    static bool sameLength(const QString &a, const QString &b)
+    {
+        const double da = test::probeDuration(a), db = test::probeDuration(b);
+        if (da > 0 && qAbs(da - db) < 0.15)
+            return true;
+        qWarning("%s: %g s, %s: %g s", qPrintable(a), da, qPrintable(b), db);
+        return false;
+    }
 
 private slots:
-    void parallelBatchConvertsEveryFile()
+    void convertsEveryFile_data()
     {
-        QueueModel model;
-        MediaProbe probe;
-        connectProbe(&model, &probe);
-        for (const char *name : {"a.mkv", "b, c.mov", "한글 이름.mp4"})
-            model.append(queueFilesFor(clip(QString::fromUtf8(name))));
-        BatchSession session(&model, &probe);
-        ConversionSettings settings;
-        settings.concurrent = Concurrency::Three;
-        OutputOptions output;
-        output.folder = dir.filePath("out");
-        QVERIFY(prepareOutputFolder(output).isEmpty());
-        QSignalSpy finished(session.batchRunner(), &BatchRunner::finished);
-        QSignalSpy started(session.batchRunner(), &BatchRunner::fileStarted);
-        session.start(settings, output);
-        QVERIFY(finished.wait(60000));
-        QCOMPARE(started.size(), 3);
-        const auto summary = finished.first().first().value<BatchSummary>();
-        QVERIFY(summary.ok());
-        for (int row = 0; row < model.count(); ++row)
-            QCOMPARE(model.at(row).status, QueueStatus::Done);
-        QVERIFY(QFileInfo::exists(dir.filePath("out/a.mp4")));
-        QVERIFY(QFileInfo::exists(dir.filePath("out/b, c.mp4")));
-        QVERIFY(QFileInfo::exists(dir.filePath("out/한글 이름.mp4")));
+        QTest::addColumn<Concurrency>("concurrent");
+        QTest::addColumn<int>("files");
+        QTest::newRow("one at a time") << Concurrency::One << 1;
+        QTest::newRow("two at once") << Concurrency::Two << 2;
+        QTest::newRow("three at once") << Concurrency::Three << 3;
+        QTest::newRow("four at once") << Concurrency::Four << 4;
+    }
+    void convertsEveryFile()
+    {
+        QFETCH(Concurrency, concurrent);
+        QFETCH(int, files);
+        const QStringList inputs{clip("a.mp4"), clip("한글 이름 클립.mkv", 3.0), clip("b, c.mov"),
+                                 clip("d.mkv", 1.0), clip("e.mp4")};
+        const QStringList outputs{"a.mp4", "한글 이름 클립.mp4", "b, c.mp4", "d.mp4", "e.mp4"};
+        const QString out = freshOut("out");
+        test::BatchHarness b;
+        const QList<quint64> ids = b.add(inputs);
+        // Lengths known ahead: files start in queue order and weigh by length.
+        QVERIFY(b.waitForProbes());
+        b.settings.concurrent = concurrent;
+        b.output.folder = out;
+        QVERIFY(b.start());
+        QVERIFY(b.session()->isRunning());
+        // The first files start before start() returns.
+        QStringList statuses(files, "인코딩");
+        while (statuses.size() < inputs.size())
+            statuses << "대기";
+        QCOMPARE(b.column(StatusColumn), statuses);
+        QCOMPARE(b.session()->files().size(), inputs.size());
+
+        // A file queued while the batch runs waits for the next one.
+        b.add({clip("late.mp4")});
+        QVERIFY(b.waitForEnd());
+        QCOMPARE(b.started, ids);
+        QCOMPARE(b.totals, QList<int>(inputs.size(), int(inputs.size())));
+        QCOMPARE(b.mostRunning, files);
+        QVERIFY(b.summary->ok());
+        QCOMPARE(b.summary->converted, int(inputs.size()));
+        QCOMPARE(b.overall.last(), 100);
+        QVERIFY2(std::is_sorted(b.overall.cbegin(), b.overall.cend()),
+                 qPrintable(QString::number(b.overall.size())));
+        for (int row = 0; row < inputs.size(); ++row) {
+            QCOMPARE(b.text(row, StatusColumn), QString("완료"));
+            QCOMPARE(b.tone(row, StatusColumn), int(Tone::Good));
+            QCOMPARE(b.text(row, ProgressColumn), QString("100%"));
+            QVERIFY(b.failureLog(row).isEmpty());
+            QVERIFY(sameLength(out + "/" + outputs[row], inputs[row]));
+        }
+        QCOMPARE(b.text(5, StatusColumn), QString("대기"));
         // Outputs appear under their names only complete: no partial file is left beside them.
-        QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden).size(), 3);
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), inputs.size());
+        QVERIFY(!b.session()->isRunning());
+    }
+
+    void corruptInputFailsWithItsLog()
+    {
+        const QString bad = dir.filePath("in/broken.mp4");
+        QVERIFY(test::writeFileOfSize(bad, 4096));
+        test::BatchHarness b;
+        b.add({clip("a.mp4"), bad, clip("b, c.mov")});
+        b.output.folder = freshOut("out-corrupt");
+        QVERIFY(b.start());
+        QVERIFY(b.waitForEnd());
+        QCOMPARE(b.column(StatusColumn), (QStringList{"완료", "실패", "완료"}));
+        QCOMPARE(b.column(ProgressColumn), (QStringList{"100%", "실패", "100%"}));
+        QCOMPARE(b.tone(0, StatusColumn), int(Tone::Good));
+        QCOMPARE(b.tone(1, StatusColumn), int(Tone::Bad));
+        QCOMPARE(b.model.data(b.model.index(1, StatusColumn), Qt::ToolTipRole).toString(),
+                 QString("우클릭 → 실패 원인 보기"));
+        QVERIFY2(b.failureLog(1).contains("broken.mp4"), qPrintable(b.failureLog(1)));
+        QCOMPARE(b.summary->failed, 1);
+        QCOMPARE(b.summary->converted, 2);
+        QVERIFY(!b.summary->ok());
+
+        // Mended and run again: every row starts over, and the failure's log and tip go.
+        QFile::remove(bad);
+        QVERIFY(test::makeClip(bad, 2.0));
+        QVERIFY(b.start());
+        QCOMPARE(b.text(1, StatusColumn), QString("대기"));
+        QCOMPARE(b.text(1, ProgressColumn), QString("0%"));
+        QCOMPARE(b.tone(1, StatusColumn), int(Tone::Plain));
+        QVERIFY(b.failureLog(1).isEmpty());
+        QVERIFY(b.waitForEnd());
+        QVERIFY(b.summary->ok());
+        QCOMPARE(b.column(StatusColumn), (QStringList{"완료", "완료", "완료"}));
+        QCOMPARE(b.tone(1, StatusColumn), int(Tone::Good));
+        QVERIFY(b.failureLog(1).isEmpty());
+        QVERIFY(!b.model.data(b.model.index(1, StatusColumn), Qt::ToolTipRole).isValid());
+    }
+
+    void cancelDuringTheFirstOfTwo()
+    {
+        const QString out = freshOut("out-cancel");
+        test::BatchHarness b;
+        b.add({clip("long.mp4", 6.0), clip("a.mp4")});
+        b.output.folder = out;
+        QVERIFY(b.start());
+        QVERIFY(b.waitForStarted(1));
+        b.session()->cancel(); // the kill's end is handled before cancel() returns
+        QVERIFY(b.summary);
+        QVERIFY(b.summary->canceled);
+        QCOMPARE(b.column(StatusColumn), (QStringList{"실패", "대기"}));
+        QCOMPARE(b.text(1, ProgressColumn), QString("0%"));
+        QVERIFY(!b.session()->isRunning());
+        QTest::qWait(300);
+        QCOMPARE(b.text(1, StatusColumn), QString("대기"));
+        QCOMPARE(b.started.size(), 1);
+        QVERIFY(!QFileInfo::exists(out + "/a.mp4"));
+    }
+
+    void sameNameGetsEnc()
+    {
+        const QString input = clip("same.mkv");
+        const qint64 size = QFileInfo(input).size();
+        test::BatchHarness b;
+        b.add({input});
+        b.output.sameFolder = true;
+        b.settings.container = Container::Mkv;
+        QVERIFY(b.start());
+        QVERIFY(b.waitForEnd());
+        QCOMPARE(b.text(0, StatusColumn), QString("완료"));
+        QVERIFY(QFileInfo::exists(dir.filePath("in/same_enc.mkv")));
+        QCOMPARE(QFileInfo(input).size(), size);
+        QFile::remove(dir.filePath("in/same_enc.mkv"));
+    }
+
+    void audioOnlyExtensions_data()
+    {
+        QTest::addColumn<AudioCodec>("acodec");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("MP3") << AudioCodec::Mp3 << "mp3";
+        QTest::newRow("FLAC") << AudioCodec::Flac << "flac";
+        QTest::newRow("AAC") << AudioCodec::Aac << "m4a";
+    }
+    void audioOnlyExtensions()
+    {
+        QFETCH(AudioCodec, acodec);
+        QFETCH(QString, extension);
+        const QString out = freshOut("out-audio");
+        test::BatchHarness b;
+        b.add({clip("a.mp4")});
+        b.output.folder = out;
+        b.settings.extract = ExtractMode::AudioOnly;
+        b.settings.acodec = acodec;
+        QVERIFY(b.start());
+        QVERIFY(b.waitForEnd());
+        QCOMPARE(b.text(0, StatusColumn), QString("완료"));
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{"a." + extension});
+        QVERIFY(qAbs(test::probeDuration(out + "/a." + extension) - 2.0) < 0.15);
+        QCOMPARE(test::probeValues({"-show_entries", "stream=codec_type", out + "/a." + extension}),
+                 QString("audio"));
+    }
+
+    void twoInputsOneNameAreNumbered()
+    {
+        const QString mkv = clip("twin.mkv", 2.0);
+        const QString mov = clip("twin.mov", 3.0);
+        const QString out = freshOut("out-twins");
+        test::BatchHarness b;
+        b.add({mkv, mov, mkv}); // queued twice: one input, one output
+        b.output.folder = out;
+        QVERIFY(b.start());
+        QVERIFY(b.waitForEnd());
+        QVERIFY(b.summary->ok());
+        QCOMPARE(QDir(out).entryList(QDir::Files), (QStringList{"twin.mp4", "twin_2.mp4"}));
+        QVERIFY(sameLength(out + "/twin.mp4", mkv));
+        QVERIFY(sameLength(out + "/twin_2.mp4", mov));
+    }
+
+    void trimmedJobReachesTheEnd()
+    {
+        const QString out = freshOut("out-trim");
+        test::BatchHarness b;
+        const quint64 id = b.add({clip("long.mp4", 6.0)}).first();
+        b.output.folder = out;
+        b.settings.trim = TrimMode::Segment;
+        b.settings.trimStart = "00:00:04";
+        QVERIFY(b.start());
+        QVERIFY(b.waitForEnd());
+        QCOMPARE(b.text(0, StatusColumn), QString("완료"));
+        QVERIFY(qAbs(test::probeDuration(out + "/long.mp4") - 2.0) < 0.15);
+        // Measured against the two-second segment, not the six-second file (which stops at 33%).
+        const QList<int> seen = b.percents.value(id);
+        QVERIFY(!seen.isEmpty());
+        const int best = *std::max_element(seen.cbegin(), seen.cend());
+        QVERIFY2(best >= 90, qPrintable(QString::number(best)));
     }
 };
 

@@ -1,0 +1,123 @@
+#include "core/media/tools.h"
+#include "support/core/batchharness.h"
+#include "support/core/faketool.h"
+#include "support/core/fixtures.h"
+#include "support/core/sandbox.h"
+
+#include <QTemporaryDir>
+
+using namespace tovana;
+
+// A batch that starts while the files' lengths are still being probed. The stand-in ffprobe
+// only delays or hangs; the conversions use the real ffmpeg.
+class BatchProbeTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QTemporaryDir tools;
+    QString a, b;
+
+    void fakeProbe(const QByteArray &script)
+    {
+        QVERIFY(test::writeFakeTool(tools.path(), "ffprobe", script));
+        setToolDirectory(tools.path());
+    }
+    QString cell(const test::BatchHarness &h, int row, int column, int role)
+    {
+        return h.model.data(h.model.index(row, column), role).toString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        a = dir.filePath("a.mp4");
+        b = dir.filePath("b.mkv");
+        QVERIFY(test::makeClip(a, 2.0));
+        QVERIFY(test::makeClip(b, 2.0));
+    }
+    void cleanup() { setToolDirectory({}); }
+
+    void fileWaitsForItsProbe()
+    {
+        fakeProbe("sleep 1\nexec ffprobe \"$@\"");
+        test::BatchHarness h;
+        const quint64 id = h.add({a}).first();
+        h.output.folder = dir.filePath("out-wait");
+        QVERIFY(h.start());
+        QVERIFY(h.started.isEmpty());
+        QCOMPARE(h.text(0, StatusColumn), QString("대기"));
+        QVERIFY(h.waitForStarted(1));
+        // It starts once its length is known, and its progress is measured against it.
+        QCOMPARE(h.model.at(0).probe, ProbeState::Probed);
+        QCOMPARE(h.text(0, LengthColumn), QString("00:00:02"));
+        QVERIFY(h.waitForEnd());
+        QCOMPARE(h.text(0, StatusColumn), QString("완료"));
+        const QList<int> seen = h.percents.value(id);
+        QVERIFY2(std::any_of(seen.cbegin(), seen.cend(), [](int p) { return p > 0; }),
+                 qPrintable(QString::number(seen.size())));
+    }
+
+    void hangingProbeIsEndedAndTheFileStillConverts()
+    {
+        fakeProbe("exec sleep 30");
+        test::BatchHarness h(4, 500);
+        const quint64 id = h.add({a}).first();
+        h.output.folder = dir.filePath("out-hang");
+        QVERIFY(h.start());
+        QVERIFY(h.waitForStarted(1, 10000));
+        QCOMPARE(h.model.at(0).probe, ProbeState::Failed);
+        QCOMPARE(h.text(0, LengthColumn), QString("-"));
+        QCOMPARE(cell(h, 0, LengthColumn, Qt::ToolTipRole),
+                 QString("영상 정보를 읽는 시간이 초과되었습니다."));
+        QVERIFY(h.waitForEnd());
+        // Of unknown length: 0% until done, then done.
+        const QList<int> seen = h.percents.value(id);
+        QVERIFY(!seen.isEmpty());
+        QVERIFY(std::all_of(seen.cbegin(), seen.cend(), [](int p) { return p == 0; }));
+        QCOMPARE(h.text(0, StatusColumn), QString("완료"));
+        QCOMPARE(h.text(0, ProgressColumn), QString("100%"));
+        QVERIFY(QFileInfo::exists(dir.filePath("out-hang/a.mp4")));
+    }
+
+    void fileRemovedWhileItsProbeRunsLeavesTheBatch()
+    {
+        fakeProbe("sleep 1\nexec ffprobe \"$@\"");
+        test::BatchHarness h;
+        const QList<quint64> ids = h.add({a, b});
+        h.output.folder = dir.filePath("out-removed");
+        QVERIFY(h.start());
+        QCOMPARE(h.model.remove({0}), 0); // a waits for its probe, it is not running
+        QVERIFY(!h.probe.isPending(ids[0]));
+        QVERIFY(h.waitForEnd());
+        QCOMPARE(h.started, QList<quint64>{ids[1]});
+        QCOMPARE(h.totals, QList<int>{1});
+        QVERIFY(h.summary->ok());
+        QCOMPARE(h.column(StatusColumn), QStringList{"완료"});
+        QCOMPARE(QDir(dir.filePath("out-removed")).entryList(QDir::Files), QStringList{"b.mp4"});
+    }
+
+    // The file waiting for its probe and the next one go together: the place the first frees
+    // must not go to the second while it is leaving.
+    void filesRemovedTogetherWithOneWaitingForItsProbe()
+    {
+        fakeProbe("case \"$7\" in *a.mp4) sleep 1 ;; esac\nexec ffprobe \"$@\"");
+        const QString c = dir.filePath("c.mov");
+        QVERIFY(test::makeClip(c, 1.0));
+        test::BatchHarness h;
+        const QList<quint64> ids = h.add({a, b, c});
+        QVERIFY(QTest::qWaitFor([&] { return h.probe.pendingCount() == 1; }, 10000));
+        QCOMPARE(h.model.at(0).probe, ProbeState::Pending);
+        h.output.folder = dir.filePath("out-together");
+        QVERIFY(h.start());
+        QVERIFY(h.started.isEmpty());
+        QCOMPARE(h.model.remove({0, 1}), 0);
+        QCOMPARE(h.model.ids(), QList<quint64>{ids[2]});
+        QVERIFY(h.waitForEnd());
+        QCOMPARE(h.started, QList<quint64>{ids[2]});
+        QCOMPARE(h.totals, QList<int>{1});
+        QCOMPARE(h.column(StatusColumn), QStringList{"완료"});
+        QCOMPARE(QDir(dir.filePath("out-together")).entryList(QDir::Files), QStringList{"c.mp4"});
+    }
+};
+
+TOVANA_CORE_TEST_MAIN(BatchProbeTest)
+#include "tst_batchprobe.moc"

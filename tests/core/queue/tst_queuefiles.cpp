@@ -1,0 +1,164 @@
+#include "core/queue/queuefiles.h"
+#include "core/queue/queueitem.h"
+#include "support/core/fixtures.h"
+#include "support/core/sandbox.h"
+
+#include <QTemporaryDir>
+
+using namespace tovana;
+
+class QueueFilesTest : public QObject {
+    Q_OBJECT
+
+    static QStringList names(const QList<QueueFile> &files)
+    {
+        QStringList out;
+        for (const QueueFile &f : files)
+            out << QFileInfo(f.path).fileName();
+        return out;
+    }
+
+private slots:
+    void additions_data()
+    {
+        QTest::addColumn<QStringList>("files");  // created inside the folder
+        QTest::addColumn<QStringList>("added");  // paths handed to queueFilesFor, in turn
+        QTest::addColumn<QStringList>("queued"); // resulting file names
+        QTest::newRow("upper-case extension")
+            << QStringList{"clip.MP4"} << QStringList{"clip.MP4"} << QStringList{"clip.MP4"};
+        QTest::newRow("audio file ignored")
+            << QStringList{"clip.mp3"} << QStringList{"clip.mp3"} << QStringList{};
+        QTest::newRow("no extension ignored")
+            << QStringList{"README"} << QStringList{"README"} << QStringList{};
+        QTest::newRow("missing path ignored")
+            << QStringList{} << QStringList{"gone.mp4"} << QStringList{};
+        QTest::newRow("folder: direct videos only, by name")
+            << QStringList{"f/b.mkv", "f/a.webm", "f/b.txt", "f/sub/c.mp4", "f/.hidden.mp4"}
+            << QStringList{"f"} << QStringList{"a.webm", "b.mkv"};
+        QTest::newRow("folder named like a video")
+            << QStringList{"d.mp4/x.avi"} << QStringList{"d.mp4"} << QStringList{"x.avi"};
+        QTest::newRow("empty folder")
+            << QStringList{"e/notes.txt"} << QStringList{"e"} << QStringList{};
+        QTest::newRow("same file twice")
+            << QStringList{"twice.mov"} << QStringList{"twice.mov", "twice.mov"}
+            << QStringList{"twice.mov", "twice.mov"};
+        QTest::newRow("gif counts as video")
+            << QStringList{"anim.gif"} << QStringList{"anim.gif"} << QStringList{"anim.gif"};
+    }
+    void additions()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, queued);
+        QTemporaryDir local;
+        for (const QString &f : files) {
+            QDir().mkpath(QFileInfo(local.filePath(f)).path());
+            QVERIFY(test::writeFileOfSize(local.filePath(f), 10));
+        }
+        QList<QueueFile> all;
+        for (const QString &a : added)
+            all += queueFilesFor(local.filePath(a));
+        QCOMPARE(names(all), queued);
+        for (const QueueFile &f : all) {
+            QVERIFY(QFileInfo(f.path).isAbsolute());
+            QVERIFY(QFileInfo(f.path).isFile());
+            QCOMPARE(f.size, qint64(10));
+        }
+    }
+
+    void relativePathsBecomeAbsolute()
+    {
+        QTemporaryDir local;
+        QVERIFY(QDir(local.path()).mkdir("in"));
+        QVERIFY(test::writeFileOfSize(local.filePath("in/a.mkv"), 3));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(local.path()));
+        const QList<QueueFile> file = queueFilesFor("in/a.mkv");
+        const QList<QueueFile> folder = queueFilesFor("in");
+        QDir::setCurrent(before);
+        QCOMPARE(file.size(), 1);
+        QCOMPARE(file.first().path, local.filePath("in/a.mkv"));
+        QCOMPARE(folder.size(), 1);
+        QCOMPARE(folder.first().path, local.filePath("in/a.mkv"));
+    }
+
+    void sizeTextBoundary_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << qint64(0) << "0 MB";
+        QTest::newRow("one byte short") << qint64(1048575) << "0 MB";
+        QTest::newRow("one MiB") << qint64(1048576) << "1 MB";
+        QTest::newRow("large") << qint64(5) * 1024 * 1048576 + 7 << "5120 MB";
+    }
+    void sizeTextBoundary()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(sizeText(bytes), text);
+    }
+
+    // The same search whether the video comes alone or with its whole folder.
+    void sideCars_data()
+    {
+        QTest::addColumn<bool>("viaFolder");
+        QTest::addColumn<QString>("video");
+        QTest::addColumn<QStringList>("beside");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("first");
+        for (bool viaFolder : {false, true}) {
+            const char *how = viaFolder ? "folder" : "file";
+            QTest::addRow("%s: srt before ass", how)
+                << viaFolder << "name.mp4" << QStringList{"name.ass", "name.srt"} << "SRT · ASS"
+                << "name.srt";
+            QTest::addRow("%s: smi first of all", how)
+                << viaFolder << "v.mkv" << QStringList{"v.sub", "v.smi", "v.vtt"}
+                << "SMI · VTT · SUB"
+                << "v.smi";
+            QTest::addRow("%s: only last extension dropped", how)
+                << viaFolder << "holiday.final.mp4"
+                << QStringList{"holiday.final.ssa", "holiday.ssa"} << "SSA"
+                << "holiday.final.ssa";
+            QTest::addRow("%s: other stems ignored", how)
+                << viaFolder << "a.mp4" << QStringList{"ab.srt", "a.mp4.srt"} << "없음"
+                << "";
+        }
+    }
+    void sideCars()
+    {
+        QFETCH(bool, viaFolder);
+        QFETCH(QString, video);
+        QFETCH(QStringList, beside);
+        QFETCH(QString, text);
+        QFETCH(QString, first);
+        QTemporaryDir local;
+        QVERIFY(test::writeFileOfSize(local.filePath(video), 1));
+        for (const QString &s : beside)
+            QVERIFY(test::writeFileOfSize(local.filePath(s), 1));
+        const QList<QueueFile> files =
+            queueFilesFor(viaFolder ? local.path() : local.filePath(video));
+        QCOMPARE(files.size(), 1);
+        const SubtitleState cell = subtitleStateFor(files.first().sideCars);
+        QCOMPARE(cell.text, text);
+        QCOMPARE(cell.path, first.isEmpty() ? QString() : local.filePath(first));
+        QCOMPARE(cell.tone, first.isEmpty() ? Tone::Muted : Tone::Good);
+        QVERIFY(!cell.track);
+        QVERIFY(!cell.off);
+    }
+
+    void sideCarsFoundWhenAddingAFolder()
+    {
+        QTemporaryDir local;
+        for (const char *f : {"name.mp4", "name.ass", "name.srt", "other.mkv", "other.MKV.srt"})
+            QVERIFY(test::writeFileOfSize(local.filePath(f), 1));
+        const QList<QueueFile> files = queueFilesFor(local.path());
+        QCOMPARE(names(files), (QStringList{"name.mp4", "other.mkv"}));
+        QCOMPARE(files[0].sideCars.extensions, (QStringList{"SRT", "ASS"}));
+        QCOMPARE(files[0].sideCars.firstPath, QDir(local.path()).absoluteFilePath("name.srt"));
+        QVERIFY(files[1].sideCars.extensions.isEmpty());
+        QVERIFY(files[1].sideCars.firstPath.isEmpty());
+    }
+};
+
+TOVANA_CORE_TEST_MAIN(QueueFilesTest)
+#include "tst_queuefiles.moc"

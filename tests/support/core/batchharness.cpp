@@ -1,0 +1,107 @@
+#include "support/core/batchharness.h"
+
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+
+namespace tovana::test {
+
+BatchHarness::BatchHarness(int probeParallel, int probeTimeoutMs)
+    : probe(nullptr, probeParallel, probeTimeoutMs)
+{
+    connectProbe(&model, &probe);
+}
+
+BatchHarness::~BatchHarness() = default;
+
+QList<quint64> BatchHarness::add(const QStringList &paths)
+{
+    QList<QueueFile> files;
+    for (const QString &path : paths)
+        files += queueFilesFor(path);
+    return model.append(files);
+}
+
+bool BatchHarness::waitForProbes(int timeoutMs)
+{
+    return QTest::qWaitFor([this] { return probe.pendingCount() == 0; }, timeoutMs);
+}
+
+BatchSession *BatchHarness::start()
+{
+    if (const QString problem = prepareOutputFolder(output); !problem.isEmpty()) {
+        qWarning("%s", qPrintable(problem));
+        return nullptr;
+    }
+    current.reset();
+    summary.reset();
+    overall.clear();
+    started.clear();
+    totals.clear();
+    percents.clear();
+    mostRunning = running = 0;
+    current = std::make_unique<BatchSession>(&model, &probe);
+    BatchRunner *runner = current->batchRunner();
+    QObject::connect(runner, &BatchRunner::finished, runner,
+                     [this](const BatchSummary &s) { summary = s; });
+    QObject::connect(runner, &BatchRunner::overallProgress, runner,
+                     [this](int percent) { overall << percent; });
+    QObject::connect(runner, &BatchRunner::fileStarted, runner, [this](quint64 id, int, int total) {
+        started << id;
+        totals << total;
+        mostRunning = std::max(mostRunning, ++running);
+    });
+    QObject::connect(runner, &BatchRunner::fileFinished, runner, [this] { --running; });
+    QObject::connect(runner, &BatchRunner::fileProgress, runner,
+                     [this](quint64 id, int percent) { percents[id] << percent; });
+    current->start(settings, output);
+    return current.get();
+}
+
+bool BatchHarness::waitForEnd(int timeoutMs)
+{
+    return QTest::qWaitFor([this] { return summary.has_value(); }, timeoutMs);
+}
+
+bool BatchHarness::waitForStarted(int count, int timeoutMs)
+{
+    if (started.size() >= count)
+        return true;
+    if (!current)
+        return false;
+    QEventLoop loop;
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    QObject::connect(current->batchRunner(), &BatchRunner::fileStarted, &loop,
+                     [this, count, &loop] {
+                         if (started.size() >= count)
+                             loop.quit();
+                     });
+    loop.exec();
+    return started.size() >= count;
+}
+
+QString BatchHarness::text(int row, int column) const
+{
+    return model.data(model.index(row, column)).toString();
+}
+
+int BatchHarness::tone(int row, int column) const
+{
+    return model.data(model.index(row, column), ToneRole).toInt();
+}
+
+QString BatchHarness::failureLog(int row) const
+{
+    return model.data(model.index(row, StatusColumn), FailureLogRole).toString();
+}
+
+QStringList BatchHarness::column(int column) const
+{
+    QStringList texts;
+    for (int row = 0; row < model.count(); ++row)
+        texts << text(row, column);
+    return texts;
+}
+
+} // namespace tovana::test

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/engine/batchsession.h"
+#include "core/media/mediaprobe.h"
+#include "core/queue/queuemodel.h"
+
+#include <QAbstractItemModelTester>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace tovana::test {
+
+// A queue with its background probe and the batches run over it, as the window composes them,
+// and what the batch reported.
+class BatchHarness {
+public:
+    explicit BatchHarness(int probeParallel = MediaProbe::defaultParallelProbes(),
+                          int probeTimeoutMs = MediaProbe::defaultTimeoutMs);
+    ~BatchHarness();
+
+    QueueModel model;
+    QAbstractItemModelTester modelTester{&model,
+                                         QAbstractItemModelTester::FailureReportingMode::QtTest};
+    MediaProbe probe;
+    ConversionSettings settings;
+    OutputOptions output;
+
+    // Queues the files (or folders) as the window adds them; returns the new ids.
+    QList<quint64> add(const QStringList &paths);
+    bool waitForProbes(int timeoutMs = 20000);
+
+    // Starts a batch in a new session (the earlier one goes) with `settings` and `output`, once
+    // the output folder is ready as the window makes it; null when it cannot be.
+    BatchSession *start();
+    BatchSession *session() const { return current.get(); }
+    bool waitForEnd(int timeoutMs = 60000);
+    // Returns right after the `count`th file started, before anything else happens.
+    bool waitForStarted(int count, int timeoutMs = 20000);
+
+    // What the batch reported.
+    std::optional<BatchSummary> summary;
+    QList<int> overall;
+    QList<quint64> started; // in the order they started
+    QList<int> totals;      // the batch size each start announced
+    int mostRunning = 0;    // files converting at the same time, at most
+    QHash<quint64, QList<int>> percents;
+
+    QString text(int row, int column) const;
+    int tone(int row, int column) const;
+    QString failureLog(int row) const;
+    QStringList column(int column) const;
+
+private:
+    std::unique_ptr<BatchSession> current;
+    int running = 0;
+};
+
+} // namespace tovana::test
