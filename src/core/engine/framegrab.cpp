@@ -89,12 +89,15 @@ void FrameGrabber::grab()
     const std::optional<GrabTarget> next = target();
     if (!next)
         return;
-    grabId = next->id;
     const QString slot = QString::number(next->slot);
-    sourceJpeg = folder->filePath(QStringLiteral("source-%1.jpg").arg(slot));
-    encodedPng = folder->filePath(QStringLiteral("encoded-%1.png").arg(slot));
+    const QString source = folder->filePath(QStringLiteral("source-%1.jpg").arg(slot));
     const PreviewCommand command = previewCommand(
-        next->job, next->position, sourceJpeg, folder->filePath(QStringLiteral("encoded-") + slot));
+        next->job, next->position, source, folder->filePath(QStringLiteral("encoded-") + slot));
+    if (command.args.isEmpty())
+        return; // nothing to take it from
+    grabId = next->id;
+    sourceJpeg = source;
+    encodedPng = folder->filePath(QStringLiteral("encoded-%1.png").arg(slot));
     encodedFile = command.encodedFile;
     copiesVideo = command.copiesVideo;
     run(command.args, next->job.workDir, &FrameGrabber::grabEnded);

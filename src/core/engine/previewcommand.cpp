@@ -31,11 +31,15 @@ PreviewCommand previewCommand(const EncodeJob &job, double positionSec, const QS
     if (inputAt < 0 || inputAt + 1 >= args.size())
         return command;
 
-    // Options before the input (decoding choices) stay; the job's "-y" is ours too.
+    // Options before the input (decoding choices) stay; the job's "-y" is ours too, and one
+    // frame is not read at any pace.
     QStringList input;
     for (qsizetype i = 0; i < inputAt; ++i) {
-        if (args.at(i) != QLatin1String("-y"))
-            input << args.at(i);
+        const QString &option = args.at(i);
+        if (option == QLatin1String("-readrate"))
+            ++i;
+        else if (option != QLatin1String("-y") && option != QLatin1String("-re"))
+            input << option;
     }
     // Between the input and the output path: the job's output options.
     QStringList output;
