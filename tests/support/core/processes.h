@@ -42,7 +42,8 @@ inline std::optional<ProcessInfo> processInfo(qint64 pid)
     return info;
 }
 
-// The living children of `parent` whose program name ends with `program`.
+// The living children of `parent` whose program (or script, run by its interpreter) ends with
+// `program`.
 inline QList<ProcessInfo> childProcesses(qint64 parent, const QString &program)
 {
     QList<ProcessInfo> found;
@@ -52,8 +53,11 @@ inline QList<ProcessInfo> childProcesses(qint64 parent, const QString &program)
         if (!number)
             continue;
         const std::optional<ProcessInfo> info = processInfo(pid);
-        if (info && info->parent == parent && info->state != 'Z' && !info->arguments.isEmpty() &&
-            info->arguments.first().endsWith(program))
+        if (!info || info->parent != parent || info->state == 'Z')
+            continue;
+        const QStringList &args = info->arguments;
+        if ((!args.isEmpty() && args.at(0).endsWith(program)) ||
+            (args.size() > 1 && args.at(1).endsWith(program)))
             found << *info;
     }
     return found;
