@@ -60,6 +60,14 @@ private slots:
         QTest::newRow("copied video: the source is the output")
             << jobWith(QStringList{"-c:v", "copy"} + audio) << 3.0
             << seekInput("3.000") + sourceOutput << "" << true;
+        EncodeJob paced = jobWith(video);
+        paced.args =
+            QStringList{"-y", "-re", "-readrate", "1", "-hwaccel", "auto"} + paced.args.mid(1);
+        QTest::newRow("decoding options stay, pacing goes")
+            << paced << 1.0
+            << QStringList{"-y", "-nostdin", "-hwaccel", "auto"} + seekInput("1.000").mid(2) +
+                   sourceOutput + video + encodedTail
+            << "/t/enc.mp4" << false;
         EncodeJob broken;
         broken.args = QStringList{"-y", "-i"};
         QTest::newRow("no input") << broken << 1.0 << QStringList{} << "" << false;
