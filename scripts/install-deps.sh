@@ -4,7 +4,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-image-formats-plugins qt6-qpa-plugins
-  libgl-dev libsodium-dev ffmpeg fonts-noto-cjk dbus-daemon
+  libgl-dev libsodium-dev ffmpeg fonts-noto-cjk dbus-daemon qt6-translations-l10n
+  appstream desktop-file-utils
+  parallel rsync openssh-client openssh-server
 )
 missing=()
 for p in "${packages[@]}"; do

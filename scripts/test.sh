@@ -3,6 +3,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/install-deps.sh"
-"$here/build.sh"
+# Asked for explicitly, so a folder once configured without them gets them back.
+"$here/build.sh" -DTOVANA_BUILD_TESTS=ON -DTOVANA_BUILD_BENCHMARKS=ON
 cd "$here/../${TOVANA_BUILD_DIR:-build}"
 ctest --output-on-failure --parallel "$(nproc)"

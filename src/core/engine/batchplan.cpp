@@ -92,7 +92,8 @@ QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSe
     if (existing == ExistingOutputs::Rename)
         names.avoidExistingFiles();
     QList<PlannedFile> files;
-    QHash<QString, int> firstWithOutput; // output identity -> the file that writes it first
+    // The namer gives a file queued twice the very same output text, and no other file that one.
+    QHash<QString, int> firstWithOutput; // output -> the file that writes it first
     for (const QueueItem &item : items) {
         PlannedFile file;
         file.id = item.id;
@@ -101,15 +102,14 @@ QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSe
         file.settings = item.ownSettings.value_or(settings);
         const QString dir = options.sameFolder ? QFileInfo(item.path).absolutePath() : folder;
         file.output = names.take(item.path, dir, outputExtension(file.settings));
-        const QString identity = fileIdentity(file.output);
-        if (const auto first = firstWithOutput.constFind(identity);
+        if (const auto first = firstWithOutput.constFind(file.output);
             first != firstWithOutput.cend()) {
             // A file queued twice writes the same output again: by then the file there is this
             // batch's own.
             file.skip = files.at(*first).skip;
             file.replaceExisting = true;
         } else {
-            firstWithOutput.insert(identity, int(files.size()));
+            firstWithOutput.insert(file.output, int(files.size()));
             const bool onDisk = QFileInfo::exists(file.output);
             file.skip = onDisk && existing == ExistingOutputs::Skip;
             file.replaceExisting = onDisk && existing == ExistingOutputs::Overwrite;

@@ -24,16 +24,8 @@ void BatchRunner::start(const QList<quint64> &order, int files, Prepare makeJob)
     concurrency = std::max(files, 1);
     plan = order;
     pending = order;
-    grabber = new FrameGrabber(this);
-    connect(grabber, &FrameGrabber::frame, this, &BatchRunner::previewFrame);
-    grabber->setEnabled(previewOn);
-    grabber->start([this]() -> std::optional<GrabTarget> {
-        const std::optional<quint64> id = followed();
-        if (!id)
-            return std::nullopt;
-        const Active &a = active.value(*id);
-        return GrabTarget{*id, a.ordinal - 1, a.process->job(), a.process->position()};
-    });
+    if (previewFrames)
+        startPreview();
     fill();
     endIfDone();
 }
@@ -116,7 +108,8 @@ void BatchRunner::pause()
         if (a.process)
             a.process->pause();
     }
-    grabber->pause();
+    if (grabber)
+        grabber->pause();
     emit pausedChanged(true);
 }
 
@@ -132,7 +125,8 @@ void BatchRunner::resume()
         else if (it->held)
             held << it.key();
     }
-    grabber->resume();
+    if (grabber)
+        grabber->resume();
     emit pausedChanged(false);
     for (quint64 id : std::as_const(held)) {
         const auto it = active.find(id);
@@ -143,11 +137,28 @@ void BatchRunner::resume()
     endIfDone();
 }
 
-void BatchRunner::setPreviewEnabled(bool on)
+void BatchRunner::setPreviewFrames(bool on)
 {
-    previewOn = on;
+    previewFrames = on;
     if (grabber)
         grabber->setEnabled(on);
+    else if (on && isRunning())
+        startPreview();
+}
+
+void BatchRunner::startPreview()
+{
+    grabber = new FrameGrabber(this);
+    connect(grabber, &FrameGrabber::frame, this, &BatchRunner::previewFrame);
+    grabber->start([this]() -> std::optional<GrabTarget> {
+        const std::optional<quint64> id = followed();
+        if (!id)
+            return std::nullopt;
+        const Active &a = active.value(*id);
+        return GrabTarget{*id, a.ordinal - 1, a.process->job(), a.process->position()};
+    });
+    if (paused)
+        grabber->pause();
 }
 
 std::optional<quint64> BatchRunner::followed() const

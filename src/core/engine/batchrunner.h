@@ -56,8 +56,9 @@ public:
     // batch still runs. Paused time counts in no speed or remaining time.
     void pause();
     void resume();
-    // Previews are taken only while on (they are on from the start).
-    void setPreviewEnabled(bool on);
+    // Whether preview frames of the followed file are taken: on unless turned off, before the
+    // start (a program that shows none saves the extra ffmpeg runs) or while the batch runs.
+    void setPreviewFrames(bool on);
 
     bool isRunning() const { return started && !ended; }
     bool isPaused() const { return paused; }
@@ -83,6 +84,7 @@ private:
         double done = 0;
     };
 
+    void startPreview();
     void fill();
     void launch(quint64 id, const EncodeJob &job);
     void onFinished(quint64 id, bool ok, const QString &log);
@@ -101,7 +103,7 @@ private:
     bool started = false;
     bool ended = false;
     bool paused = false;
-    bool previewOn = true;
+    bool previewFrames = true;
     FrameGrabber *grabber = nullptr;
 };
 

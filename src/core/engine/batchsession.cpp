@@ -74,7 +74,7 @@ void BatchSession::start(const ConversionSettings &settings, const OutputOptions
     probe->prioritise(order);
     runner->countSkipped(int(planned.size() - order.size()));
     emit aboutToRun();
-    runner->start(order, concurrentFiles(settings),
+    runner->start(order, concurrency.value_or(concurrentFiles(settings)),
                   [this](quint64 id, const BatchRunner::Ready &ready) { prepare(id, ready); });
 }
 

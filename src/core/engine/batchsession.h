@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <optional>
 
 namespace tovana {
 
@@ -24,6 +25,9 @@ public:
     // exists are handled as `existing` says (a skipped file shows "건너뜀").
     void start(const ConversionSettings &settings, const OutputOptions &output,
                ExistingOutputs existing = ExistingOutputs::Overwrite);
+    // Encodes at once instead of the settings' own number (the command line offers more than the
+    // window's four). Before start().
+    void setConcurrency(int files) { concurrency = files; }
     void cancel() { runner->cancel(); }
     void pause() { runner->pause(); }
     void resume() { runner->resume(); }
@@ -48,6 +52,7 @@ private:
     QHash<quint64, int> plannedIndex;
     QHash<quint64, BatchRunner::Ready> awaitingProbe;
     QList<quint64> leaving; // ids of the rows being removed
+    std::optional<int> concurrency;
 };
 
 } // namespace tovana

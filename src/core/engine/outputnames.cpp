@@ -30,8 +30,11 @@ QString fileIdentity(const QString &path, const QString &baseDir)
 
 OutputNamer::OutputNamer(const QStringList &inputs)
 {
-    for (const QString &input : inputs)
-        inputIds.insert(fileIdentity(input));
+    for (const QString &input : inputs) {
+        const QString id = fileIdentity(input);
+        inputIds.insert(id);
+        identityOfInput.insert(input, id);
+    }
 }
 
 bool OutputNamer::isTaken(const QString &output, const QString &outputId,
@@ -48,14 +51,17 @@ bool OutputNamer::isTaken(const QString &output, const QString &outputId,
 QString OutputNamer::take(const QString &input, const QString &dir, const QString &extension,
                           const QString &baseDir)
 {
-    const QString inputId = fileIdentity(input);
+    const auto known = identityOfInput.constFind(input);
+    const QString inputId = known != identityOfInput.cend() ? *known : fileIdentity(input);
     QString output = plainOutputPath(input, dir, extension);
-    if (fileIdentity(output, baseDir) == inputId)
+    QString outputId = fileIdentity(output, baseDir);
+    if (outputId == inputId) {
         output = dir + QLatin1Char('/') + QFileInfo(input).completeBaseName() +
                  QStringLiteral("_enc.") + extension;
+        outputId = fileIdentity(output, baseDir);
+    }
 
     const QString stem = output.chopped(extension.size() + 1);
-    QString outputId = fileIdentity(output, baseDir);
     for (int n = 2; isTaken(output, outputId, inputId); ++n) {
         output = QStringLiteral("%1_%2.%3").arg(stem).arg(n).arg(extension);
         outputId = fileIdentity(output, baseDir);

@@ -37,7 +37,8 @@ private:
 
     bool avoidExisting = false;
     QSet<QString> inputIds;
-    QHash<QString, QString> ownerOfOutput; // output identity -> identity of its input
+    QHash<QString, QString> identityOfInput; // the identities worked out once, by input path
+    QHash<QString, QString> ownerOfOutput;   // output identity -> identity of its input
 };
 
 } // namespace tovana

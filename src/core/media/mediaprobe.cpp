@@ -2,6 +2,8 @@
 
 #include "core/media/tools.h"
 
+#include <QElapsedTimer>
+#include <QMetaObject>
 #include <QProcess>
 #include <QSet>
 #include <QThread>
@@ -11,6 +13,11 @@
 namespace tovana {
 
 namespace {
+
+// Starting a process returns once the system has made it, which takes milliseconds on a busy
+// machine. Past this much time spent starting, the next probes wait for the event loop's next
+// turn, so a folder added at once does not freeze the window.
+constexpr qint64 startBudgetNanos = 10'000'000;
 
 QString firstLine(const QByteArray &text)
 {
@@ -111,10 +118,22 @@ bool MediaProbe::isPending(quint64 id) const
 
 void MediaProbe::startMore()
 {
-    if (starting)
+    if (starting || startPosted)
         return; // a failed start reports from inside start(); the outer loop goes on
     starting = true;
     while (int(running.size()) < parallel && !waiting.empty()) {
+        if (startingNanos >= startBudgetNanos) {
+            startPosted = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    startPosted = false;
+                    startingNanos = 0;
+                    startMore();
+                },
+                Qt::QueuedConnection);
+            break;
+        }
         const auto [id, path] = waiting.front();
         waiting.pop_front();
         // Skip entries cancelled while waiting, and the stale copies prioritise leaves behind.
@@ -141,7 +160,10 @@ void MediaProbe::startMore()
             settle(id, {false, {}, QStringLiteral("영상 정보를 읽는 시간이 초과되었습니다.")});
         });
         deadline->start(timeoutMs);
+        QElapsedTimer clock;
+        clock.start();
         process->start(ffprobePath(), mediaProbeArgs(path), QIODevice::ReadOnly);
+        startingNanos += clock.nsecsElapsed();
     }
     starting = false;
 }

@@ -67,6 +67,8 @@ private:
     QHash<quint64, QString> waitingPaths; // the ids in `waiting`, to cancel and look up quickly
     QHash<quint64, Running> running;
     bool starting = false;
+    qint64 startingNanos = 0; // spent starting probes since the last pass posted to the loop
+    bool startPosted = false;
 };
 
 } // namespace tovana

@@ -63,7 +63,11 @@ struct VideoEncoderChoice {
     const char *hevc;
 };
 inline constexpr VideoEncoderChoice videoEncoderChoices[] = {
+#ifdef Q_OS_WIN
     {"소프트웨어 (OpenH264·SVT)", "", ""},
+#else
+    {"소프트웨어 (x264·x265)", "", ""},
+#endif
     {"NVIDIA NVENC (GPU)", "h264_nvenc", "hevc_nvenc"},
     {"Intel QuickSync (QSV)", "h264_qsv", "hevc_qsv"},
     {"AMD AMF (VCE)", "h264_amf", "hevc_amf"}};

@@ -75,12 +75,12 @@ QString scaleFilter(const S &s, int w, int h)
 
 // Appends the subtitles filter (if any) and moves the working directory to where its file is.
 void addSubtitleFilter(const S &s, const RowSubtitle &row, const QString &inputPath,
-                       QStringList *filters, QString *workDir)
+                       QStringList *filters, FfmpegCommand *cmd)
 {
     const QString style = subtitleStyle(s);
     if (row.track && *row.track >= 0) {
         const QFileInfo input(inputPath);
-        *workDir = input.absolutePath();
+        cmd->workDir = input.absolutePath();
         *filters << QStringLiteral("subtitles=%1:si=%2:%3")
                         .arg(escapeFilterFileName(input.fileName()), QString::number(*row.track),
                              style);
@@ -91,7 +91,8 @@ void addSubtitleFilter(const S &s, const RowSubtitle &row, const QString &inputP
     if (!s.subBurn || row.off || path.isEmpty())
         return;
     const QFileInfo sub(path);
-    *workDir = sub.absolutePath();
+    cmd->workDir = sub.absolutePath();
+    cmd->subtitleFile = sub.absoluteFilePath();
     *filters << QStringLiteral("subtitles=%1:%2").arg(escapeFilterFileName(sub.fileName()), style);
 }
 
@@ -113,8 +114,8 @@ QStringList rateControlArgs(const S &s, const QString &encoder)
     return {};
 }
 
-void addVideoArgs(const S &s, const RowSubtitle &row, const QString &inputPath,
-                  QStringList *args, QString *workDir)
+void addVideoArgs(const S &s, const RowSubtitle &row, const QString &inputPath, QStringList *args,
+                  FfmpegCommand *cmd)
 {
     const QString chosen = videoEncoderName(s.vcodec, s.encoder);
     // No H.264, H.265, VP9 or AV1 encoder can write into a .gif; a copied stream stays as it is.
@@ -132,7 +133,7 @@ void addVideoArgs(const S &s, const RowSubtitle &row, const QString &inputPath,
     if (s.tonemap)
         filters << QStringLiteral("zscale=t=linear:npl=100,tonemap=hable,"
                                   "zscale=t=bt709:m=bt709:r=tv,format=yuv420p");
-    addSubtitleFilter(s, row, inputPath, &filters, workDir);
+    addSubtitleFilter(s, row, inputPath, &filters, cmd);
     if (gif)
         filters << QLatin1String(gifPaletteFilter);
     if (!filters.isEmpty())
@@ -272,7 +273,7 @@ FfmpegCommand buildFfmpegCommand(const S &s, const RowSubtitle &row, const QStri
     if (s.extract == ExtractMode::AudioOnly)
         args << QStringLiteral("-vn");
     else
-        addVideoArgs(s, row, inputPath, &args, &cmd.workDir);
+        addVideoArgs(s, row, inputPath, &args, &cmd);
     addAudioArgs(s, &args);
     args << QStringLiteral("-progress") << QStringLiteral("pipe:1") << QStringLiteral("-nostats")
          << outputPath;

@@ -19,7 +19,8 @@ struct RowSubtitle {
 
 struct FfmpegCommand {
     QStringList args;
-    QString workDir; // ffmpeg must run here so the bare subtitle file name resolves
+    QString workDir;      // ffmpeg must run here so the bare subtitle file name resolves
+    QString subtitleFile; // absolute path of the subtitle file the filter reads; empty: none
 };
 
 FfmpegCommand buildFfmpegCommand(const ConversionSettings &settings, const RowSubtitle &row,

@@ -7,11 +7,18 @@ namespace tovana {
 
 // What the process was asked to do, from its argument list (element 0 is the program path).
 struct StartRequest {
-    bool exportIcon = false;
-    QString iconPath;  // export mode: where to write the ICO file
-    QStringList paths; // window mode: files and folders to queue, in order
+    enum class Mode { Window, ExportIcon, Help, Version, Error };
+    Mode mode = Mode::Window;
+    QString iconPath;  // ExportIcon: where to write the ICO file
+    QStringList paths; // Window: files and folders to queue, in order
+    QString error;     // Error: one line for the terminal
 };
 
+// Qt's own options (-platform, -style, ...) are let through for the application object to take.
+// "--" ends the options: what follows is a path even when it starts with '-'.
 StartRequest parseStartArguments(const QStringList &arguments);
+
+QString helpText();
+QString versionText();
 
 } // namespace tovana

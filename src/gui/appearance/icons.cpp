@@ -1,5 +1,7 @@
 #include "gui/appearance/icons.h"
 
+#include "gui/appearance/theme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -124,6 +126,29 @@ void paintClapperboard(QPainter &p)
 QString iconPath(const QString &name)
 {
     return QStringLiteral(":/icons/") + name + QStringLiteral(".svg");
+}
+
+QColor toolIconColour(bool dark)
+{
+    return dark ? QColor(0xE8, 0xDC, 0xBB) : QColor(0x4A, 0x3B, 0x10);
+}
+
+QIcon toolIcon(const QString &name)
+{
+    const QIcon drawn(iconPath(name));
+    const QColor colour = toolIconColour(darkLookApplied());
+    QIcon tinted;
+    for (int size : {16, 20, 24, 32, 40, 48}) {
+        QPixmap pixmap = drawn.pixmap(size, size);
+        if (pixmap.isNull())
+            return drawn;
+        QPainter p(&pixmap);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(pixmap.rect(), colour);
+        p.end();
+        tinted.addPixmap(pixmap);
+    }
+    return tinted;
 }
 
 QPixmap renderAppIcon(int size)

@@ -3,10 +3,13 @@
 #include "gui/appearance/stylesheets.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
 #include <QPalette>
 #include <QSettings>
+#include <QStyle>
 #include <QStyleHints>
+#include <QTimer>
 #include <QWidget>
 
 #ifdef Q_OS_WIN
@@ -23,6 +26,9 @@ namespace tovana {
 
 namespace {
 
+bool appliedDark = false;
+bool applied = false;
+
 // Read afresh on every call: nothing caches the shared maker store.
 QString makerSetting(const char *key, const QString &fallback = QString())
 {
@@ -30,6 +36,37 @@ QString makerSetting(const char *key, const QString &fallback = QString())
         .value(QLatin1String(key), fallback)
         .toString();
 }
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+// Qt 6.4 tells of a new system palette through these events; the check runs once they are all
+// delivered, and applies the theme again only when the look changes.
+class SchemeWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool changed = (event->type() == QEvent::ApplicationPaletteChange &&
+                              watched == QCoreApplication::instance()) ||
+                             (event->type() == QEvent::ThemeChange && watched->isWindowType());
+        if (changed && !pending) {
+            pending = true;
+            QTimer::singleShot(0, this, [this] {
+                pending = false;
+                // A new system theme may also have replaced the widgets' palette.
+                if (isDarkTheme() != appliedDark ||
+                    QApplication::palette("QWidget") != lookPalette(appliedDark))
+                    applyTheme(*qApp);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool pending = false;
+};
+#endif
 
 } // namespace
 
@@ -72,12 +109,27 @@ bool isDarkTheme()
     return chooseDarkTheme(makerSetting("theme", QStringLiteral("auto")), systemColorScheme());
 }
 
+bool darkLookApplied()
+{
+    return appliedDark;
+}
+
 void applyTheme(QApplication &application)
 {
     initThemeResources();
-    application.setStyle(QStringLiteral("Fusion"));
-    application.setStyleSheet(
-        QString::fromLatin1(isDarkTheme() ? darkStyleSheet : lightStyleSheet));
+    const bool dark = isDarkTheme();
+    const bool lookChanged = !applied || dark != appliedDark;
+    appliedDark = dark;
+    applied = true;
+    if (application.style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+        application.setStyle(QStringLiteral("Fusion"));
+    // Every widget gets the look's palette (what the sheets leave to it: scroll bars, tab panes,
+    // Qt's own dialogs); the application palette stays the system's, which Qt 6.4 reads the
+    // system's scheme from.
+    QApplication::setPalette(lookPalette(dark), "QWidget");
+    const QString sheet = QString::fromLatin1(dark ? darkStyleSheet : lightStyleSheet);
+    if (application.styleSheet() != sheet)
+        application.setStyleSheet(sheet);
     const QString family = makerSetting("fontFamily");
     if (family.isEmpty()) {
         QApplication::setFont(QFont());
@@ -86,6 +138,13 @@ void applyTheme(QApplication &application)
         font.setPointSize(9);
         QApplication::setFont(font);
     }
+    if (lookChanged) {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->isVisible())
+                applyTitleBarTheme(window);
+        }
+        emit LookNotifier::instance()->lookChanged(dark);
+    }
 }
 
 void applyTitleBarTheme(QWidget *window)
@@ -93,9 +152,28 @@ void applyTitleBarTheme(QWidget *window)
     if (!window)
         return;
 #ifdef Q_OS_WIN
-    const BOOL dark = isDarkTheme() ? TRUE : FALSE;
+    const BOOL dark = darkLookApplied() ? TRUE : FALSE;
     DwmSetWindowAttribute(reinterpret_cast<HWND>(window->winId()), 20, &dark, sizeof(dark));
 #endif
+}
+
+void followSystemScheme(QApplication &application)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    QObject::connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, &application,
+                     [&application] {
+                         if (isDarkTheme() != darkLookApplied())
+                             applyTheme(application);
+                     });
+#else
+    application.installEventFilter(new SchemeWatch(&application));
+#endif
+}
+
+LookNotifier *LookNotifier::instance()
+{
+    static LookNotifier notifier;
+    return &notifier;
 }
 
 } // namespace tovana

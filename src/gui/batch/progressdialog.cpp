@@ -16,7 +16,13 @@ namespace tovana {
 
 namespace {
 
-const QString smallMutedStyle = QStringLiteral("font-size:12px;color:#8a7a4a;");
+// The sheets colour it for the look.
+QLabel *mutedLabel(const QString &text = {})
+{
+    auto *label = new QLabel(text);
+    label->setProperty("tone", QStringLiteral("muted"));
+    return label;
+}
 
 QProgressBar *makeBar(const QString &name)
 {
@@ -68,26 +74,22 @@ ProgressDialog::ProgressDialog(QWidget *parent) : QDialog(parent)
 
     titleLabel = new QLabel(QStringLiteral("준비 중..."));
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    titleLabel->setStyleSheet(QStringLiteral("font-size:15px;font-weight:800;color:#2e2300;"));
+    titleLabel->setProperty("tone", QStringLiteral("title"));
     layout->addWidget(titleLabel);
 
     fileBar = makeBar(QStringLiteral("fileBar"));
     layout->addWidget(fileBar);
 
-    runningList = new QLabel;
+    runningList = mutedLabel();
     runningList->setObjectName(QStringLiteral("runningList"));
-    runningList->setStyleSheet(smallMutedStyle);
     runningList->hide();
     layout->addWidget(runningList);
 
-    infoLabel = new QLabel;
+    infoLabel = mutedLabel();
     infoLabel->setObjectName(QStringLiteral("infoLabel"));
-    infoLabel->setStyleSheet(smallMutedStyle);
     layout->addWidget(infoLabel);
 
-    auto *overallCaption = new QLabel(QStringLiteral("전체 진행률"));
-    overallCaption->setStyleSheet(smallMutedStyle);
-    layout->addWidget(overallCaption);
+    layout->addWidget(mutedLabel(QStringLiteral("전체 진행률")));
 
     overallBar = makeBar(QStringLiteral("overallBar"));
     layout->addWidget(overallBar);
@@ -127,14 +129,13 @@ void ProgressDialog::setOverall(int pct)
     overallBar->setValue(pct);
 }
 
-void ProgressDialog::setFinished(bool ok)
+void ProgressDialog::setFinished(const QString &title, bool complete)
 {
     finished = true;
     pauseButton->hide();
     closeButton->setText(QStringLiteral("닫기"));
-    titleLabel->setText(ok ? QStringLiteral("인코딩이 완료되었습니다")
-                           : QStringLiteral("인코딩이 중단되었습니다"));
-    if (ok) {
+    titleLabel->setText(title);
+    if (complete) {
         fileBar->setValue(100);
         overallBar->setValue(100);
     }
@@ -273,7 +274,7 @@ void ProgressDialog::drawPane(QPainter &p, const QImage &image, const QRect &rec
                               const QString &tag)
 {
     if (image.isNull()) {
-        p.setPen(QColor(109, 92, 48));
+        p.setPen(QColor(176, 158, 110)); // 4.5:1 and more on the dark preview
         p.drawText(rect, Qt::AlignCenter, QStringLiteral("미리보기 준비 중..."));
     } else {
         const QRect target = fittedFrameRect(image.size(), rect);

@@ -25,7 +25,8 @@ public:
     void setFile(int index1, int total, const QString &name);
     void setFileProgress(int pct, const QString &speed, const QString &eta);
     void setOverall(int pct);
-    void setFinished(bool ok);
+    // The end: `title` says what happened; a complete batch fills both bars.
+    void setFinished(const QString &title, bool complete);
     void setPreview(const QImage &src, const QImage &enc);
     // The batch stands still (the button then offers to go on) or runs.
     void setPaused(bool paused);

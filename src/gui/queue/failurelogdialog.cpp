@@ -16,7 +16,7 @@ FailureLogDialog::FailureLogDialog(const QString &fileName, const QString &log, 
     auto *layout = new QVBoxLayout(this);
     auto *hint =
         new QLabel(QStringLiteral("ffmpeg 로그입니다. 아래쪽에 원인이 적혀 있는 경우가 많습니다."));
-    hint->setStyleSheet(QStringLiteral("color:#8a7a4a;"));
+    hint->setProperty("tone", QStringLiteral("muted"));
     layout->addWidget(hint);
     auto *text = new QPlainTextEdit(log.isEmpty() ? QStringLiteral("(로그 없음)") : log);
     text->setReadOnly(true);

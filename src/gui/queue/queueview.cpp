@@ -2,6 +2,7 @@
 
 #include "core/queue/queuemodel.h"
 #include "gui/appearance/icons.h"
+#include "gui/appearance/theme.h"
 
 #include <QBrush>
 #include <QColor>
@@ -13,21 +14,29 @@
 
 namespace tovana {
 
-QVariant QueueColours::data(const QModelIndex &index, int role) const
+QColor toneColour(Tone tone, bool dark)
 {
-    if (role != Qt::ForegroundRole)
-        return QIdentityProxyModel::data(index, role);
-    switch (Tone(QIdentityProxyModel::data(index, ToneRole).toInt())) {
+    // Each keeps 4.5:1 against the table's rows of its look.
+    switch (tone) {
     case Tone::Good:
-        return QBrush(QColor(45, 122, 31));
+        return dark ? QColor(120, 200, 100) : QColor(45, 122, 31);
     case Tone::Bad:
-        return QBrush(QColor(198, 40, 40));
+        return dark ? QColor(240, 110, 100) : QColor(198, 40, 40);
     case Tone::Muted:
-        return QBrush(QColor(168, 153, 112));
+        return dark ? QColor(168, 144, 90) : QColor(128, 112, 70);
     case Tone::Plain:
         break;
     }
     return {};
+}
+
+QVariant QueueColours::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::ForegroundRole)
+        return QIdentityProxyModel::data(index, role);
+    const QColor colour =
+        toneColour(Tone(QIdentityProxyModel::data(index, ToneRole).toInt()), darkLookApplied());
+    return colour.isValid() ? QVariant(QBrush(colour)) : QVariant();
 }
 
 QueueView::QueueView(QueueModel *model, QWidget *parent) : QStackedWidget(parent), model(model)
@@ -42,11 +51,11 @@ QueueView::QueueView(QueueModel *model, QWidget *parent) : QStackedWidget(parent
     hintLayout->addSpacing(10);
     auto *title = new QLabel(QStringLiteral("여기에 영상을 끌어다 놓으세요"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size:17px;font-weight:800;color:#4a3b10;"));
+    title->setProperty("tone", QStringLiteral("dropTitle"));
     hintLayout->addWidget(title);
     auto *subtitle = new QLabel(QStringLiteral("또는 상단의 파일 추가·폴더 추가 버튼을 누르세요"));
     subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setStyleSheet(QStringLiteral("font-size:13px;color:#8a7a4a;"));
+    subtitle->setProperty("tone", QStringLiteral("dropHint"));
     hintLayout->addWidget(subtitle);
 
     auto *colours = new QueueColours(this);
@@ -60,6 +69,8 @@ QueueView::QueueView(QueueModel *model, QWidget *parent) : QStackedWidget(parent
     view->setAlternatingRowColors(true);
     view->setSortingEnabled(false);
     view->setWordWrap(false);
+    // Tab moves on to the next control; the arrow keys walk the rows.
+    view->setTabKeyNavigation(false);
     QHeaderView *header = view->horizontalHeader();
     header->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     const int widths[QueueColumnCount] = {64, 0, 110, 104, 84, 84, 110, 96};
@@ -75,6 +86,9 @@ QueueView::QueueView(QueueModel *model, QWidget *parent) : QStackedWidget(parent
     connect(model, &QAbstractItemModel::rowsInserted, this, &QueueView::followRowCount);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &QueueView::followRowCount);
     connect(model, &QAbstractItemModel::modelReset, this, &QueueView::followRowCount);
+    // The tones are read while painting: a new look only needs a repaint.
+    connect(LookNotifier::instance(), &LookNotifier::lookChanged, view->viewport(),
+            qOverload<>(&QWidget::update));
 }
 
 void QueueView::followRowCount()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QIdentityProxyModel>
 #include <QList>
 #include <QStackedWidget>
@@ -9,6 +10,10 @@ class QTableView;
 namespace tovana {
 
 class QueueModel;
+enum class Tone;
+
+// A tone's text colour in the light or dark look; invalid for plain text.
+QColor toneColour(Tone tone, bool dark);
 
 // The queue's tones as the text colours users know: done green, failed red, muted beige.
 class QueueColours : public QIdentityProxyModel {

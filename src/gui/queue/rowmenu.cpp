@@ -1,5 +1,6 @@
 #include "gui/queue/rowmenu.h"
 
+#include "gui/app/platformtexts.h"
 #include "gui/appearance/icons.h"
 
 #include <QAction>
@@ -13,8 +14,8 @@ RowAction runRowMenu(QWidget *parent, const QPoint &globalPos, const RowMenuStat
     QMenu menu(parent);
     QHash<QAction *, RowAction> actions;
     const auto add = [&](RowAction action, const QString &text, const char *icon = nullptr) {
-        QAction *a = icon ? menu.addAction(QIcon(iconPath(QLatin1String(icon))), text)
-                          : menu.addAction(text);
+        QAction *a =
+            icon ? menu.addAction(toolIcon(QLatin1String(icon)), text) : menu.addAction(text);
         actions.insert(a, action);
         return a;
     };
@@ -27,7 +28,7 @@ RowAction runRowMenu(QWidget *parent, const QPoint &globalPos, const RowMenuStat
     menu.addSeparator();
     QAction *up = add(RowAction::MoveUp, QStringLiteral("위로"), "chevron-up");
     QAction *down = add(RowAction::MoveDown, QStringLiteral("아래로"), "chevron-down");
-    QAction *reveal = add(RowAction::Reveal, QStringLiteral("탐색기에서 위치 열기"));
+    QAction *reveal = add(RowAction::Reveal, revealInFileManagerText());
     menu.addSeparator();
     QAction *remove = add(RowAction::Remove, QStringLiteral("선택 제거"), "trash");
     add(RowAction::RemoveCompleted, QStringLiteral("완료된 파일 목록에서 제거"));

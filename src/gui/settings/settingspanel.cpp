@@ -1,5 +1,6 @@
 #include "gui/settings/settingspanel.h"
 
+#include "core/common/dialogfolders.h"
 #include "core/settings/builtinpresets.h"
 #include "core/settings/panelrules.h"
 #include "gui/subtitles/subposdialog.h"
@@ -91,7 +92,7 @@ template <typename E> E itemOf(const QComboBox *c)
 
 SettingsPanel::SettingsPanel(QWidget *parent) : QTabWidget(parent)
 {
-    setFixedHeight(330);
+    setMaximumHeight(330);
     buildQuickTab();
     buildVideoTab();
     buildAudioTab();
@@ -136,7 +137,7 @@ QWidget *SettingsPanel::buildQuickTab()
     auto *hint = new QLabel(QStringLiteral("프리셋을 고르면 아래 비디오·오디오 설정이 자동으로 "
                                            "채워집니다. 세부 조정은 각 탭에서 하세요."));
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color:#8a7a4a;font-size:12px;"));
+    hint->setProperty("tone", QStringLiteral("muted")); // coloured by the look's sheet
     form->addRow(QString(), hint);
     return page;
 }
@@ -272,7 +273,7 @@ QWidget *SettingsPanel::buildTrimTab()
     form->addRow(trimSeg, segmentRow);
 
     auto *heading = new QLabel(QStringLiteral("추출 / 분리"));
-    heading->setStyleSheet(QStringLiteral("color:#8a6400;font-weight:800;margin-top:8px;"));
+    heading->setProperty("tone", QStringLiteral("heading"));
     form->addRow(heading);
     exAV = named<QRadioButton>("exAV", QStringLiteral("영상 + 오디오 (일반 변환)"),
                                d.extract == ExtractMode::AudioVideo);
@@ -356,7 +357,7 @@ QWidget *SettingsPanel::buildFilterTab()
         column->addWidget(box);
     column->addStretch();
     auto *note = new QLabel(QStringLiteral("* 필터는 다음 업데이트에서 연동됩니다."));
-    note->setStyleSheet(QStringLiteral("color:#a89970;font-size:12px;"));
+    note->setProperty("tone", QStringLiteral("muted"));
     column->addWidget(note);
     return page;
 }
@@ -546,12 +547,16 @@ void SettingsPanel::openPlacementDialog()
 void SettingsPanel::browseSubtitleFile()
 {
     const QString current = subPath->text().trimmed();
-    const QString start = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
+    const QString start =
+        firstExistingFolder({current.isEmpty() ? QString() : QFileInfo(current).absolutePath(),
+                             dialogStartFolder(DialogPurpose::SubtitleFile)});
     const QString chosen = QFileDialog::getOpenFileName(
         window(), QStringLiteral("자막 파일 선택"), start,
         QStringLiteral("자막 파일 (*.srt *.ass *.ssa *.smi *.vtt *.sub);;모든 파일 (*)"));
-    if (!chosen.isEmpty())
-        subPath->setText(chosen);
+    if (chosen.isEmpty())
+        return;
+    rememberDialogFolder(DialogPurpose::SubtitleFile, QFileInfo(chosen).absolutePath());
+    subPath->setText(chosen);
 }
 
 } // namespace tovana

@@ -49,25 +49,30 @@ void PosCanvas::mouseMoveEvent(QMouseEvent *event)
         moveTo(event->position().x(), event->position().y());
 }
 
-void PosCanvas::keyPressEvent(QKeyEvent *event)
+bool PosCanvas::nudge(int key, Qt::KeyboardModifiers modifiers)
 {
-    const double step = subpos::arrowStep(event->modifiers() & Qt::ShiftModifier);
-    switch (event->key()) {
+    const double step = subpos::arrowStep(modifiers & Qt::ShiftModifier);
+    switch (key) {
     case Qt::Key_Left:
         moveTo(centerX - step, centerY);
-        break;
+        return true;
     case Qt::Key_Right:
         moveTo(centerX + step, centerY);
-        break;
+        return true;
     case Qt::Key_Up:
         moveTo(centerX, centerY - step);
-        break;
+        return true;
     case Qt::Key_Down:
         moveTo(centerX, centerY + step);
-        break;
-    default:
-        QWidget::keyPressEvent(event); // Escape and Enter reach the dialog
+        return true;
     }
+    return false;
+}
+
+void PosCanvas::keyPressEvent(QKeyEvent *event)
+{
+    if (!nudge(event->key(), event->modifiers()))
+        QWidget::keyPressEvent(event); // Escape and Enter reach the dialog
 }
 
 void PosCanvas::paintEvent(QPaintEvent *)
@@ -111,7 +116,7 @@ SubPosDialog::SubPosDialog(int alignment, int marginV, int marginL, int marginR,
     auto *hint = new QLabel(QStringLiteral(
         "자막을 끌어다 놓거나 방향키로 움직여 위치를 잡으세요. (Shift+방향키: 크게 이동)"));
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color:#8a7a4a;font-size:12px;"));
+    hint->setProperty("tone", QStringLiteral("muted"));
     layout->addWidget(hint);
 
     canvas = new PosCanvas;
@@ -132,7 +137,7 @@ SubPosDialog::SubPosDialog(int alignment, int marginV, int marginL, int marginR,
 
     positionLabel = new QLabel;
     positionLabel->setObjectName(QStringLiteral("positionLabel"));
-    positionLabel->setStyleSheet(QStringLiteral("font-size:12px;color:#6a5c38;"));
+    positionLabel->setProperty("tone", QStringLiteral("muted"));
     layout->addWidget(positionLabel);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -141,6 +146,10 @@ SubPosDialog::SubPosDialog(int alignment, int marginV, int marginL, int marginR,
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+
+    // Buttons would take the arrow keys to walk the focus; here they move the subtitle.
+    for (QAbstractButton *button : findChildren<QAbstractButton *>())
+        button->installEventFilter(this);
 
     canvas->onMoved = [this] { updateLabel(); };
     canvas->place(alignment, marginV, marginL, marginR);
@@ -163,6 +172,16 @@ int SubPosDialog::marginV() const
 int SubPosDialog::marginL() const
 {
     return subpos::marginLAt(canvas->centre());
+}
+
+bool SubPosDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (canvas->nudge(key->key(), key->modifiers()))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 int SubPosDialog::marginR() const

@@ -18,6 +18,8 @@ public:
 
     void moveTo(double x, double y);
     void place(int alignment, int marginV, int marginL, int marginR);
+    // Moves the box one step for an arrow key (Shift: larger steps); false for any other key.
+    bool nudge(int key, Qt::KeyboardModifiers modifiers);
     QPointF centre() const { return {centerX, centerY}; }
 
     std::function<void()> onMoved; // after every move of the box
@@ -45,6 +47,10 @@ public:
     int marginV() const;
     int marginL() const;
     int marginR() const;
+
+protected:
+    // The arrow keys move the subtitle whichever control has the focus.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateLabel();

@@ -1,9 +1,11 @@
 #include "gui/window/mainwindow.h"
 
 #include "core/engine/batchsession.h"
+#include "core/engine/batchwords.h"
 #include "core/media/toolcheck.h"
 #include "core/queue/queuemodel.h"
 #include "core/queue/queuestore.h"
+#include "gui/app/platformtexts.h"
 #include "gui/batch/existingoutputs.h"
 #include "gui/batch/progressdialog.h"
 #include "gui/desktop/notifications.h"
@@ -49,9 +51,7 @@ void MainWindow::startBatch()
         startCheck->deleteLater();
         startCheck = nullptr;
         if (!available) {
-            QMessageBox::warning(this, QStringLiteral("Tovana"),
-                                 QStringLiteral("ffmpeg를 찾을 수 없습니다.\n프로그램 폴더에 "
-                                                "ffmpeg.exe가 있어야 합니다 (배포본에 포함)."));
+            QMessageBox::warning(this, QStringLiteral("Tovana"), missingFfmpegText());
             return;
         }
         startChecked();
@@ -96,7 +96,7 @@ void MainWindow::startChecked()
             session->resume();
     });
     connect(progressDialog, &ProgressDialog::previewToggled, runner,
-            &BatchRunner::setPreviewEnabled);
+            &BatchRunner::setPreviewFrames);
     // The rows say where each file will be written before any is: a crash from here on leaves
     // nothing half-written that the next start does not find.
     connect(session, &BatchSession::aboutToRun, queueStore, &QueueStore::saveNow);
@@ -173,13 +173,11 @@ void MainWindow::onBatchFinished(const BatchSummary &summary)
         if (const std::optional<BatchNotice> notice = batchEndNotice(summary))
             showDesktopNotification(*notice);
     }
-    progressDialog->setFinished(summary.ok());
-    if (summary.ok()) {
+    const BatchEndWords words = batchEndWords(summary);
+    progressDialog->setFinished(words.title, words.complete);
+    if (words.complete)
         progressBar->setValue(100);
-        progressBar->setFormat(QStringLiteral("인코딩 완료"));
-    } else {
-        progressBar->setFormat(QStringLiteral("일부 파일 실패 — 목록 확인"));
-    }
+    progressBar->setFormat(words.bar);
 }
 
 void MainWindow::showPreviewFrame(quint64 id, const QByteArray &source, const QByteArray &encoded)

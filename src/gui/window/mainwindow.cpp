@@ -1,6 +1,7 @@
 #include "gui/window/mainwindow.h"
 
 #include "core/common/constants.h"
+#include "core/common/dialogfolders.h"
 #include "core/engine/encoderprobe.h"
 #include "core/media/mediaprobe.h"
 #include "core/queue/queuemodel.h"
@@ -10,12 +11,16 @@
 #include "gui/desktop/sleepinhibitor.h"
 #include "gui/queue/queueview.h"
 #include "gui/settings/settingspanel.h"
+#if TOVANA_UPDATER
 #include "gui/update/updater.h"
+#endif
+#include "gui/window/windowsize.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +28,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
@@ -37,7 +43,11 @@ MainWindow::MainWindow()
 {
     setWindowTitle(QStringLiteral("Tovana"));
     setWindowIcon(appIcon());
-    resize(1160, 780);
+    // A laptop screen (1366x768, maybe scaled by 150 %) is smaller than the preferred size.
+    if (const QScreen *shown = screen())
+        resize(fittedWindowSize(QSize(1160, 780), shown->availableGeometry().size()));
+    else
+        resize(1160, 780);
     setAcceptDrops(true);
 
     queueModel = new QueueModel(this);
@@ -51,7 +61,16 @@ MainWindow::MainWindow()
     queueView = new QueueView(queueModel, this);
     connect(queueView->table(), &QWidget::customContextMenuRequested, this,
             &MainWindow::showRowMenu);
+    // Delete in the queue does what "제거" does: running rows stay.
+    auto *removeKey = new QAction(queueView->table());
+    removeKey->setShortcut(QKeySequence::Delete);
+    removeKey->setShortcutContext(Qt::WidgetShortcut);
+    connect(removeKey, &QAction::triggered, this, &MainWindow::removeSelected);
+    queueView->table()->addAction(removeKey);
+    // Both give way on a small screen: the table scrolls, and so do the panel's pages.
+    queueView->setMinimumHeight(120);
     settingsPanel = new SettingsPanel(this);
+    settingsPanel->setMinimumHeight(150);
     auto *central = new QWidget(this);
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
@@ -72,10 +91,12 @@ MainWindow::MainWindow()
     baselineSnapshot = captureSettings();
     updateQueueState();
     QTimer::singleShot(0, this, &MainWindow::checkHardwareEncoders);
+#if TOVANA_UPDATER
     updater = new Updater(this, QString::fromLatin1(productId), QString::fromLatin1(appVersion));
     // The timer is bound to the window, so a window closed early never checks.
     if (checkUpdatesAtStart())
         QTimer::singleShot(2500, this, [this] { updater->check(true); });
+#endif
 }
 
 MainWindow::~MainWindow() = default;
@@ -87,8 +108,15 @@ void MainWindow::buildToolBar()
     bar->setIconSize(QSize(20, 20));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
-    auto addAction = [bar](const QString &icon, const QString &text) {
-        return icon.isEmpty() ? bar->addAction(text) : bar->addAction(QIcon(iconPath(icon)), text);
+    auto addAction = [this, bar](const QString &icon, const QString &text) {
+        QAction *action = bar->addAction(text);
+        if (!icon.isEmpty()) {
+            action->setIcon(toolIcon(icon));
+            // A new look brings icons in its own colour.
+            connect(LookNotifier::instance(), &LookNotifier::lookChanged, action,
+                    [action, icon] { action->setIcon(toolIcon(icon)); });
+        }
+        return action;
     };
     connect(addAction("file-plus", QStringLiteral("파일 추가")), &QAction::triggered, this,
             &MainWindow::addFiles);
@@ -109,11 +137,14 @@ void MainWindow::buildToolBar()
     bar->addWidget(spacer);
 
     auto *settingsButton = new QToolButton(bar);
-    settingsButton->setIcon(QIcon(iconPath("settings")));
+    settingsButton->setIcon(toolIcon(QStringLiteral("settings")));
+    connect(LookNotifier::instance(), &LookNotifier::lookChanged, settingsButton,
+            [settingsButton] { settingsButton->setIcon(toolIcon(QStringLiteral("settings"))); });
     settingsButton->setText(QStringLiteral("환경설정"));
     settingsButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     settingsButton->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(settingsButton);
+#if TOVANA_UPDATER
     QAction *checkNow = menu->addAction(QStringLiteral("업데이트 확인..."));
     connect(checkNow, &QAction::triggered, this, [this] {
         if (updater)
@@ -125,6 +156,7 @@ void MainWindow::buildToolBar()
     checkUpdatesAction->setChecked(checkUpdatesAtStart());
     connect(checkUpdatesAction, &QAction::toggled, this, &setCheckUpdatesAtStart);
     menu->addSeparator();
+#endif
     connect(menu->addAction(QStringLiteral("Tovana 정보...")), &QAction::triggered, this,
             &MainWindow::showAbout);
     settingsButton->setMenu(menu);
@@ -142,9 +174,7 @@ void MainWindow::showAbout()
 QWidget *MainWindow::buildBottomBar()
 {
     auto *bottom = new QWidget(this);
-    bottom->setObjectName(QStringLiteral("bottomBar"));
-    bottom->setStyleSheet(
-        QStringLiteral("#bottomBar{background:#FFFDF8;border-top:1px solid #EBDFB6;}"));
+    bottom->setObjectName(QStringLiteral("bottomBar")); // the sheets give it its look
     auto *rows = new QVBoxLayout(bottom);
     rows->setContentsMargins(20, 14, 20, 16);
     rows->setSpacing(12);
@@ -164,25 +194,21 @@ QWidget *MainWindow::buildBottomBar()
 
     auto *progressRow = new QHBoxLayout;
     progressBar = new QProgressBar;
+    progressBar->setObjectName(QStringLiteral("batchProgress"));
     progressBar->setRange(0, 100);
     progressBar->setValue(0);
     progressBar->setTextVisible(true);
     progressBar->setAlignment(Qt::AlignCenter);
     progressBar->setFormat(QStringLiteral("대기 중"));
     progressBar->setFixedHeight(32);
-    progressBar->setStyleSheet(QStringLiteral(
-        "QProgressBar{background:#EFE4C0;border:none;border-radius:9px;color:#5A4A1E;"
-        "font-size:13px;font-weight:800;}QProgressBar::chunk{background:qlineargradient("
-        "x1:0,y1:0,x2:1,y2:0,stop:0 #FFD65C,stop:1 #F0A500);border-radius:9px;}"));
     progressRow->addWidget(progressBar, 1);
     startButton = new QPushButton(QStringLiteral("인코딩 시작"));
+    startButton->setObjectName(QStringLiteral("startButton"));
     startButton->setMinimumSize(150, 46);
     startButton->setCursor(Qt::PointingHandCursor);
-    startButton->setStyleSheet(QStringLiteral(
-        "QPushButton{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #FFD65C,stop:1 "
-        "#F0A500);color:#2E2300;font-size:16px;font-weight:800;border:none;border-radius:12px;"
-        "padding:0 24px;}QPushButton:hover{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:"
-        "0 #FFE08A,stop:1 #FFB400);}QPushButton:disabled{background:#EADFC0;color:#A89970;}"));
+    // Enter elsewhere in the window must never start a batch.
+    startButton->setAutoDefault(false);
+    startButton->setDefault(false);
     connect(startButton, &QAbstractButton::clicked, this, &MainWindow::startBatch);
     progressRow->addWidget(startButton);
     rows->addLayout(progressRow);
@@ -191,18 +217,20 @@ QWidget *MainWindow::buildBottomBar()
 
 void MainWindow::browseOutputDir()
 {
-    const QString dir = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("출력 폴더 선택"), outputDirEdit->text(), QFileDialog::ShowDirsOnly);
-    if (!dir.isEmpty())
-        outputDirEdit->setText(dir);
+    // The folder in the field, when it exists yet; otherwise where the last choice was made.
+    const QString start = firstExistingFolder(
+        {outputDirEdit->text().trimmed(), dialogStartFolder(DialogPurpose::OutputFolder)});
+    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("출력 폴더 선택"),
+                                                          start, QFileDialog::ShowDirsOnly);
+    if (dir.isEmpty())
+        return;
+    rememberDialogFolder(DialogPurpose::OutputFolder, QFileInfo(dir).absolutePath());
+    outputDirEdit->setText(dir);
 }
 
 void MainWindow::buildStatusBar()
 {
-    QStatusBar *bar = statusBar();
-    bar->setSizeGripEnabled(false);
-    bar->setStyleSheet(QStringLiteral("QStatusBar{background:#FBF4E2;border-top:1px solid "
-                                      "#E8DCB6;}QStatusBar::item{border:none;}"));
+    statusBar()->setSizeGripEnabled(false);
 }
 
 // Disables the hardware encoder items whose test encode fails on this machine. The current item is

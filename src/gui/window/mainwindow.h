@@ -39,8 +39,10 @@ public:
     MainWindow();
     ~MainWindow() override;
 
-    // Queue (queueactions.cpp)
+    // Queue (queueactions.cpp). A file already queued is not added again; the status bar says
+    // how many were left out.
     void addPath(const QString &path);
+    void addPaths(const QStringList &paths);
 
     // Settings as snapshots and command lines (settingsadaptors.cpp)
     QVariantMap captureSettings() const;
@@ -107,6 +109,7 @@ private:
     BatchSession *session = nullptr;
     ToolCheck *startCheck = nullptr; // the ffmpeg check of a batch about to start
     ProgressDialog *progressDialog = nullptr;
+    // Both stay null in a build without the updater.
     Updater *updater = nullptr;
     QAction *checkUpdatesAction = nullptr;
     QueueView *queueView = nullptr;

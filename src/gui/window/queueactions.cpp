@@ -1,6 +1,9 @@
 #include "gui/window/mainwindow.h"
 
 #include "core/common/constants.h"
+#include "core/common/dialogfolders.h"
+#include "core/engine/outputnames.h"
+#include "core/queue/newfiles.h"
 #include "core/queue/queuefiles.h"
 #include "core/queue/queuemodel.h"
 #include "gui/queue/queueview.h"
@@ -8,6 +11,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -31,23 +35,47 @@ QString videoFileFilter()
 
 void MainWindow::addFiles()
 {
-    const QStringList paths = QFileDialog::getOpenFileNames(this, QStringLiteral("영상 파일 선택"),
-                                                            QString(), videoFileFilter());
-    for (const QString &path : paths)
-        addPath(path);
+    const QStringList paths = QFileDialog::getOpenFileNames(
+        this, QStringLiteral("영상 파일 선택"), dialogStartFolder(DialogPurpose::AddFiles),
+        videoFileFilter());
+    if (paths.isEmpty())
+        return;
+    rememberDialogFolder(DialogPurpose::AddFiles, QFileInfo(paths.first()).absolutePath());
+    addPaths(paths);
 }
 
 void MainWindow::addFolder()
 {
-    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("폴더 선택"),
-                                                          QString(), QFileDialog::ShowDirsOnly);
-    if (!dir.isEmpty())
-        addPath(dir);
+    const QString dir = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("폴더 선택"), dialogStartFolder(DialogPurpose::AddFolder),
+        QFileDialog::ShowDirsOnly);
+    if (dir.isEmpty())
+        return;
+    // Next time the chosen folder shows among its neighbours.
+    rememberDialogFolder(DialogPurpose::AddFolder, QFileInfo(dir).absolutePath());
+    addPath(dir);
 }
 
 void MainWindow::addPath(const QString &path)
 {
-    queueModel->append(queueFilesFor(path));
+    addPaths({path});
+}
+
+void MainWindow::addPaths(const QStringList &paths)
+{
+    QList<QueueFile> candidates;
+    for (const QString &path : paths)
+        candidates += queueFilesFor(path);
+    if (candidates.isEmpty())
+        return;
+    QSet<QString> queued;
+    for (int row = 0; row < queueModel->count(); ++row)
+        queued.insert(fileIdentity(queueModel->at(row).path));
+    const FilesToAdd adding = withoutQueued(candidates, queued);
+    queueModel->append(adding.files);
+    if (const QString note = addedFilesText(int(adding.files.size()), adding.alreadyQueued);
+        !note.isEmpty())
+        statusBar()->showMessage(note, 8000);
 }
 
 void MainWindow::updateQueueState()
@@ -102,12 +130,13 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
+    QStringList paths;
     const QList<QUrl> urls = event->mimeData()->urls();
     for (const QUrl &url : urls) {
-        const QString path = url.toLocalFile();
-        if (!path.isEmpty())
-            addPath(path);
+        if (const QString path = url.toLocalFile(); !path.isEmpty())
+            paths << path;
     }
+    addPaths(paths);
 }
 
 } // namespace tovana

@@ -9,6 +9,13 @@
 
 using namespace tovana;
 
+// The software item names the encoders it stands for on this platform.
+#ifdef Q_OS_WIN
+const QString softwareEncoderLabel = QStringLiteral("소프트웨어 (OpenH264·SVT)");
+#else
+const QString softwareEncoderLabel = QStringLiteral("소프트웨어 (x264·x265)");
+#endif
+
 using S = ConversionSettings;
 
 namespace {
@@ -55,7 +62,7 @@ private slots:
                                 << QStringList{"H.264", "H.265", "VP9", "AV1",
                                                "복사 (재인코딩 없음)"};
         QTest::newRow("encoder") << "encoder" << choiceLabels(videoEncoderChoices)
-                                 << QStringList{"소프트웨어 (OpenH264·SVT)", "NVIDIA NVENC (GPU)",
+                                 << QStringList{softwareEncoderLabel, "NVIDIA NVENC (GPU)",
                                                 "Intel QuickSync (QSV)", "AMD AMF (VCE)"};
         QTest::newRow("resolution")
             << "resolution" << choiceLabels(resolutionChoices)

@@ -274,7 +274,7 @@ private slots:
         QCOMPARE(close->text(), QStringLiteral("취소"));
         QVERIFY(d.isVisible());
 
-        d.setFinished(false);
+        d.setFinished(QStringLiteral("인코딩이 중단되었습니다"), false);
         QCOMPARE(close->text(), QStringLiteral("닫기"));
         QCOMPARE(text(d, "titleLabel"), QStringLiteral("인코딩이 중단되었습니다"));
         QCOMPARE(barValue(d, "fileBar"), 40);
@@ -289,7 +289,7 @@ private slots:
     {
         ProgressDialog d(nullptr);
         d.setFileProgress(97, "", "");
-        d.setFinished(true);
+        d.setFinished(QStringLiteral("인코딩이 완료되었습니다"), true);
         QCOMPARE(text(d, "titleLabel"), QStringLiteral("인코딩이 완료되었습니다"));
         QCOMPARE(barValue(d, "fileBar"), 100);
         QCOMPARE(barValue(d, "overallBar"), 100);

@@ -128,12 +128,7 @@ QString status(MainWindowProbe &p, int row)
 
 bool batchEnded(MainWindowProbe &p)
 {
-    return QTest::qWaitFor(
-        [&p] {
-            const QString f = p.progressBar()->format();
-            return f == "인코딩 완료" || f == "일부 파일 실패 — 목록 확인";
-        },
-        20000);
+    return QTest::qWaitFor([&p] { return p.session() && !p.batchRunning(); }, 20000);
 }
 
 } // namespace

@@ -25,6 +25,13 @@ using namespace tovana;
 
 namespace {
 
+// Off Windows the desktop's file manager shows the file, not Explorer.
+#ifdef Q_OS_WIN
+const QString revealText = QStringLiteral("탐색기에서 위치 열기");
+#else
+const QString revealText = QStringLiteral("파일 관리자에서 위치 열기");
+#endif
+
 struct SeenMenu {
     QStringList texts;   // entries in order, "-" for a separator
     QStringList enabled; // texts of the enabled entries
@@ -75,7 +82,7 @@ const QStringList allEntries = {"파일 추가...",
                                 "-",
                                 "위로",
                                 "아래로",
-                                "탐색기에서 위치 열기",
+                                revealText,
                                 "-",
                                 "선택 제거",
                                 "완료된 파일 목록에서 제거",
@@ -148,7 +155,7 @@ private slots:
                                         "자막 선택 (내장·외부)...",
                                         "위로",
                                         "아래로",
-                                        "탐색기에서 위치 열기",
+                                        revealText,
                                         "선택 제거",
                                         "완료된 파일 목록에서 제거",
                                         "모두 제거"};
@@ -297,7 +304,7 @@ private slots:
         test::UrlCatcher catcher;
         QDesktopServices::setUrlHandler("file", &catcher, "open");
         p.selectRows({4, 1}); // rows 2 and 5 of the list, row 5 selected first
-        openMenu(p, cellPos(p, 1), "탐색기에서 위치 열기");
+        openMenu(p, cellPos(p, 1), revealText);
         QTRY_COMPARE(catcher.opened.size(), 1);
         QCOMPARE(catcher.opened.first(), QUrl::fromLocalFile(dir.filePath("4")));
         QDesktopServices::unsetUrlHandler("file");

@@ -20,6 +20,13 @@
 
 using namespace tovana;
 
+// The software item names the encoders it stands for on this platform.
+#ifdef Q_OS_WIN
+const QString softwareEncoderLabel = QStringLiteral("소프트웨어 (OpenH264·SVT)");
+#else
+const QString softwareEncoderLabel = QStringLiteral("소프트웨어 (x264·x265)");
+#endif
+
 class SettingsPanelTest : public QObject {
     Q_OBJECT
 
@@ -77,8 +84,9 @@ private slots:
             QCOMPARE(scroll->frameShape(), QFrame::NoFrame);
             QCOMPARE(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         }
-        QCOMPARE(panel->minimumHeight(), 330);
+        // At most 330 high; on a small screen it gives way and its pages scroll.
         QCOMPARE(panel->maximumHeight(), 330);
+        QVERIFY(panel->sizeHint().height() >= 330);
         QCOMPARE(crfLabel(), QStringLiteral("23  (낮을수록 고화질)"));
         QCOMPARE(summary(), QStringLiteral("하단 중앙 · 여백 36"));
         QCOMPARE(panel->userPresetChooser()->objectName(), QString());
@@ -95,7 +103,7 @@ private slots:
                                 << QStringList{"H.264", "H.265", "VP9", "AV1",
                                                "복사 (재인코딩 없음)"};
         QTest::newRow("encoder") << "encoder"
-                                 << QStringList{"소프트웨어 (OpenH264·SVT)", "NVIDIA NVENC (GPU)",
+                                 << QStringList{softwareEncoderLabel, "NVIDIA NVENC (GPU)",
                                                 "Intel QuickSync (QSV)", "AMD AMF (VCE)"};
         QTest::newRow("resolution")
             << "resolution"

@@ -160,6 +160,30 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Rejected));
     }
 
+    // The arrow keys move the subtitle also while a snap button or OK has the focus, and the
+    // focus stays where it was; other keys keep their meaning there.
+    void arrowKeysFromButtons()
+    {
+        SubPosDialog d(2, 36, 0, 0, nullptr);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        PosCanvas *canvas = canvasOf(d);
+        auto *snap = qobject_cast<QPushButton *>(
+            d.findChild<QGridLayout *>()->itemAtPosition(1, 1)->widget());
+        QPushButton *ok = d.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        for (QPushButton *button : {snap, ok}) {
+            canvas->place(2, 36, 0, 0);
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Up);
+            QCOMPARE(canvas->centre(), QPointF(240, 240));
+            QTest::keyClick(button, Qt::Key_Left, Qt::ShiftModifier);
+            QCOMPARE(canvas->centre(), QPointF(224, 240));
+            QVERIFY(button->hasFocus());
+        }
+        QTest::keyClick(ok, Qt::Key_Space);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+
     void mouse()
     {
         SubPosDialog d(2, 36, 0, 0, nullptr);

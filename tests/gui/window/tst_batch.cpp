@@ -77,7 +77,8 @@ bool waitForBatchEnd(MainWindowProbe &p, int timeoutMs = 60000)
     return QTest::qWaitFor(
         [&p] {
             const QString f = p.progressBar()->format();
-            return f == "인코딩 완료" || f == "일부 파일 실패 — 목록 확인";
+            return f == "인코딩 완료" || f.endsWith(" — 목록 확인") ||
+                   f.startsWith("인코딩 취소됨");
         },
         timeoutMs);
 }
@@ -146,9 +147,16 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!watch, 15000); // answered, or given up on
             QVERIFY(box.seen);
             QCOMPARE(box.title, QString("Tovana"));
+#ifdef Q_OS_WIN
             QCOMPARE(box.text,
                      QString("ffmpeg를 찾을 수 없습니다.\n프로그램 폴더에 ffmpeg.exe가 있어야 "
                              "합니다 (배포본에 포함)."));
+#else
+            // Off Windows it names the distribution's package.
+            QVERIFY2(box.text.startsWith("ffmpeg를 찾을 수 없습니다.\n"), qPrintable(box.text));
+            QVERIFY2(box.text.contains("sudo apt install ffmpeg"), qPrintable(box.text));
+            QVERIFY(!box.text.contains("ffmpeg.exe"));
+#endif
             QVERIFY(test::waitForNoModal());
             QVERIFY(!p.session());
             QVERIFY(!p.progressDialog());
@@ -224,7 +232,7 @@ private slots:
         QPointer<ProgressDialog> first = p.progressDialog();
         QVERIFY(first && first->isVisible());
         QVERIFY(!first->isModal());
-        QCOMPARE(dialogText(first, "titleLabel"), QString("인코딩이 중단되었습니다"));
+        QCOMPARE(dialogText(first, "titleLabel"), QString("인코딩이 끝났습니다 · 3개 중 1개 실패"));
         QVERIFY(dialogButton(first, "닫기"));
         QVERIFY(QFileInfo::exists(dir.filePath("out/made on the way/a.mp4")));
 
@@ -233,8 +241,20 @@ private slots:
         QVERIFY(test::makeClip(bad, 2.0));
         QPointer<BatchSession> firstSession = p.session();
         test::answerNextMessageBox(QStringLiteral("덮어쓰기")); // the first run's outputs
+        // Going back to "대기", the failed row drops its red, its "실패" and its log hint.
+        QStringList waitingRow;
+        const auto watch = connect(p.queueModel(), &QAbstractItemModel::dataChanged, this, [&] {
+            if (waitingRow.isEmpty() && status(p, 1) == "대기")
+                waitingRow << p.cell(1, ProgressColumn).toString()
+                           << (p.cell(1, StatusColumn, Qt::ForegroundRole).isValid() ? "coloured"
+                                                                                     : "plain")
+                           << p.cell(1, StatusColumn, Qt::ToolTipRole).toString();
+        });
         p.startBatch();
         QTRY_VERIFY(!first);
+        QTRY_VERIFY(!waitingRow.isEmpty());
+        disconnect(watch);
+        QCOMPARE(waitingRow, (QStringList{"0%", "plain", ""}));
         QVERIFY(!firstSession);
         QVERIFY(waitForBatchEnd(p));
         QCOMPARE(p.progressBar()->format(), QString("인코딩 완료"));
@@ -335,7 +355,7 @@ private slots:
         QVERIFY(!p.batchRunning());
         QCOMPARE(status(p, 0), QString("실패"));
         QCOMPARE(status(p, 1), QString("대기"));
-        QCOMPARE(p.progressBar()->format(), QString("일부 파일 실패 — 목록 확인"));
+        QCOMPARE(p.progressBar()->format(), QString("인코딩 취소됨 · 완료 0개"));
         QCOMPARE(dialogText(p.progressDialog(), "titleLabel"), QString("인코딩이 중단되었습니다"));
         QVERIFY(dialogButton(p.progressDialog(), "닫기"));
     }

@@ -1,6 +1,7 @@
 #include "core/queue/queuemodel.h"
 #include "core/settings/snapshot.h"
 #include "gui/queue/queueview.h"
+#include "gui/window/windowsize.h"
 #include "support/gui/guitest.h"
 #include "support/gui/mainwindowprobe.h"
 #include "support/gui/modal.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTableView>
@@ -35,7 +37,10 @@ private slots:
         MainWindow w;
         MainWindowProbe p(w);
         QCOMPARE(w.windowTitle(), QStringLiteral("Tovana"));
-        QCOMPARE(w.size(), QSize(1160, 780));
+        // 1160x780 where the screen has room (the offscreen screen is smaller).
+        QCOMPARE(w.size(),
+                 fittedWindowSize(QSize(1160, 780),
+                                  QGuiApplication::primaryScreen()->availableGeometry().size()));
         QVERIFY(w.acceptDrops());
 
         auto *bar = w.findChild<QToolBar *>();
@@ -59,8 +64,12 @@ private slots:
         QStringList entries;
         for (QAction *a : settingsButton->menu()->actions())
             entries << (a->isSeparator() ? QStringLiteral("|") : a->text());
+#if TOVANA_UPDATER
         QCOMPARE(entries,
                  (QStringList{"업데이트 확인...", "시작 시 자동으로 확인", "|", "Tovana 정보..."}));
+#else
+        QCOMPARE(entries, QStringList{"Tovana 정보..."}); // distributions update the program
+#endif
 
         const QAbstractItemModel *shown = p.queueView()->table()->model();
         QCOMPARE(shown->columnCount(), 8);
@@ -75,6 +84,9 @@ private slots:
 
     void checkUpdatesOption()
     {
+#if !TOVANA_UPDATER
+        QSKIP("built without the updater");
+#else
         {
             MainWindow w;
             MainWindowProbe p(w);
@@ -85,6 +97,7 @@ private slots:
         }
         MainWindow again;
         QVERIFY(!MainWindowProbe(again).checkUpdatesAction()->isChecked());
+#endif
     }
 
     void sameFolderGreysOutputField()

@@ -1,3 +1,4 @@
+#include "core/common/dialogfolders.h"
 #include "core/queue/queuemodel.h"
 #include "gui/queue/queueview.h"
 #include "support/core/fixtures.h"
@@ -11,6 +12,8 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -24,6 +27,7 @@ struct SeenFileDialog {
     QString title;
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
     QStringList filters;
+    QString startFolder; // where the dialog opened
 };
 
 // Answers the next file dialog: opens `folder` and types `names` into the name field as a user
@@ -41,6 +45,7 @@ void answerFileDialog(const QString &folder, const QString &names, SeenFileDialo
         seen->title = dialog->windowTitle();
         seen->mode = dialog->fileMode();
         seen->filters = dialog->nameFilters();
+        seen->startFolder = dialog->directory().absolutePath();
         if (names.isEmpty()) {
             dialog->reject();
             return;
@@ -134,6 +139,55 @@ private slots:
         QCOMPARE(p.queueModel()->count(), 1);
     }
 
+    // Each dialog opens where the last one of its kind was left, at first in the Videos folder,
+    // never in the working directory; a folder that has gone since gives the Videos folder back.
+    void dialogsStartWhereLastUsed()
+    {
+        test::clearSettings();
+        const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+        QVERIFY(QDir().mkpath(videos));
+        make("where/a.mp4");
+        make("parent/chosen/b.mp4");
+        QVERIFY(QDir::setCurrent(dir.filePath("where")));
+        MainWindow w;
+        MainWindowProbe p(w);
+        SeenFileDialog files, folders;
+        answerFileDialog(dir.filePath("where"), "a.mp4", &files);
+        p.addFiles();
+        QVERIFY(test::waitForNoModal());
+        QCOMPARE(files.startFolder, videos);
+        answerFileDialog(dir.filePath("parent"), dir.filePath("parent/chosen"), &folders);
+        p.addFolder();
+        QVERIFY(test::waitForNoModal());
+        QCOMPARE(folders.startFolder, videos);
+        QCOMPARE(names(p), (QStringList{"a.mp4", "b.mp4"}));
+
+        answerFileDialog(QString(), QString(), &files);
+        p.addFiles();
+        QVERIFY(test::waitForNoModal());
+        QCOMPARE(files.startFolder, dir.filePath("where"));
+        answerFileDialog(QString(), QString(), &folders);
+        p.addFolder();
+        QVERIFY(test::waitForNoModal());
+        QCOMPARE(folders.startFolder, dir.filePath("parent"));
+
+        QVERIFY(QDir(dir.filePath("parent")).removeRecursively());
+        answerFileDialog(QString(), QString(), &folders);
+        p.addFolder();
+        QVERIFY(test::waitForNoModal());
+        QCOMPARE(folders.startFolder, videos);
+        QVERIFY(QDir::setCurrent(QDir::homePath()));
+    }
+
+    void startFolderFallbacks()
+    {
+        QCOMPARE(
+            firstExistingFolder({"", dir.filePath("none"), dir.path() + "/./", QDir::homePath()}),
+            dir.path());
+        QCOMPARE(firstExistingFolder({make("plain.mp4")}), QString());
+        QCOMPARE(firstExistingFolder({}), QString());
+    }
+
     void movesAndRemovals()
     {
         MainWindow w;
@@ -213,6 +267,34 @@ private slots:
         QCOMPARE(p.queueModel()->count(), 0);
         QCOMPARE(p.queueView()->currentIndex(), 0);
         QVERIFY(!p.startButton()->isEnabled());
+    }
+
+    // A file already queued stays once, whether it comes again alone, with its folder or from
+    // the command line, and the status bar tells how many were left out.
+    void sameFileOnce()
+    {
+        QTemporaryDir local;
+        test::writeFileOfSize(local.filePath("a.mp4"), 1);
+        test::writeFileOfSize(local.filePath("b.mp4"), 1);
+        MainWindow w;
+        MainWindowProbe p(w);
+        w.addPath(local.filePath("a.mp4"));
+        QVERIFY(w.statusBar()->currentMessage().isEmpty());
+        w.addPath(local.path() + "/./a.mp4");
+        QCOMPARE(names(p), QStringList{"a.mp4"});
+        QCOMPARE(w.statusBar()->currentMessage(),
+                 QStringLiteral("이미 목록에 있는 파일 1개는 다시 추가하지 않았습니다."));
+        w.addPaths({local.path(), local.filePath("b.mp4")});
+        QCOMPARE(names(p), (QStringList{"a.mp4", "b.mp4"}));
+        QCOMPARE(
+            w.statusBar()->currentMessage(),
+            QStringLiteral("파일 1개를 추가했습니다. 이미 목록에 있는 파일 2개는 다시 추가하지 "
+                           "않았습니다."));
+        // Once removed, it can come back.
+        p.selectRows({0});
+        p.removeSelected();
+        w.addPath(local.filePath("a.mp4"));
+        QCOMPARE(names(p), (QStringList{"b.mp4", "a.mp4"}));
     }
 
     void drops()

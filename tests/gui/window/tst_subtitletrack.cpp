@@ -17,7 +17,8 @@ using namespace tovana;
 namespace {
 
 const QColor doneColour(45, 122, 31);
-const QColor mutedColour(168, 153, 112);
+// The light look's muted tone: beige dark enough to read on the white rows.
+const QColor mutedColour(128, 112, 70);
 
 // Two subtitle streams: kor (SubRip) and eng titled "Full" (ASS).
 bool makeMovieWithTwoSubtitleStreams(const QString &dir, const QString &path)

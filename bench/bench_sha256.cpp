@@ -1,6 +1,8 @@
 // Throughput of the installer digest: kov::sha256File (4 MiB reads through libsodium) against
 // Qt's own SHA-256 over the same file, so a regression in the read loop shows as a ratio.
-#include "update/sha256.h"
+#include "common/machine.h"
+#include "common/scratchhome.h"
+#include "core/update/sha256.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -11,6 +13,7 @@
 
 int main()
 {
+    const tovana::bench::ScratchHome home;
     constexpr qint64 size = 256LL * 1024 * 1024;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("payload.bin"));
@@ -41,6 +44,7 @@ int main()
     const double theirsMs = double(clock.nsecsElapsed()) / 1e6;
 
     const double mib = double(size) / (1024.0 * 1024.0);
+    tovana::bench::printMachine();
     std::printf("file: %.0f MiB, digests %s\n", mib,
                 theirs == QByteArray::fromStdString(ours) ? "agree" : "DIFFER");
     std::printf("sha256File:         %8.1f ms  %7.1f MiB/s\n", oursMs, mib / (oursMs / 1000.0));

@@ -1,0 +1,196 @@
+// 20 short clips with the same settings three ways: a batch one file at a time, a batch of four
+// at once (both with the preview frame grabs the app makes), and the same ffmpeg argument lists
+// run one after another in a plain loop. The rounds interleave the three, so a busy machine
+// slows all of them alike; the best of each is compared.
+#include "common/clips.h"
+#include "common/machine.h"
+#include "common/scratchhome.h"
+#include "common/wait.h"
+#include "core/engine/batchsession.h"
+#include "core/media/mediaprobe.h"
+#include "core/media/tools.h"
+#include "core/queue/queuemodel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace tovana;
+using namespace tovana::bench;
+
+namespace {
+
+constexpr int clipCount = 20;
+constexpr int rounds = 3;
+constexpr double parallelGoal = 0.35;
+constexpr double overheadGoal = 1.03;
+
+// CPU seconds of every child process ended so far; a busy machine stretches wall times, hardly
+// these.
+double childCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Run {
+    double seconds = 0;
+    double childCpuSeconds = 0; // user and system time of the ffmpeg runs (grabs included)
+    int frames = 0;             // preview frames delivered
+    bool ok = false;
+};
+
+OutputOptions freshOutput(const ScratchHome &home, const QString &tag)
+{
+    OutputOptions output;
+    output.folder = home.filePath(QStringLiteral("out/") + tag);
+    QDir(output.folder).removeRecursively();
+    if (const QString problem = prepareOutputFolder(output); !problem.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+    return output;
+}
+
+Run runBatch(QueueModel &model, MediaProbe &probe, const ConversionSettings &settings,
+             const OutputOptions &output)
+{
+    Run run;
+    const double cpuBefore = childCpuSeconds();
+    {
+        BatchSession session(&model, &probe);
+        bool ended = false;
+        QObject::connect(session.batchRunner(), &BatchRunner::previewFrame, [&] { ++run.frames; });
+        QObject::connect(session.batchRunner(), &BatchRunner::finished,
+                         [&](const BatchSummary &summary) {
+                             run.ok = summary.ok();
+                             ended = true;
+                         });
+        QElapsedTimer clock;
+        clock.start();
+        session.start(settings, output);
+        waitUntil([&] { return ended; }, 600000);
+        run.seconds = clock.nsecsElapsed() / 1e9;
+    }
+    // Counted once the session is gone, with any frame grab it still had running.
+    run.childCpuSeconds = childCpuSeconds() - cpuBefore;
+    return run;
+}
+
+// The jobs the batch would run, each ffmpeg started after the previous one ended.
+Run runPlainLoop(const QueueModel &model, const ConversionSettings &settings,
+                 const OutputOptions &output)
+{
+    QList<QueueItem> items;
+    for (int row = 0; row < model.count(); ++row)
+        items << model.at(row);
+    QList<EncodeJob> jobs;
+    for (const PlannedFile &file : planOutputs(items, settings, output))
+        jobs << makeJob(file, model.find(file.id)->media.duration);
+    Run run;
+    run.ok = true;
+    const double cpuBefore = childCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    for (const EncodeJob &job : std::as_const(jobs)) {
+        QProcess p;
+        if (!job.workDir.isEmpty())
+            p.setWorkingDirectory(job.workDir);
+        p.start(ffmpegPath(), job.args, QIODevice::ReadWrite);
+        p.waitForFinished(-1);
+        run.ok = run.ok && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    run.seconds = clock.nsecsElapsed() / 1e9;
+    run.childCpuSeconds = childCpuSeconds() - cpuBefore;
+    return run;
+}
+
+double best(const QList<Run> &runs, double Run::*figure = &Run::seconds)
+{
+    double value = runs.first().*figure;
+    for (const Run &run : runs)
+        value = std::min(value, run.*figure);
+    return value;
+}
+
+void print(const char *label, const QList<Run> &runs)
+{
+    std::printf("%-34s best %6.2f s  (rounds:", label, best(runs));
+    for (const Run &run : runs)
+        std::printf(" %.2f%s", run.seconds, run.ok ? "" : " FAILED");
+    std::printf("), ffmpeg CPU best %.2f s", best(runs, &Run::childCpuSeconds));
+    if (runs.first().frames || runs.last().frames) {
+        std::printf(" preview frames:");
+        for (const Run &run : runs)
+            std::printf(" %d", run.frames);
+    }
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ScratchHome home;
+    QCoreApplication app(argc, argv);
+
+    QList<ClipSpec> clips;
+    for (int i = 0; i < clipCount; ++i)
+        clips.append(
+            {home.filePath(QStringLiteral("in/clip%1.mp4").arg(i, 2, 10, QLatin1Char('0'))),
+             QStringLiteral("640x360"), 3, 300 + 10 * i});
+    QDir().mkpath(home.filePath(QStringLiteral("in")));
+    if (!makeClips(clips)) {
+        std::fprintf(stderr, "cannot make the clips with ffmpeg\n");
+        return 1;
+    }
+
+    // Queued and probed as in the window, before any batch.
+    QueueModel model;
+    MediaProbe probe;
+    connectProbe(&model, &probe);
+    for (const ClipSpec &clip : std::as_const(clips))
+        model.append(queueFilesFor(clip.path));
+    waitUntil([&] { return probe.pendingCount() == 0; }, 60000);
+
+    ConversionSettings one; // the defaults: H.264 in MP4, AAC
+    ConversionSettings four = one;
+    four.concurrent = Concurrency::Four;
+
+    printMachine(); // before the rounds add their own load
+    QList<Run> plain;
+    QList<Run> single;
+    QList<Run> parallel;
+    for (int r = 0; r < rounds; ++r) {
+        // A different one goes first each round.
+        for (int k = 0; k < 3; ++k) {
+            switch ((r + k) % 3) {
+            case 0:
+                plain << runPlainLoop(model, one, freshOutput(home, QStringLiteral("plain")));
+                break;
+            case 1:
+                single << runBatch(model, probe, one, freshOutput(home, QStringLiteral("one")));
+                break;
+            case 2:
+                parallel << runBatch(model, probe, four, freshOutput(home, QStringLiteral("four")));
+                break;
+            }
+        }
+    }
+
+    std::printf("clips: %d (640x360, 3 s), default settings, %d rounds interleaved\n", clipCount,
+                rounds);
+    print("(c) plain sequential ffmpeg loop", plain);
+    print("(a) batch, 1 at a time", single);
+    print("(b) batch, 4 at once", parallel);
+    const double ratioParallel = best(parallel) / best(single);
+    const double ratioOverhead = best(single) / best(plain);
+    std::printf("ratio (b)/(a) four at once / one at a time: %.3f (goal <= %.2f)\n", ratioParallel,
+                parallelGoal);
+    std::printf("ratio (a)/(c) batch / plain loop:           %.3f (goal <= %.2f)\n", ratioOverhead,
+                overheadGoal);
+    return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QThread>
+#include <cstdio>
+
+namespace tovana::bench {
+
+// The cores and how busy they were over the last minute: the figures of a loaded machine mean
+// less, and a stall may be the window waiting for a core rather than for itself.
+inline void printMachine()
+{
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    const QByteArray load =
+        loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().split(' ').first() : "?";
+    std::printf("machine: %d logical cores, load average %s\n", QThread::idealThreadCount(),
+                load.constData());
+}
+
+} // namespace tovana::bench

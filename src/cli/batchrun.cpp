@@ -1,0 +1,116 @@
+#include "cli/batchrun.h"
+
+#include "cli/interrupts.h"
+#include "core/engine/batchsession.h"
+#include "core/media/mediaprobe.h"
+#include "core/queue/queuemodel.h"
+
+namespace tovana {
+
+BatchRun::BatchRun(Request request, std::unique_ptr<Reporter> reporter, QObject *parent)
+    : QObject(parent), request(std::move(request)), reporter(std::move(reporter)),
+      interrupts(new InterruptWatcher(this))
+{
+    connect(interrupts, &InterruptWatcher::interrupted, this, &BatchRun::interrupt);
+}
+
+BatchRun::~BatchRun() = default;
+
+void BatchRun::start()
+{
+    if (counts.interrupted)
+        return;
+    clock.start();
+    queue = new QueueModel(this);
+    probe = new MediaProbe(this);
+    connectProbe(queue, probe);
+    connect(probe, &MediaProbe::finished, this, [this](quint64 id, const MediaProbeResult &result) {
+        whenAnnounced([this, id, result] { reporter->probed(id, result); });
+    });
+    QList<QueueFile> files;
+    for (const CliInput &input : std::as_const(request.inputs))
+        files << input.file;
+    queue->append(files);
+    startBatch();
+}
+
+void BatchRun::startBatch()
+{
+    session = new BatchSession(queue, probe, this);
+    if (request.jobs)
+        session->setConcurrency(*request.jobs);
+    BatchRunner *runner = session->batchRunner();
+    runner->setPreviewFrames(false);
+    connect(runner, &BatchRunner::fileStarted, this,
+            [this](quint64 id, int index, int total, const QString &) {
+                whenAnnounced([this, id, index, total] { reporter->started(id, index, total); });
+            });
+    connect(runner, &BatchRunner::fileProgress, this,
+            [this](quint64 id, int percent, const QString &speed, const QString &eta) {
+                whenAnnounced([=] { reporter->progress(id, percent, speed, eta); });
+            });
+    connect(runner, &BatchRunner::fileFinished, this, &BatchRun::onFileFinished);
+    connect(runner, &BatchRunner::finished, this,
+            [this] { whenAnnounced([this] { onBatchFinished(); }); });
+
+    session->start(request.settings, request.output, request.existing);
+    const QList<QueuedFile> planned = queuedFiles(session->files());
+    counts.total = int(planned.size());
+    for (const QueuedFile &file : planned)
+        reporter->queued(file);
+    for (const QueuedFile &file : planned) {
+        if (file.skip) {
+            count(counts, FileResult::Skipped);
+            reporter->finished(file.id, FileResult::Skipped, {});
+        }
+    }
+    announced = true;
+    for (const auto &report : std::exchange(held, {}))
+        report();
+}
+
+void BatchRun::whenAnnounced(std::function<void()> report)
+{
+    if (announced)
+        report();
+    else
+        held.append(std::move(report));
+}
+
+void BatchRun::onFileFinished(quint64 id, bool ok, const QString &log)
+{
+    // Ctrl+C reaches ffmpeg too, which may end before the interrupt is read: an interrupt that
+    // is already waiting names this file's end.
+    const bool interruptWaiting = !ok && !counts.interrupted && interrupts->takePending();
+    if (interruptWaiting)
+        counts.interrupted = true;
+    const FileResult result = ok                   ? FileResult::Converted
+                              : counts.interrupted ? FileResult::Canceled
+                                                   : FileResult::Failed;
+    count(counts, result);
+    whenAnnounced([this, id, result, log] { reporter->finished(id, result, log); });
+    if (interruptWaiting)
+        session->cancel();
+}
+
+void BatchRun::onBatchFinished()
+{
+    // Files the interrupt kept from starting count as ended by it.
+    counts.canceled +=
+        counts.total - counts.converted - counts.failed - counts.skipped - counts.canceled;
+    reporter->summary(counts, clock.elapsed() / 1000.0);
+    emit done(int(batchExit(counts)));
+}
+
+void BatchRun::interrupt()
+{
+    if (counts.interrupted)
+        return;
+    counts.interrupted = true;
+    if (!session) // before the start: nothing runs
+        emit done(int(CliExit::Interrupted));
+    else if (session->isRunning())
+        session->cancel(); // every running file ends, its partial output removed
+}
+
+} // namespace tovana

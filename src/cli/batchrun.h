@@ -1,0 +1,63 @@
+#pragma once
+
+#include "cli/reporter.h"
+#include "core/cli/cliinputs.h"
+#include "core/engine/batchplan.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+namespace tovana {
+
+class BatchSession;
+class InterruptWatcher;
+class MediaProbe;
+class QueueModel;
+
+// One batch of tovana-cli: queues the files, runs them with the window's BatchSession and reports
+// every event; an interrupt ends the running encodes. Ends with the exit status.
+class BatchRun : public QObject {
+    Q_OBJECT
+
+public:
+    struct Request {
+        QList<CliInput> inputs;
+        ConversionSettings settings;
+        OutputOptions output;
+        ExistingOutputs existing = ExistingOutputs::Rename;
+        std::optional<int> jobs;
+    };
+
+    BatchRun(Request request, std::unique_ptr<Reporter> reporter, QObject *parent = nullptr);
+    ~BatchRun() override;
+
+    void start();
+
+signals:
+    void done(int exitStatus);
+
+private:
+    void startBatch();
+    void onFileFinished(quint64 id, bool ok, const QString &log);
+    void onBatchFinished();
+    void interrupt();
+    // Runner events that arrive while the batch is being started wait until every file has been
+    // reported as queued.
+    void whenAnnounced(std::function<void()> report);
+
+    Request request;
+    std::unique_ptr<Reporter> reporter;
+    InterruptWatcher *interrupts;
+    QueueModel *queue = nullptr;
+    MediaProbe *probe = nullptr;
+    BatchSession *session = nullptr;
+    bool announced = false;
+    QList<std::function<void()>> held;
+    BatchCounts counts;
+    QElapsedTimer clock;
+};
+
+} // namespace tovana

@@ -1,0 +1,165 @@
+#include "cli/batchrun.h"
+#include "cli/reporter.h"
+#include "core/cli/cliarguments.h"
+#include "core/cli/cliinputs.h"
+#include "core/cli/clisettings.h"
+#include "core/cli/printedcommands.h"
+#include "core/media/tools.h"
+#include "core/queue/queuemodel.h"
+#include "core/settings/settingsstore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+using namespace tovana;
+
+namespace {
+
+int usageError(const QString &message)
+{
+    writeNote(message + QStringLiteral("\n사용법은 tovana-cli --help를 보세요."));
+    return int(CliExit::Usage);
+}
+
+std::optional<QString> readText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromUtf8(file.readAll());
+}
+
+// Whether a tool's path (beside tovana-cli, or a bare name for the search path) names a program.
+// Looking is enough: a tool that is there but does not run fails each file with its log.
+bool toolFound(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isAbsolute() ? info.isExecutable()
+                             : !QStandardPaths::findExecutable(path).isEmpty();
+}
+
+// Prints the batch's commands instead of running them.
+int printCommands(const CliOptions &options, const QList<CliInput> &inputs,
+                  const QList<PlannedFile> &plan, const QString &currentDir)
+{
+    const bool table = options.print == PrintMode::Table;
+    for (const PlannedFile &file : plan) {
+        if (const QString name = unprintableName(file, table); !name.isEmpty())
+            return usageError(
+                QStringLiteral("이름에 줄바꿈%1이 든 파일은 명령 줄로 쓸 수 없습니다: %2")
+                    .arg(table ? QStringLiteral("이나 탭") : QString(), name));
+    }
+    const bool outputRelative = options.sameFolder || QDir::isRelativePath(options.outputFolder);
+    QString out;
+    for (qsizetype i = 0; i < plan.size(); ++i) {
+        const PlannedFile &file = plan.at(i);
+        if (file.skip) {
+            writeNote(QStringLiteral("출력 파일이 이미 있어 건너뜁니다: %1")
+                          .arg(QDir::toNativeSeparators(file.output)));
+            continue;
+        }
+        PrintedNames names;
+        names.currentDir = currentDir;
+        names.relativeInput = inputs.at(i).relative;
+        names.relativeOutput = names.relativeInput && outputRelative;
+        names.ffmpeg = ffmpegPath();
+        out += (table ? parallelTableLine(file, names) : shellCommand(file, names)) + '\n';
+    }
+    writeOut(out);
+    return int(CliExit::Converted);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+#ifdef Q_OS_WIN
+    SetConsoleOutputCP(CP_UTF8);
+    DWORD mode = 0;
+    const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (GetConsoleMode(console, &mode))
+        SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+#endif
+
+    const CliParse parse = parseCliArguments(QCoreApplication::arguments().mid(1));
+    if (!parse.error.isEmpty())
+        return usageError(parse.error);
+    const CliOptions &options = parse.options;
+    if (options.help) {
+        writeOut(cliHelpText());
+        return int(CliExit::Converted);
+    }
+    if (options.version) {
+        writeOut(cliVersionText());
+        return int(CliExit::Converted);
+    }
+
+    SettingsSources sources;
+    sources.preset = options.preset;
+    sources.sets = options.sets;
+    if (!options.settingsFile.isEmpty()) {
+        sources.fileName = options.settingsFile;
+        sources.fileText = readText(options.settingsFile);
+        if (!sources.fileText)
+            return usageError(
+                QStringLiteral("설정 파일을 읽을 수 없습니다: %1").arg(options.settingsFile));
+    }
+    const ResolvedSettings settings = resolveSettings(sources, userPresetText);
+    if (!settings.error.isEmpty())
+        return usageError(settings.error);
+
+    const QString currentDir = QDir::currentPath();
+    const CliInputs inputs = gatherInputs(options.inputs, currentDir);
+    if (!inputs.error.isEmpty())
+        return usageError(inputs.error);
+    for (const QString &note : inputs.notes)
+        writeNote(note);
+
+    OutputOptions output;
+    output.sameFolder = options.sameFolder;
+    output.folder = options.outputFolder;
+
+    if (options.print != PrintMode::None) {
+        // The queue makes each file's row, subtitle included, as for a run.
+        QueueModel queue;
+        QList<QueueFile> files;
+        for (const CliInput &input : inputs.files)
+            files << input.file;
+        queue.append(files);
+        QList<QueueItem> items;
+        for (int row = 0; row < queue.count(); ++row)
+            items << queue.at(row);
+        return printCommands(options, inputs.files,
+                             planOutputs(items, settings.settings, output, options.existing),
+                             currentDir);
+    }
+
+    for (const QString &tool : {ffmpegPath(), ffprobePath()}) {
+        if (!toolFound(tool)) {
+            writeNote(
+                QStringLiteral("%1을(를) 찾을 수 없습니다. ffmpeg와 ffprobe가 tovana-cli 옆이나 "
+                               "PATH에 있어야 합니다.")
+                    .arg(tool));
+            return int(CliExit::ToolsMissing);
+        }
+    }
+    if (const QString problem = prepareOutputFolder(output); !problem.isEmpty())
+        return usageError(problem);
+
+    BatchRun::Request request{inputs.files, settings.settings, output, options.existing,
+                              options.jobs};
+    BatchRun run(std::move(request), makeReporter(reportStyleFor(options.json)));
+    QObject::connect(&run, &BatchRun::done, &app,
+                     [](int status) { QCoreApplication::exit(status); });
+    // From inside the event loop, so that a batch that ends at once (every output kept) can end it.
+    QMetaObject::invokeMethod(&run, &BatchRun::start, Qt::QueuedConnection);
+    return app.exec();
+}

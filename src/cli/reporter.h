@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/cli/batchevents.h"
+#include "core/media/mediaprobe.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+
+namespace tovana {
+
+// Where the events of a batch go: JSON lines, plain lines, or live lines on a terminal.
+class Reporter {
+public:
+    virtual ~Reporter() = default;
+
+    void queued(const QueuedFile &file);
+    virtual void probed(quint64 id, const MediaProbeResult &result) = 0;
+    virtual void started(quint64 id, int index, int total) = 0;
+    virtual void progress(quint64 id, int percent, const QString &speed, const QString &eta) = 0;
+    virtual void finished(quint64 id, FileResult result, const QString &log) = 0;
+    virtual void summary(const BatchCounts &counts, double seconds) = 0;
+
+protected:
+    virtual void reportQueued(const QueuedFile &file) = 0;
+    const QueuedFile &file(quint64 id) const;
+    QString name(quint64 id) const; // the input's file name
+
+private:
+    QHash<quint64, QueuedFile> files;
+};
+
+enum class ReportStyle { Json, Plain, Terminal };
+
+// Plain lines unless standard output is a terminal (or JSON is asked for).
+ReportStyle reportStyleFor(bool json);
+std::unique_ptr<Reporter> makeReporter(ReportStyle style);
+
+// Writes to standard output at once, so that whoever reads it sees each event as it happens.
+void writeOut(const QString &text);
+void writeOut(const QByteArray &bytes);
+// A note or error for the user on standard error, after the program's name.
+void writeNote(const QString &text);
+
+} // namespace tovana

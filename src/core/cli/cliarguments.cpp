@@ -1,0 +1,284 @@
+#include "core/cli/cliarguments.h"
+
+#include "core/cli/clisettings.h"
+#include "core/common/constants.h"
+
+namespace tovana {
+
+namespace {
+
+enum class Opt {
+    Output,
+    SameFolder,
+    Preset,
+    Settings,
+    Set,
+    Jobs,
+    IfExists,
+    Json,
+    PrintCommands,
+    PrintTable,
+    Help,
+    Version
+};
+
+struct OptionSpec {
+    Opt opt;
+    const char *longName;
+    char shortName;    // 0: none
+    const char *value; // the value's name in the help; null: the option takes none
+    const char *help;
+    const char *example;
+};
+
+const OptionSpec optionSpecs[] = {
+    {Opt::Output, "output", 'o', "DIR", "결과를 DIR에 저장합니다 (없으면 만듭니다).", "-o ~/변환"},
+    {Opt::SameFolder, "same-folder", 0, nullptr, "결과를 각 원본 영상 옆에 저장합니다.",
+     "--same-folder"},
+    {Opt::Preset, "preset", 'p', "NAME",
+     "기본 프리셋(이름이나 짧은 이름) 또는 창에서 저장한 내 프리셋을 씁니다.", "--preset hq"},
+    {Opt::Settings, "settings", 0, "FILE",
+     "창이 저장하는 것과 같은 설정 JSON 파일을 읽습니다 (프리셋 다음에 적용).",
+     "--settings 내설정.json"},
+    {Opt::Set, "set", 0, "KEY=VALUE",
+     "설정 하나를 바꿉니다 (여러 번 쓸 수 있고 마지막에 적용). KEY는 설정 JSON의 이름입니다.",
+     "--set crf=20 --set container=1"},
+    {Opt::Jobs, "jobs", 'j', "N", "동시에 변환할 파일 수 (1-16; 없으면 설정의 동시 변환 수).",
+     "-j 4"},
+    {Opt::IfExists, "if-exists", 0, "WHAT", "출력 파일이 이미 있을 때: %1.", "--if-exists skip"},
+    {Opt::Json, "json", 0, nullptr,
+     "진행 상황을 한 줄에 JSON 객체 하나씩 씁니다 (queued, probed, started, progress, "
+     "finished, summary).",
+     "--json"},
+    {Opt::PrintCommands, "print-commands", 0, nullptr,
+     "변환하지 않고, 파일마다 POSIX 셸이 그대로 실행할 명령 한 줄(cd와 ffmpeg)을 씁니다.",
+     "--print-commands > 명령.sh"},
+    {Opt::PrintTable, "print-table", 0, nullptr,
+     "변환하지 않고, 파일마다 보낼 파일, 받을 파일, 명령을 탭으로 나눈 한 줄을 씁니다 (GNU "
+     "parallel --colsep '\\t'로 여러 컴퓨터에서 변환).",
+     "--print-table > 작업.tsv"},
+    {Opt::Help, "help", 'h', nullptr, "이 도움말을 보여 줍니다.", "--help"},
+    {Opt::Version, "version", 0, nullptr, "버전을 보여 줍니다.", "--version"},
+};
+
+struct IfExistsChoice {
+    const char *name;
+    ExistingOutputs existing;
+    const char *label;
+};
+const IfExistsChoice ifExistsChoices[] = {
+    {"overwrite", ExistingOutputs::Overwrite, "덮어쓰기"},
+    {"skip", ExistingOutputs::Skip, "건너뛰기"},
+    {"rename", ExistingOutputs::Rename, "번호 붙인 새 이름, 기본"}};
+
+QString ifExistsNames(bool withLabels)
+{
+    QStringList names;
+    for (const IfExistsChoice &choice : ifExistsChoices)
+        names << (withLabels ? QStringLiteral("%1 (%2)").arg(QLatin1String(choice.name),
+                                                             QString::fromUtf8(choice.label))
+                             : QString::fromLatin1(choice.name));
+    return names.join(QStringLiteral(", "));
+}
+
+const OptionSpec *findLong(const QString &name)
+{
+    for (const OptionSpec &spec : optionSpecs) {
+        if (name == QLatin1String(spec.longName))
+            return &spec;
+    }
+    return nullptr;
+}
+
+const OptionSpec *findShort(QChar c)
+{
+    for (const OptionSpec &spec : optionSpecs) {
+        if (spec.shortName && c == QLatin1Char(spec.shortName))
+            return &spec;
+    }
+    return nullptr;
+}
+
+QString optionName(const OptionSpec &spec)
+{
+    return QStringLiteral("--") + QLatin1String(spec.longName);
+}
+
+// Applies one option and its value; a usage error otherwise.
+QString apply(CliOptions &o, const OptionSpec &spec, const QString &value)
+{
+    switch (spec.opt) {
+    case Opt::Output:
+        if (value.trimmed().isEmpty())
+            return QStringLiteral("-o에는 폴더 이름이 필요합니다.");
+        o.outputFolder = value;
+        return {};
+    case Opt::SameFolder:
+        o.sameFolder = true;
+        return {};
+    case Opt::Preset:
+        o.preset = value;
+        return {};
+    case Opt::Settings:
+        o.settingsFile = value;
+        return {};
+    case Opt::Set: {
+        const qsizetype eq = value.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            return QStringLiteral("--set에는 KEY=VALUE 형식이 필요합니다: %1").arg(value);
+        o.sets.append({value.left(eq).trimmed(), value.mid(eq + 1)});
+        return {};
+    }
+    case Opt::Jobs: {
+        bool ok = false;
+        const int n = value.trimmed().toInt(&ok);
+        if (!ok || n < 1 || n > maxCliJobs)
+            return QStringLiteral("-j에는 1부터 %1까지의 정수가 필요합니다: %2")
+                .arg(maxCliJobs)
+                .arg(value);
+        o.jobs = n;
+        return {};
+    }
+    case Opt::IfExists:
+        for (const IfExistsChoice &choice : ifExistsChoices) {
+            if (value == QLatin1String(choice.name)) {
+                o.existing = choice.existing;
+                return {};
+            }
+        }
+        return QStringLiteral("--if-exists에는 %1 가운데 하나가 필요합니다: %2")
+            .arg(ifExistsNames(false), value);
+    case Opt::Json:
+        o.json = true;
+        return {};
+    case Opt::PrintCommands:
+    case Opt::PrintTable: {
+        const PrintMode mode =
+            spec.opt == Opt::PrintCommands ? PrintMode::Commands : PrintMode::Table;
+        if (o.print != PrintMode::None && o.print != mode)
+            return QStringLiteral("--print-commands와 --print-table은 함께 쓸 수 없습니다.");
+        o.print = mode;
+        return {};
+    }
+    case Opt::Help:
+        o.help = true;
+        return {};
+    case Opt::Version:
+        o.version = true;
+        return {};
+    }
+    return {};
+}
+
+// What the options say together, once all are read.
+QString checkTogether(const CliOptions &o)
+{
+    if (o.help || o.version)
+        return {};
+    if (o.inputs.isEmpty())
+        return QStringLiteral("변환할 영상 파일이나 폴더를 주세요.");
+    if (o.sameFolder && !o.outputFolder.isEmpty())
+        return QStringLiteral("-o와 --same-folder는 함께 쓸 수 없습니다.");
+    if (!o.sameFolder && o.outputFolder.isEmpty())
+        return QStringLiteral("출력 위치를 정하세요: -o DIR 또는 --same-folder");
+    if (o.json && o.print != PrintMode::None)
+        return QStringLiteral("--json은 --print-commands, --print-table과 함께 쓸 수 없습니다.");
+    return {};
+}
+
+} // namespace
+
+CliParse parseCliArguments(const QStringList &arguments)
+{
+    CliParse r;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &arg = arguments.at(i);
+        if (optionsEnded || arg == QLatin1String("-") || !arg.startsWith(QLatin1Char('-'))) {
+            r.options.inputs << arg;
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        const OptionSpec *spec = nullptr;
+        std::optional<QString> attached; // "--name=value" or "-jN"
+        if (arg.startsWith(QLatin1String("--"))) {
+            const QString body = arg.mid(2);
+            const qsizetype eq = body.indexOf(QLatin1Char('='));
+            spec = findLong(eq < 0 ? body : body.left(eq));
+            if (eq >= 0)
+                attached = body.mid(eq + 1);
+        } else {
+            spec = findShort(arg.at(1));
+            if (arg.size() > 2)
+                attached = arg.mid(2);
+        }
+        if (!spec) {
+            r.error = QStringLiteral("알 수 없는 옵션입니다: %1").arg(arg);
+            return r;
+        }
+        QString value;
+        if (spec->value) {
+            if (attached) {
+                value = *attached;
+            } else if (i + 1 < arguments.size()) {
+                value = arguments.at(++i);
+            } else {
+                r.error = QStringLiteral("%1에는 %2 값이 필요합니다.")
+                              .arg(optionName(*spec), QLatin1String(spec->value));
+                return r;
+            }
+        } else if (attached) {
+            r.error = QStringLiteral("%1은(는) 값을 받지 않습니다: %2").arg(optionName(*spec), arg);
+            return r;
+        }
+        r.error = apply(r.options, *spec, value);
+        if (!r.error.isEmpty())
+            return r;
+    }
+    r.error = checkTogether(r.options);
+    return r;
+}
+
+QString cliHelpText()
+{
+    QString text = QStringLiteral(
+        "사용법: tovana-cli [옵션] 영상파일또는폴더...\n"
+        "Tovana 창과 같은 설정, 출력 이름, 변환 방식으로 영상을 ffmpeg로 변환합니다.\n"
+        "폴더는 그 안의 영상 파일을 (하위 폴더 없이) 모두 넣고, 영상 옆의 같은 이름 자막 "
+        "파일은 창에서처럼 입힙니다.\n\n옵션:\n");
+    for (const OptionSpec &spec : optionSpecs) {
+        QString names = spec.shortName ? QStringLiteral("-%1, ").arg(QLatin1Char(spec.shortName))
+                                       : QStringLiteral("    ");
+        names += optionName(spec);
+        if (spec.value)
+            names += QLatin1Char(' ') + QLatin1String(spec.value);
+        QString help = QString::fromUtf8(spec.help);
+        if (spec.opt == Opt::IfExists)
+            help = help.arg(ifExistsNames(true));
+        text += QStringLiteral("  %1\n          %2\n          예: %3\n")
+                    .arg(names, help, QString::fromUtf8(spec.example));
+    }
+    QStringList presets;
+    for (int i = 0; i < choiceCount(presetChoices); ++i)
+        presets << QStringLiteral("  %1\t%2")
+                       .arg(QLatin1String(presetAliases[i]),
+                            QString::fromUtf8(presetChoices[i].label));
+    text += QStringLiteral("\n기본 프리셋 (짧은 이름, 이름):\n%1\n").arg(presets.join('\n'));
+    text += QStringLiteral(
+        "\n예:\n"
+        "  tovana-cli --preset hq -o 변환 휴가영상/\n"
+        "  tovana-cli --preset webm --set crf=30 -j 2 --same-folder a.mp4 b.mkv\n"
+        "  tovana-cli --print-commands --preset h265 -o out clips | parallel -j4\n"
+        "\n끝 상태: 0 모두 변환, 1 일부 실패, 2 잘못된 사용, 3 ffmpeg/ffprobe 없음, 130 중단됨\n");
+    return text;
+}
+
+QString cliVersionText()
+{
+    return QStringLiteral("tovana-cli %1\n").arg(QLatin1String(appVersion));
+}
+
+} // namespace tovana

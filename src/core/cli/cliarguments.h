@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/engine/batchplan.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+
+// The command line of tovana-cli as a plain value, and its help.
+namespace tovana {
+
+// Encodes at once with -j: the window offers 1 to 4; a machine with many cores (or a hardware
+// encoder) takes more, and beyond 16 each ffmpeg's own threads only fight for the same cores.
+inline constexpr int maxCliJobs = 16;
+
+enum class PrintMode { None, Commands, Table };
+
+struct CliOptions {
+    bool help = false;
+    bool version = false;
+    QStringList inputs;
+    QString outputFolder;
+    bool sameFolder = false;
+    QString preset;
+    QString settingsFile;
+    QList<std::pair<QString, QString>> sets; // KEY, VALUE in the order given
+    std::optional<int> jobs;                 // none: the settings' own number
+    ExistingOutputs existing = ExistingOutputs::Rename;
+    bool json = false;
+    PrintMode print = PrintMode::None;
+};
+
+struct CliParse {
+    CliOptions options;
+    QString error; // a usage error; empty when the arguments are fine
+};
+
+// The arguments after the program name. "--" ends the options; "--name=value" and "-j4" are
+// accepted too. --help and --version need nothing else.
+CliParse parseCliArguments(const QStringList &arguments);
+
+QString cliHelpText();
+QString cliVersionText();
+
+} // namespace tovana

@@ -1,0 +1,14 @@
+#include "gui/window/windowsize.h"
+
+#include <algorithm>
+
+namespace tovana {
+
+QSize fittedWindowSize(const QSize &preferred, const QSize &available)
+{
+    const QSize room = available - windowFrameAllowance;
+    return {std::max(1, std::min(preferred.width(), room.width())),
+            std::max(1, std::min(preferred.height(), room.height()))};
+}
+
+} // namespace tovana

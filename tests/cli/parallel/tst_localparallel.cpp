@@ -1,0 +1,60 @@
+#include "support/cli/clirun.h"
+#include "support/core/fixtures.h"
+#include "support/core/sandbox.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace tovana;
+
+// The printed commands, run four at a time by GNU parallel on this machine's own paths, make the
+// outputs tovana-cli would make.
+class LocalParallelTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private slots:
+    void printedCommandsUnderParallel()
+    {
+        if (test::findTool("parallel").isEmpty())
+            QSKIP("parallel is not installed");
+        const QString clips = dir.filePath("clips dir");
+        QDir().mkpath(clips);
+        const QStringList names{"a.mp4", "b.mkv", "c 'quoted'.mov", "$d.mp4", "e;f.ts"};
+        for (const QString &name : names)
+            QVERIFY(test::makeClip(clips + "/" + name, 0.5));
+        QVERIFY(test::writeSrt(clips + "/b.srt"));
+        const QString out = dir.filePath("out");
+
+        // Absolute names: the commands run from anywhere.
+        const auto printed =
+            test::runCli({"--print-commands", "--preset", "webm", "-o", out, clips}, dir.path());
+        QCOMPARE(printed.exitCode, 0);
+        const QStringList lines = printed.outText().split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), names.size());
+        QVERIFY(!QFileInfo::exists(out)); // printing makes nothing
+        QFile commands(dir.filePath("commands.sh"));
+        QVERIFY(commands.open(QIODevice::WriteOnly));
+        commands.write(printed.out);
+        commands.close();
+
+        QProcess parallel;
+        parallel.setWorkingDirectory(QDir::rootPath());
+        parallel.setStandardInputFile(commands.fileName());
+        parallel.setProcessChannelMode(QProcess::MergedChannels);
+        parallel.start("parallel", {"--will-cite", "-j4"});
+        QVERIFY(parallel.waitForFinished(180000));
+        QVERIFY2(parallel.exitCode() == 0, parallel.readAll().constData());
+
+        QStringList expected;
+        for (const QString &name : names)
+            expected << QFileInfo(name).completeBaseName() + ".webm";
+        expected.sort();
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        for (const QString &name : expected)
+            QCOMPARE(test::probedCodecs(out + "/" + name), QStringList({"vp9", "opus"}));
+    }
+};
+
+TOVANA_CORE_TEST_MAIN(LocalParallelTest)
+#include "tst_localparallel.moc"

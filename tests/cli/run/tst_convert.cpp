@@ -1,0 +1,249 @@
+#include "support/cli/clirun.h"
+#include "support/core/fixtures.h"
+#include "support/core/sandbox.h"
+
+#include <QDir>
+#include <QHash>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+using namespace tovana;
+using test::runCli;
+
+namespace {
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class ConvertTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+    // A work folder of its own for each test, with clips made once and copied in.
+    QString work(const QString &name)
+    {
+        const QString folder = dir.filePath(name);
+        QDir().mkpath(folder);
+        return folder;
+    }
+    void clip(const QString &path, double seconds = 1.0)
+    {
+        const QString cached = dir.filePath(
+            QStringLiteral("cache/%1-%2").arg(seconds).arg(QFileInfo(path).fileName()));
+        QDir().mkpath(QFileInfo(cached).path());
+        QDir().mkpath(QFileInfo(path).path());
+        if (!QFileInfo::exists(cached))
+            QVERIFY(test::makeClip(cached, seconds));
+        QVERIFY(QFile::copy(cached, path));
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+
+    void convertsAFolderWithAPreset()
+    {
+        const QString w = work("preset");
+        clip(w + "/휴가 영상/a.mp4");
+        clip(w + "/휴가 영상/b c.mkv");
+        clip(w + "/휴가 영상/자막.mp4");
+        QVERIFY(test::writeSrt(w + "/휴가 영상/자막.srt"));
+        QVERIFY(write(w + "/휴가 영상/notes.txt", "not a video"));
+
+        const auto r = runCli({"--preset", "webm", "-o", "out", "휴가 영상"}, w);
+        QVERIFY2(r.ended && r.exitCode == 0, qPrintable(r.errText() + r.outText()));
+        QCOMPARE(filesIn(w + "/out"), QStringList({"a.webm", "b c.webm", "자막.webm"}));
+        for (const QString &name : filesIn(w + "/out"))
+            QCOMPARE(test::probedCodecs(w + "/out/" + name), QStringList({"vp9", "opus"}));
+        // Without a terminal, a plain line per event.
+        const QString out = r.outText();
+        QVERIFY(!out.contains(QLatin1String("\x1b[")));
+        for (const char *line :
+             {"[대기] ", "[시작] a.mp4 (", "[완료] b c.mkv → ", "[정보] 자막.mp4: "})
+            QVERIFY2(out.contains(QString::fromUtf8(line)), qPrintable(out));
+        QVERIFY(out.trimmed().section('\n', -1).startsWith("[요약] 전체 3 · 완료 3 · 실패 0"));
+    }
+
+    // Every line is one JSON object; each file's events come in their order, with the log tail of
+    // a failed file, and the summary says what the exit status says.
+    void jsonEventByEvent()
+    {
+        const QString w = work("json");
+        clip(w + "/in/good.mp4");
+        clip(w + "/in/good2.mov");
+        QVERIFY(write(w + "/in/broken.mp4", QByteArray(4096, 'x')));
+        const auto r = runCli({"--json", "-j", "2", "-o", "out", "in"}, w);
+        QVERIFY(r.ended);
+        QCOMPARE(r.exitCode, 1);
+        const QList<QJsonObject> events = test::jsonLines(r.out);
+        QVERIFY(!events.isEmpty());
+
+        QHash<int, QStringList> byId;
+        QHash<int, QJsonObject> finished;
+        QHash<int, QJsonObject> probed;
+        bool anyStarted = false;
+        for (const QJsonObject &e : events) {
+            const QString event = e.value("event").toString();
+            const int id = e.value("id").toInt();
+            if (event == "queued")
+                QVERIFY2(!anyStarted, "every file is queued before any starts");
+            anyStarted |= event == "started";
+            if (event == "summary")
+                continue;
+            QVERIFY(id > 0);
+            byId[id] << event;
+            if (event == "finished")
+                finished.insert(id, e);
+            if (event == "probed")
+                probed.insert(id, e);
+            if (event == "progress") {
+                QVERIFY(e.value("percent").toInt() >= 0 && e.value("percent").toInt() <= 100);
+                QVERIFY(e.contains("speed") && e.contains("eta"));
+            }
+        }
+        QCOMPARE(events.last().value("event").toString(), "summary");
+        QCOMPARE(byId.size(), 3);
+        for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
+            QStringList order = it.value();
+            order.removeAll("progress");
+            order.removeAll("probed"); // arrives any time after queued
+            QCOMPARE(order, QStringList({"queued", "started", "finished"}));
+            QCOMPARE(it.value().first(), "queued");
+            QCOMPARE(it.value().last(), "finished");
+            QVERIFY(it.value().indexOf("probed") < it.value().indexOf("started"));
+        }
+        int failedId = 0;
+        for (auto it = finished.cbegin(); it != finished.cend(); ++it) {
+            const QString input = it->value("input").toString();
+            if (input.endsWith("broken.mp4")) {
+                failedId = it.key();
+                QCOMPARE(it->value("result").toString(), "failed");
+                QVERIFY(!it->value("log").toString().trimmed().isEmpty());
+                QVERIFY(!QFileInfo::exists(it->value("output").toString()));
+            } else {
+                QCOMPARE(it->value("result").toString(), "converted");
+                QVERIFY(!it->contains("log"));
+                QCOMPARE(test::probedCodecs(it->value("output").toString()),
+                         QStringList({"h264", "aac"}));
+            }
+        }
+        QVERIFY(failedId > 0);
+        QCOMPARE(probed.value(failedId).value("ok").toBool(), false);
+        QVERIFY(!probed.value(failedId).value("error").toString().isEmpty());
+        const QJsonObject summary = events.last();
+        QCOMPARE(summary.value("converted").toInt(), 2);
+        QCOMPARE(summary.value("failed").toInt(), 1);
+        QCOMPARE(summary.value("exitStatus").toInt(), 1);
+        QCOMPARE(filesIn(w + "/out"), QStringList({"good.mp4", "good2.mp4"}));
+    }
+
+    void existingOutputs_data()
+    {
+        QTest::addColumn<QStringList>("option");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QStringList>("outputs");
+        QTest::addColumn<bool>("kept"); // the file that was there is untouched
+        QTest::newRow("default renames")
+            << QStringList() << "convert"
+            << "converted" << QStringList({"a.mp4", "a_2.mp4"}) << true;
+        QTest::newRow("rename") << QStringList({"--if-exists", "rename"}) << "convert"
+                                << "converted" << QStringList({"a.mp4", "a_2.mp4"}) << true;
+        QTest::newRow("skip") << QStringList({"--if-exists", "skip"}) << "skip"
+                              << "skipped" << QStringList({"a.mp4"}) << true;
+        QTest::newRow("overwrite") << QStringList({"--if-exists", "overwrite"}) << "overwrite"
+                                   << "converted" << QStringList({"a.mp4"}) << false;
+    }
+    void existingOutputs()
+    {
+        QFETCH(QStringList, option);
+        QFETCH(QString, action);
+        QFETCH(QString, result);
+        QFETCH(QStringList, outputs);
+        QFETCH(bool, kept);
+        const QString w = work(QStringLiteral("exists-%1").arg(QTest::currentDataTag()));
+        clip(w + "/a.mp4");
+        const QByteArray before("a file of the user's");
+        QVERIFY(write(w + "/out/a.mp4", before));
+        const auto r =
+            runCli(QStringList{"--json", "-o", "out"} + option + QStringList{"a.mp4"}, w);
+        QVERIFY(r.ended);
+        QCOMPARE(r.exitCode, 0);
+        const QList<QJsonObject> events = test::jsonLines(r.out);
+        QCOMPARE(events.first().value("action").toString(), action);
+        bool sawFinished = false;
+        for (const QJsonObject &e : events) {
+            if (e.value("event") == "finished") {
+                QCOMPARE(e.value("result").toString(), result);
+                sawFinished = true;
+            }
+        }
+        QVERIFY(sawFinished);
+        QCOMPARE(filesIn(w + "/out"), outputs);
+        QCOMPARE(contents(w + "/out/a.mp4") == before, kept);
+        const QString fresh = w + "/out/" + outputs.last();
+        if (result == "converted")
+            QCOMPARE(test::probedCodecs(fresh), QStringList({"h264", "aac"}));
+    }
+
+    // An output that would be its own input gets another name, whatever --if-exists says.
+    void outputsNeverReplaceTheirInputs_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("beside the inputs")
+            << QStringList{"--same-folder", "--if-exists", "overwrite", "v/a.mp4"};
+        QTest::newRow("output folder is the input folder")
+            << QStringList{"-o", "v", "--if-exists", "overwrite", "v"};
+    }
+    void outputsNeverReplaceTheirInputs()
+    {
+        QFETCH(QStringList, args);
+        const QString w = work(QStringLiteral("own-%1").arg(QTest::currentDataTag()));
+        clip(w + "/v/a.mp4");
+        const QByteArray input = contents(w + "/v/a.mp4");
+        const auto r = runCli(args, w);
+        QVERIFY2(r.ended && r.exitCode == 0, qPrintable(r.errText()));
+        QCOMPARE(contents(w + "/v/a.mp4"), input);
+        QCOMPARE(filesIn(w + "/v"), QStringList({"a.mp4", "a_enc.mp4"}));
+        QVERIFY2(r.outText().contains("(a.mp4 대신 a_enc.mp4 (입력 파일과 이름이 같음))"),
+                 qPrintable(r.outText()));
+    }
+
+    // On a terminal each running file has a line redrawn in place.
+    void terminalShowsLiveLines()
+    {
+        const QString script = test::findTool("script");
+        if (script.isEmpty())
+            QSKIP("script (util-linux) is not installed: no terminal to run in");
+        const QString w = work("terminal");
+        clip(w + "/a.mp4", 3.0);
+        QByteArray out;
+        const QString command = test::cliExecutable() + " -o out a.mp4";
+        QCOMPARE(test::runTool(script, {"-qfec", command, "/dev/null"}, w, &out), 0);
+        const QString text = QString::fromUtf8(out);
+        QVERIFY2(text.contains(QLatin1String("\x1b[J")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("% a.mp4")));
+        QVERIFY(text.contains(QStringLiteral("[완료] a.mp4 → ")));
+        QVERIFY(!text.contains(QStringLiteral("[시작]")));
+        QVERIFY(QFileInfo::exists(w + "/out/a.mp4"));
+    }
+};
+
+TOVANA_CORE_TEST_MAIN(ConvertTest)
+#include "tst_convert.moc"

@@ -1,0 +1,124 @@
+#include "core/cli/cliarguments.h"
+#include "core/common/constants.h"
+#include "support/core/sandbox.h"
+
+#include <QRegularExpression>
+
+using namespace tovana;
+
+class CliArgumentsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parse_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("error");   // a part of the usage error; empty: none
+        QTest::addColumn<QString>("options"); // what was read, see describe()
+
+        QTest::newRow("output folder and files")
+            << QStringList{"-o", "out", "a.mp4", "clips"} << ""
+            << "in=a.mp4|clips out=out same=0 jobs=- exists=rename print=none json=0 sets=";
+        QTest::newRow("long forms with =, attached -j, later wins")
+            << QStringList{"--output=o", "-j4", "--jobs", "16", "--if-exists=skip", "x.mkv"} << ""
+            << "in=x.mkv out=o same=0 jobs=16 exists=skip print=none json=0 sets=";
+        QTest::newRow("same folder, --set in order, json")
+            << QStringList{"--same-folder", "--set",       "crf=20",    "--set=container=1",
+                           "--json",        "--if-exists", "overwrite", "a.mp4"}
+            << ""
+            << "in=a.mp4 out= same=1 jobs=- exists=overwrite print=none json=1 "
+               "sets=crf:20,container:1";
+        QTest::newRow("a value holding =")
+            << QStringList{"--set", "subPath=a=b.srt", "-o", "o", "v"} << ""
+            << "in=v out=o same=0 jobs=- exists=rename "
+               "print=none json=0 sets=subPath:a=b.srt";
+        QTest::newRow("-- ends the options")
+            << QStringList{"--print-table", "-o", "o", "--", "-weird.mp4", "--json"} << ""
+            << "in=-weird.mp4|--json out=o same=0 jobs=- exists=rename print=table json=0 sets=";
+        QTest::newRow("help needs nothing else") << QStringList{"--help"} << ""
+                                                 << "help";
+        QTest::newRow("version needs nothing else") << QStringList{"--version"} << ""
+                                                    << "version";
+
+        const auto bad = [](const char *name, const QStringList &args, const char *error) {
+            QTest::newRow(name) << args << QString::fromUtf8(error) << "";
+        };
+        bad("unknown option", {"--frobnicate", "-o", "o", "a.mp4"}, "--frobnicate");
+        bad("unknown short option", {"-x", "a.mp4"}, "-x");
+        bad("missing value", {"a.mp4", "-o"}, "--output");
+        bad("value on a flag", {"--json=yes", "-o", "o", "a.mp4"}, "--json=yes");
+        bad("jobs zero", {"-j", "0", "-o", "o", "a.mp4"}, "1부터 16까지");
+        bad("jobs too many", {"-j", "17", "-o", "o", "a.mp4"}, "17");
+        bad("jobs not a number", {"-j", "many", "-o", "o", "a.mp4"}, "many");
+        bad("set without =", {"--set", "crf", "-o", "o", "a.mp4"},
+            "KEY=VALUE 형식이 필요합니다: crf");
+        bad("set with empty key", {"--set", "=3", "-o", "o", "a.mp4"}, "=3");
+        bad("if-exists unknown", {"--if-exists", "keep", "-o", "o", "a.mp4"}, "keep");
+        bad("no inputs", {"-o", "o"}, "영상 파일이나 폴더를 주세요");
+        bad("no output place", {"a.mp4"}, "-o DIR 또는 --same-folder");
+        bad("both output places", {"-o", "o", "--same-folder", "a.mp4"}, "함께 쓸 수 없습니다");
+        bad("empty output folder", {"-o", "", "a.mp4"}, "폴더 이름이 필요합니다");
+        bad("json while printing", {"--json", "--print-commands", "-o", "o", "a.mp4"}, "--json");
+        bad("two print forms", {"--print-commands", "--print-table", "-o", "o", "a.mp4"},
+            "--print-table");
+    }
+    void parse()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, error);
+        QFETCH(QString, options);
+        const CliParse parse = parseCliArguments(args);
+        if (!error.isEmpty()) {
+            QVERIFY2(parse.error.contains(error), qPrintable(parse.error));
+            return;
+        }
+        QCOMPARE(parse.error, QString());
+        QCOMPARE(describe(parse.options), options);
+    }
+
+    // The help and the parser know the same options, and each comes with an example.
+    void helpListsEveryOptionTheParserTakes()
+    {
+        const QString help = cliHelpText();
+        const QRegularExpression option(QStringLiteral("^  (?:-\\w, )?\\s*(--[a-z-]+)"),
+                                        QRegularExpression::MultilineOption);
+        QStringList listed;
+        for (auto it = option.globalMatch(help); it.hasNext();)
+            listed << it.next().captured(1);
+        const QStringList expected{"--output",      "--same-folder", "--preset",
+                                   "--settings",    "--set",         "--jobs",
+                                   "--if-exists",   "--json",        "--print-commands",
+                                   "--print-table", "--help",        "--version"};
+        QCOMPARE(listed, expected);
+        QCOMPARE(help.count(QStringLiteral("예: ")), listed.size());
+        for (const QString &name : listed) {
+            const CliParse parse = parseCliArguments({name, "x", "x", "x"});
+            QVERIFY2(!parse.error.contains(QStringLiteral("알 수 없는 옵션")), qPrintable(name));
+        }
+        QVERIFY(help.contains(QStringLiteral("hq")));
+        QCOMPARE(cliVersionText(),
+                 QStringLiteral("tovana-cli %1\n").arg(QLatin1String(appVersion)));
+    }
+
+private:
+    static QString describe(const CliOptions &o)
+    {
+        if (o.help)
+            return QStringLiteral("help");
+        if (o.version)
+            return QStringLiteral("version");
+        static const char *const existing[] = {"overwrite", "skip", "rename"};
+        static const char *const print[] = {"none", "commands", "table"};
+        QStringList sets;
+        for (const auto &[key, value] : o.sets)
+            sets << key + QLatin1Char(':') + value;
+        return QStringLiteral("in=%1 out=%2 same=%3 jobs=%4 exists=%5 print=%6 json=%7 sets=%8")
+            .arg(o.inputs.join(QLatin1Char('|')), o.outputFolder, QString::number(o.sameFolder),
+                 o.jobs ? QString::number(*o.jobs) : QStringLiteral("-"),
+                 QLatin1String(existing[int(o.existing)]), QLatin1String(print[int(o.print)]),
+                 QString::number(o.json), sets.join(QLatin1Char(',')));
+    }
+};
+
+TOVANA_CORE_TEST_MAIN(CliArgumentsTest)
+#include "tst_cliarguments.moc"

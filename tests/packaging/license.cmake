@@ -1,0 +1,21 @@
+# The licence a distribution ships: the full GPL version 3 text, and the README's notice that
+# names it "or later".
+file(READ ${SOURCE}/LICENSE license)
+foreach(part "GNU GENERAL PUBLIC LICENSE" "Version 3, 29 June 2007" "TERMS AND CONDITIONS"
+             "END OF TERMS AND CONDITIONS" "How to Apply These Terms to Your New Programs")
+  string(FIND "${license}" "${part}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "LICENSE lacks \"${part}\"")
+  endif()
+endforeach()
+string(LENGTH "${license}" length)
+if(length LESS 35000)
+  message(FATAL_ERROR "LICENSE is not the full text (${length} characters)")
+endif()
+file(READ ${SOURCE}/README.md readme)
+foreach(part "GPL-3.0-or-later" "either version 3 of the License, or" "WITHOUT ANY WARRANTY")
+  string(FIND "${readme}" "${part}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "README.md lacks the licence notice (\"${part}\")")
+  endif()
+endforeach()
