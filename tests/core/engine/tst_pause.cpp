@@ -70,6 +70,8 @@ class PauseTest : public QObject {
 private slots:
     void initTestCase()
     {
+        if (!test::processesVisible())
+            QSKIP("what a process does is read from /proc");
         input = dir.filePath("clip.mp4");
         QVERIFY(test::makeClip(input, 8.0));
     }

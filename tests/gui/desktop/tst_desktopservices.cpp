@@ -11,6 +11,7 @@
 #include "support/gui/mainwindowprobe.h"
 #include "support/gui/modal.h"
 
+#ifndef Q_OS_WIN
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
@@ -385,6 +386,15 @@ private slots:
         QVERIFY(login1.calls.isEmpty());
     }
 };
+
+#else
+// The freedesktop services exist off Windows only.
+class DesktopServicesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QSKIP("no session bus on Windows"); }
+};
+#endif
 
 TOVANA_TEST_MAIN(DesktopServicesTest)
 #include "tst_desktopservices.moc"

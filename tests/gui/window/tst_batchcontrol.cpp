@@ -82,7 +82,12 @@ class BatchControlTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { QDir().mkpath(dir.filePath("in")); }
+    void initTestCase()
+    {
+        if (!test::processesVisible())
+            QSKIP("whether ffmpeg stands still is read from /proc");
+        QDir().mkpath(dir.filePath("in"));
+    }
     void init()
     {
         test::clearSettings();

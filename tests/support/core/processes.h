@@ -11,6 +11,12 @@
 // have used.
 namespace tovana::test {
 
+// Whether this system shows its processes so (Linux).
+inline bool processesVisible()
+{
+    return QFile::exists(QStringLiteral("/proc/self/stat"));
+}
+
 struct ProcessInfo {
     qint64 pid = 0;
     qint64 parent = 0;
