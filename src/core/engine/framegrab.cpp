@@ -121,6 +121,9 @@ void FrameGrabber::run(const QStringList &args, const QString &workDir,
         }
     });
     process->start(ffmpegPath(), args);
+    // The decoding step of a preview whose first run ended as the batch paused.
+    if (paused && process && process->state() != QProcess::NotRunning)
+        suspendProcess(process->processId());
 }
 
 void FrameGrabber::grabEnded()
