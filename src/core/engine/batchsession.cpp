@@ -18,9 +18,10 @@ BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent
             [this](quint64 id, int percent, const QString &speed, const QString &eta) {
                 this->queue->setProgress(id, percent, speed, eta);
             });
-    connect(
-        runner, &BatchRunner::fileFinished, this,
-        [this](quint64 id, bool ok, const QString &log) { this->queue->setFinished(id, ok, log); });
+    connect(runner, &BatchRunner::fileFinished, this,
+            [this](quint64 id, bool ok, const QString &log) {
+                this->queue->setFinished(id, ok, log);
+            });
     connect(runner, &BatchRunner::finished, this, [this] { awaitingProbe.clear(); });
 
     // The files leave the batch together once their rows are gone: a place one of them frees
@@ -39,13 +40,14 @@ BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent
     });
     connect(queue, &QAbstractItemModel::rowsMoved, this,
             [this] { runner->reorder(this->queue->ids()); });
-    connect(probe, &MediaProbe::finished, this, [this](quint64 id, const MediaProbeResult &result) {
-        if (!plannedIndex.contains(id))
-            return;
-        runner->setDuration(id, result.info.duration);
-        if (const BatchRunner::Ready ready = awaitingProbe.take(id))
-            ready(makeJob(planned.at(plannedIndex.value(id)), result.info.duration));
-    });
+    connect(probe, &MediaProbe::finished, this,
+            [this](quint64 id, const MediaProbeResult &result) {
+                if (!plannedIndex.contains(id))
+                    return;
+                runner->setDuration(id, result.info.duration);
+                if (const BatchRunner::Ready ready = awaitingProbe.take(id))
+                    ready(makeJob(planned.at(plannedIndex.value(id)), result.info.duration));
+            });
 }
 
 void BatchSession::start(const ConversionSettings &settings, const OutputOptions &output,

@@ -61,8 +61,7 @@ private slots:
         QTest::addColumn<bool>("replace");
         QTest::addColumn<QString>("committed");
         QTest::newRow("free name") << QStringList{} << false << "a.mp4";
-        QTest::newRow("kept: next number") << QStringList{"a.mp4", "a_2.mp4"} << false
-                                           << "a_3.mp4";
+        QTest::newRow("kept: next number") << QStringList{"a.mp4", "a_2.mp4"} << false << "a_3.mp4";
         QTest::newRow("replaced") << QStringList{"a.mp4"} << true << "a.mp4";
     }
     void commit()

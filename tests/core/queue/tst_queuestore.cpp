@@ -103,7 +103,8 @@ private slots:
         QVERIFY(!QFile::exists(running.partial));
         QVERIFY(!QFile::exists(planned.partial));
         QCOMPARE(read(dir.filePath("out/a.mp4")), QByteArray("an earlier output"));
-        QCOMPARE(storedStatuses(storePath()), (QStringList{"a.mp4:대기", "b.mp4:대기", "c.mp4:완료"}));
+        QCOMPARE(storedStatuses(storePath()),
+                 (QStringList{"a.mp4:대기", "b.mp4:대기", "c.mp4:완료"}));
     }
 
     // Stored changes are written soon after; progress alone rewrites nothing.

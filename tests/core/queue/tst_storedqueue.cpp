@@ -120,15 +120,16 @@ private slots:
         QTest::newRow("empty path") << edited("path", "");
         QTest::newRow("unknown status") << edited("status", "paused");
         QTest::newRow("no subtitle") << edited("subtitle", QJsonValue::Undefined);
-        QTest::newRow("unknown tone")
-            << edited("subtitle", QJsonObject{{"path", ""}, {"off", false}, {"text", ""},
-                                              {"tone", "loud"}});
-        QTest::newRow("negative stream")
-            << edited("subtitle", QJsonObject{{"path", ""}, {"off", false}, {"text", ""},
-                                              {"tone", "good"}, {"track", -1}});
-        QTest::newRow("stream 1.5")
-            << edited("subtitle", QJsonObject{{"path", ""}, {"off", false}, {"text", ""},
-                                              {"tone", "good"}, {"track", 1.5}});
+        QTest::newRow("unknown tone") << edited(
+            "subtitle", QJsonObject{{"path", ""}, {"off", false}, {"text", ""}, {"tone", "loud"}});
+        QTest::newRow("negative stream") << edited(
+            "subtitle",
+            QJsonObject{
+                {"path", ""}, {"off", false}, {"text", ""}, {"tone", "good"}, {"track", -1}});
+        QTest::newRow("stream 1.5") << edited(
+            "subtitle",
+            QJsonObject{
+                {"path", ""}, {"off", false}, {"text", ""}, {"tone", "good"}, {"track", 1.5}});
         QTest::newRow("settings not text") << edited("settings", 3);
         QTest::newRow("log not text") << edited("log", QJsonArray{});
     }
