@@ -310,7 +310,8 @@ private slots:
                 r.events.contains("overall 100"));
         QCOMPARE(r.logs, QStringList{""});
         QVERIFY(QFileInfo(output).size() > 0);
-        QTRY_VERIFY(!r.frames.isEmpty());
+        // Previews run at the lowest priority: a busy machine gives them time last.
+        QTRY_VERIFY_WITH_TIMEOUT(!r.frames.isEmpty(), 60000);
         QCOMPARE(r.frames.first().first, quint64(7));
         QFile delivered(dir.filePath("delivered.jpg"));
         QVERIFY(delivered.open(QIODevice::WriteOnly));

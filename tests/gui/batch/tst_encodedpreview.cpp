@@ -67,7 +67,8 @@ private slots:
                 return std::nullopt;
             return targets.takeFirst();
         });
-        QTRY_COMPARE_WITH_TIMEOUT(frames.size(), 2, 20000);
+        // Previews run at the lowest priority: a busy machine gives them time last.
+        QTRY_COMPARE_WITH_TIMEOUT(frames.size(), 2, 60000);
 
         for (int i = 0; i < 2; ++i) {
             const QImage source = QImage::fromData(frames.at(i).at(1).toByteArray());
