@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
@@ -117,8 +116,8 @@ void QueueStore::follow(QueueModel *target)
                 // Progress changes nothing that is stored: most updates end here.
                 for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
                     const QueueItem &item = model->at(row);
-                    QJsonObject stored = storedFile(item);
-                    QJsonObject &kept = rows[item.id];
+                    QByteArray stored = storedFile(item);
+                    QByteArray &kept = rows[item.id];
                     if (kept != stored) {
                         kept = std::move(stored);
                         changed();
@@ -158,7 +157,8 @@ void QueueStore::save()
 {
     QElapsedTimer clock;
     clock.start();
-    QJsonArray files;
+    QList<QByteArray> files;
+    files.reserve(model->count());
     for (int row = 0; row < model->count(); ++row)
         files.append(rows.value(model->at(row).id));
     QDir().mkpath(QFileInfo(path).path());

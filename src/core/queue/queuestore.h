@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QJsonObject>
 #include <QObject>
 #include <QString>
 
@@ -54,7 +54,7 @@ private:
     QString path;
     QueueModel *model = nullptr;
     QTimer *timer = nullptr;
-    QHash<quint64, QJsonObject> rows; // each row as stored, kept up to date
+    QHash<quint64, QByteArray> rows; // each row as stored, kept up to date
     bool dirty = false;
     bool failing = false;
     qint64 lastSaveMs = 0;

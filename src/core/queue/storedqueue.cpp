@@ -3,7 +3,9 @@
 #include "core/settings/snapshot.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonValue>
 
 namespace tovana {
@@ -105,7 +107,7 @@ QString readFile(const QJsonValue &value, QueueItem *item)
 
 } // namespace
 
-QJsonObject storedFile(const QueueItem &item)
+QByteArray storedFile(const QueueItem &item)
 {
     QJsonObject subtitle{{"path", item.subtitle.path},
                          {"off", item.subtitle.off},
@@ -121,13 +123,24 @@ QJsonObject storedFile(const QueueItem &item)
         file.insert(QLatin1String("log"), item.failureLog);
     if (!item.partial.isEmpty())
         file.insert(QLatin1String("partial"), item.partial);
-    return file;
+    return QJsonDocument(file).toJson(QJsonDocument::Compact);
 }
 
-QByteArray storedQueueText(const QJsonArray &files)
+QByteArray storedQueueText(const QList<QByteArray> &files)
 {
-    const QJsonObject root{{"version", storedQueueVersion}, {"files", files}};
-    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+    qsizetype size = 32;
+    for (const QByteArray &file : files)
+        size += file.size() + 1;
+    QByteArray text;
+    text.reserve(size);
+    text += "{\"files\":[";
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        text += files.at(i);
+    }
+    text += "],\"version\":" + QByteArray::number(storedQueueVersion) + '}';
+    return text;
 }
 
 StoredQueue readStoredQueue(const QByteArray &text)

@@ -3,8 +3,6 @@
 #include "core/queue/queueitem.h"
 
 #include <QByteArray>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,8 +17,11 @@ namespace tovana {
 
 inline constexpr int storedQueueVersion = 1;
 
-QJsonObject storedFile(const QueueItem &item);
-QByteArray storedQueueText(const QJsonArray &files);
+// One file as stored: a compact JSON object.
+QByteArray storedFile(const QueueItem &item);
+// The whole store from its files' texts, put together as they are (a long queue is written
+// without building one JSON document of it).
+QByteArray storedQueueText(const QList<QByteArray> &files);
 
 struct StoredQueue {
     QList<QueueItem> items; // ids are not kept

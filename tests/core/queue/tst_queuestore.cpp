@@ -82,7 +82,7 @@ private slots:
         gone.partial.clear();
         QueueItem done = gone;
         done.path = source("c.mp4");
-        QJsonArray files;
+        QList<QByteArray> files;
         for (const QueueItem &i : {running, planned, gone, done})
             files.append(storedFile(i));
         QVERIFY(write(storePath(), storedQueueText(files)));

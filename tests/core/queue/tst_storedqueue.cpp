@@ -3,7 +3,9 @@
 #include "core/settings/snapshot.h"
 #include "support/core/sandbox.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace tovana;
 
@@ -21,7 +23,7 @@ QueueItem item(const QString &path, QueueStatus status)
 
 QByteArray stored(const QList<QueueItem> &items)
 {
-    QJsonArray files;
+    QList<QByteArray> files;
     for (const QueueItem &i : items)
         files.append(storedFile(i));
     return storedQueueText(files);
@@ -82,9 +84,11 @@ private slots:
     // Own settings are snapshot text: one stored before a setting existed reads with its default.
     void ownSettingsFromAnOlderSnapshot()
     {
-        QJsonObject file = storedFile(item("/v/a.mp4", QueueStatus::Waiting));
+        QJsonObject file =
+            QJsonDocument::fromJson(storedFile(item("/v/a.mp4", QueueStatus::Waiting))).object();
         file.insert("settings", R"({"crf":18})");
-        const StoredQueue back = readStoredQueue(storedQueueText(QJsonArray{file}));
+        const StoredQueue back =
+            readStoredQueue(storedQueueText({QJsonDocument(file).toJson(QJsonDocument::Compact)}));
         QVERIFY2(back.error.isEmpty(), qPrintable(back.error));
         ConversionSettings expected;
         expected.crf = 18;
@@ -94,8 +98,7 @@ private slots:
     void damaged_data()
     {
         QTest::addColumn<QByteArray>("text");
-        const QByteArray file = QJsonDocument(storedFile(item("/v/a.mp4", QueueStatus::Waiting)))
-                                    .toJson(QJsonDocument::Compact);
+        const QByteArray file = storedFile(item("/v/a.mp4", QueueStatus::Waiting));
         const auto withFile = [](const QByteArray &f) {
             return R"({"version":1,"files":[)" + f + "]}";
         };
