@@ -73,15 +73,17 @@ PreviewCommand previewCommand(const EncodeJob &job, double positionSec, const QS
     if (video && !command.copiesVideo) {
         command.encodedFile = encodedBase + QLatin1Char('.') + QFileInfo(job.output).suffix();
         command.args += output;
-        command.args += QStringList{"-an", "-sn", "-dn", "-frames:v", "1", command.encodedFile};
+        // One frame gains nothing from threads, and starting them costs more than it encodes.
+        command.args += QStringList{"-threads", "1",         "-an", "-sn",
+                                    "-dn",      "-frames:v", "1",   command.encodedFile};
     }
     return command;
 }
 
 QStringList decodedFrameArgs(const QString &encodedFile, const QString &png)
 {
-    return {"-y", "-nostdin", "-v",         "error", "-i",  encodedFile, "-frames:v",
-            "1",  "-vf",      previewScale, "-c:v",  "png", png};
+    return {"-y",        "-nostdin", "-v",  "error",      "-threads", "1",   "-i", encodedFile,
+            "-frames:v", "1",        "-vf", previewScale, "-c:v",     "png", png};
 }
 
 } // namespace tovana

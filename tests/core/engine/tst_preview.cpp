@@ -40,7 +40,8 @@ private slots:
         const QStringList video{"-c:v", "libx264", "-vf",      "scale=1280:720,subtitles=a.srt:x",
                                 "-crf", "28",      "-pix_fmt", "yuv420p"};
         const QStringList audio{"-c:a", "aac", "-b:a", "192k"};
-        const QStringList encodedTail{"-an", "-sn", "-dn", "-frames:v", "1", "/t/enc.mp4"};
+        const QStringList encodedTail{"-threads", "1",         "-an", "-sn",
+                                      "-dn",      "-frames:v", "1",   "/t/enc.mp4"};
         QTest::newRow("the job's video options")
             << jobWith(video + audio) << 12.5
             << seekInput("12.500") + sourceOutput + video + audio + encodedTail << "/t/enc.mp4"
@@ -51,8 +52,8 @@ private slots:
         QTest::newRow("the output's format")
             << jobWith({"-c:v", "gif", "-vf", "split"}, "/o/a.gif") << 0.0
             << seekInput("0.000") + sourceOutput +
-                   QStringList{"-c:v", "gif", "-vf",       "split", "-an",
-                               "-sn",  "-dn", "-frames:v", "1",     "/t/enc.gif"}
+                   QStringList{"-c:v", "gif", "-vf", "split",     "-threads", "1",
+                               "-an",  "-sn", "-dn", "-frames:v", "1",        "/t/enc.gif"}
             << "/t/enc.gif" << false;
         QTest::newRow("audio only: no picture made")
             << jobWith(QStringList{"-vn"} + audio, "/o/a.m4a") << 3.0
