@@ -96,7 +96,7 @@ Run runPlainLoop(const QueueModel &model, const ConversionSettings &settings,
         items << model.at(row);
     QList<EncodeJob> jobs;
     for (const PlannedFile &file : planOutputs(items, settings, output))
-        jobs << makeJob(file, model.find(file.id)->media.duration);
+        jobs << makeJob(file, sourceOf(*model.find(file.id)));
     Run run;
     run.ok = true;
     const double cpuBefore = childCpuSeconds();

@@ -17,6 +17,8 @@ inline const QStringList videoExtensions = {"mp4",  "mkv",  "avi", "mov", "wmv",
                                             "webm", "m4v",  "ts",  "mts", "m2ts", "mpg", "mpeg",
                                             "mpe",  "vob",  "3gp", "3g2", "ogv",  "ogm", "rm",
                                             "rmvb", "divx", "f4v", "mxf", "dv",   "wtv", "gif"};
+// Sound files, queued too: they convert with the audio settings alone.
+inline const QStringList audioExtensions = {"mp3", "m4a", "flac", "wav", "ogg", "opus"};
 
 // Set at build time (see the top-level CMakeLists.txt).
 QString makerWebAddress();

@@ -3,6 +3,7 @@
 #include "core/engine/outputfiles.h"
 #include "core/engine/outputnames.h"
 #include "core/engine/progress.h"
+#include "core/settings/compat.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +82,14 @@ RowSubtitle rowSubtitle(const SubtitleState &state)
     return s;
 }
 
+SourceFile sourceOf(const QueueItem &item)
+{
+    SourceFile source(item.path);
+    if (item.probe == ProbeState::Probed)
+        source.media = item.media;
+    return source;
+}
+
 QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSettings &settings,
                                const OutputOptions &options, ExistingOutputs existing)
 {
@@ -101,7 +110,7 @@ QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSe
         file.subtitle = rowSubtitle(item.subtitle);
         file.settings = item.ownSettings.value_or(settings);
         const QString dir = options.sameFolder ? QFileInfo(item.path).absolutePath() : folder;
-        file.output = names.take(item.path, dir, outputExtension(file.settings));
+        file.output = names.take(item.path, dir, outputExtension(file.settings, sourceOf(item)));
         if (const auto first = firstWithOutput.constFind(file.output);
             first != firstWithOutput.cend()) {
             // A file queued twice writes the same output again: by then the file there is this
@@ -129,13 +138,14 @@ QStringList existingOutputs(const QList<PlannedFile> &files)
     return found;
 }
 
-EncodeJob makeJob(const PlannedFile &file, double fileDuration)
+EncodeJob makeJob(const PlannedFile &file, const SourceFile &source, const MachineSupport &machine)
 {
     const ConversionSettings &settings = file.settings;
     EncodeJob job;
     job.partial = partialOutputPath(file.output, file.id);
     const FfmpegCommand command =
-        buildFfmpegCommand(settings, file.subtitle, file.input, job.partial);
+        buildFfmpegCommand(settings, file.subtitle, source, job.partial, machine);
+    const double fileDuration = source.media ? source.media->duration : 0.0;
     job.id = file.id;
     job.name = QFileInfo(file.input).fileName();
     job.input = file.input;

@@ -2,6 +2,7 @@
 
 #include "core/engine/encodejob.h"
 #include "core/queue/queueitem.h"
+#include "core/settings/compat.h"
 #include "core/settings/conversionsettings.h"
 #include "core/settings/ffmpegargs.h"
 
@@ -34,12 +35,15 @@ struct PlannedFile {
     QString input;
     QString output;
     RowSubtitle subtitle;
-    ConversionSettings settings; // the file's own, or the batch's
+    ConversionSettings settings;  // the file's own, or the batch's
     bool skip = false;            // its output exists and is kept
     bool replaceExisting = false; // its output exists and is replaced
 };
 
 RowSubtitle rowSubtitle(const SubtitleState &state);
+
+// The queued file as its command line sees it: its path, and what its probe found once it is in.
+SourceFile sourceOf(const QueueItem &item);
 
 // The outputs of the whole batch, in queue order, free of collisions with each other and with
 // every input; outputs already on disk are handled as `existing` says.
@@ -50,7 +54,9 @@ QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSe
 // The planned outputs that already exist on disk, in queue order.
 QStringList existingOutputs(const QList<PlannedFile> &files);
 
-// The job of a planned file; `fileDuration` is the source's length (0 when unknown).
-EncodeJob makeJob(const PlannedFile &file, double fileDuration);
+// The job of a planned file from what is known of its source (its probe, and what was found in
+// it before the encode).
+EncodeJob makeJob(const PlannedFile &file, const SourceFile &source,
+                  const MachineSupport &machine = {});
 
 } // namespace tovana

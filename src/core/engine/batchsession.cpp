@@ -1,7 +1,7 @@
 #include "core/engine/batchsession.h"
 
 #include "core/engine/outputfiles.h"
-
+#include "core/engine/sourceanalysis.h"
 #include "core/media/mediaprobe.h"
 #include "core/queue/queuemodel.h"
 
@@ -18,11 +18,14 @@ BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent
             [this](quint64 id, int percent, const QString &speed, const QString &eta) {
                 this->queue->setProgress(id, percent, speed, eta);
             });
-    connect(runner, &BatchRunner::fileFinished, this,
-            [this](quint64 id, bool ok, const QString &log) {
-                this->queue->setFinished(id, ok, log);
-            });
-    connect(runner, &BatchRunner::finished, this, [this] { awaitingProbe.clear(); });
+    connect(
+        runner, &BatchRunner::fileFinished, this,
+        [this](quint64 id, bool ok, const QString &log) { this->queue->setFinished(id, ok, log); });
+    connect(runner, &BatchRunner::finished, this, [this] {
+        awaitingProbe.clear();
+        for (quint64 id : analyzers.keys())
+            stopAnalysis(id);
+    });
 
     // The files leave the batch together once their rows are gone: a place one of them frees
     // goes to none of the others, and the next file's start changes the queue only after the
@@ -32,6 +35,7 @@ BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent
                 for (int row = first; row <= last; ++row) {
                     leaving << this->queue->at(row).id;
                     awaitingProbe.remove(leaving.last());
+                    stopAnalysis(leaving.last());
                 }
             });
     connect(queue, &QAbstractItemModel::rowsRemoved, this, [this] {
@@ -40,14 +44,17 @@ BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent
     });
     connect(queue, &QAbstractItemModel::rowsMoved, this,
             [this] { runner->reorder(this->queue->ids()); });
-    connect(probe, &MediaProbe::finished, this,
-            [this](quint64 id, const MediaProbeResult &result) {
-                if (!plannedIndex.contains(id))
-                    return;
-                runner->setDuration(id, result.info.duration);
-                if (const BatchRunner::Ready ready = awaitingProbe.take(id))
-                    ready(makeJob(planned.at(plannedIndex.value(id)), result.info.duration));
-            });
+    connect(probe, &MediaProbe::finished, this, [this](quint64 id, const MediaProbeResult &result) {
+        if (!plannedIndex.contains(id))
+            return;
+        runner->setDuration(id, result.info.duration);
+        if (const BatchRunner::Ready ready = awaitingProbe.take(id)) {
+            SourceFile source(planned.at(plannedIndex.value(id)).input);
+            if (result.ok)
+                source.media = result.info;
+            makeWhenKnown(id, source, ready);
+        }
+    });
 }
 
 void BatchSession::start(const ConversionSettings &settings, const OutputOptions &output,
@@ -83,7 +90,6 @@ void BatchSession::start(const ConversionSettings &settings, const OutputOptions
 void BatchSession::prepare(quint64 id, const BatchRunner::Ready &ready)
 {
     const QueueItem *item = queue->find(id);
-    const PlannedFile &file = planned.at(plannedIndex.value(id));
     if (item && item->probe == ProbeState::Pending) {
         awaitingProbe.insert(id, ready);
         if (!probe->isPending(id))
@@ -91,8 +97,36 @@ void BatchSession::prepare(quint64 id, const BatchRunner::Ready &ready)
         probe->prioritise({id});
         return;
     }
-    const double duration = item && item->probe == ProbeState::Probed ? item->media.duration : 0;
-    ready(makeJob(file, duration));
+    const PlannedFile &file = planned.at(plannedIndex.value(id));
+    makeWhenKnown(id, item ? sourceOf(*item) : SourceFile(file.input), ready);
+}
+
+void BatchSession::makeWhenKnown(quint64 id, const SourceFile &source,
+                                 const BatchRunner::Ready &ready)
+{
+    const PlannedFile &file = planned.at(plannedIndex.value(id));
+    const QList<AnalysisRun> runs = analysisRuns(file.settings, file.subtitle, source);
+    if (runs.isEmpty()) {
+        ready(makeJob(file, source, machine));
+        return;
+    }
+    auto *analyzer = new SourceAnalyzer(this);
+    analyzers.insert(id, analyzer);
+    connect(analyzer, &SourceAnalyzer::finished, this, [this, id, ready](const SourceFile &looked) {
+        stopAnalysis(id);
+        if (plannedIndex.contains(id))
+            ready(makeJob(planned.at(plannedIndex.value(id)), looked, machine));
+    });
+    analyzer->start(source, runs);
+}
+
+void BatchSession::stopAnalysis(quint64 id)
+{
+    if (SourceAnalyzer *analyzer = analyzers.take(id)) {
+        analyzer->disconnect(this);
+        // It may be reporting right now.
+        analyzer->deleteLater();
+    }
 }
 
 } // namespace tovana

@@ -11,10 +11,13 @@ namespace tovana {
 
 class MediaProbe;
 class QueueModel;
+class SourceAnalyzer;
 
 // One batch over the queue: plans the outputs, runs the files through a BatchRunner, and writes
 // every file's state into the queue by id. Files moved or removed while they wait follow the
-// queue; a file whose length is still being probed waits for the probe, which goes first.
+// queue; a file whose length is still being probed waits for the probe, which goes first, and a
+// file whose settings need a look at the source first (crop detection, an ASS subtitle's script
+// resolution) gets it in the background before its job is made.
 class BatchSession : public QObject {
     Q_OBJECT
 
@@ -31,6 +34,8 @@ public:
     void cancel() { runner->cancel(); }
     void pause() { runner->pause(); }
     void resume() { runner->resume(); }
+    // What the machine offers to the jobs made from here on (OpenCL for tone mapping).
+    void setMachineSupport(const MachineSupport &support) { machine = support; }
     bool isRunning() const { return runner->isRunning(); }
     bool isPaused() const { return runner->isPaused(); }
 
@@ -44,6 +49,9 @@ signals:
 
 private:
     void prepare(quint64 id, const BatchRunner::Ready &ready);
+    // Once the probe is in: looks at the source if the settings need it, then makes the job.
+    void makeWhenKnown(quint64 id, const SourceFile &source, const BatchRunner::Ready &ready);
+    void stopAnalysis(quint64 id);
 
     QueueModel *queue;
     MediaProbe *probe;
@@ -53,6 +61,8 @@ private:
     QHash<quint64, BatchRunner::Ready> awaitingProbe;
     QList<quint64> leaving; // ids of the rows being removed
     std::optional<int> concurrency;
+    QHash<quint64, SourceAnalyzer *> analyzers;
+    MachineSupport machine;
 };
 
 } // namespace tovana

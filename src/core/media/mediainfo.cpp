@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 #include <cmath>
 
 namespace tovana {
@@ -48,6 +49,7 @@ SubtitleStream subtitleOf(const QJsonObject &stream, int counter)
     const QJsonObject tags = stream.value("tags").toObject();
     SubtitleStream s;
     s.index = counter;
+    s.streamIndex = stream.value("index").toInt();
     s.codec = stream.value("codec_name").toString();
     s.language = tags.value("language").toString();
     QString label = s.language.isEmpty() ? QStringLiteral("und") : s.language;
@@ -63,6 +65,7 @@ SubtitleStream subtitleOf(const QJsonObject &stream, int counter)
 VideoStreamInfo videoOf(const QJsonObject &stream)
 {
     VideoStreamInfo v;
+    v.streamIndex = stream.value("index").toInt();
     v.codec = stream.value("codec_name").toString();
     v.width = stream.value("width").toInt();
     v.height = stream.value("height").toInt();
@@ -70,6 +73,7 @@ VideoStreamInfo videoOf(const QJsonObject &stream)
     v.fieldOrder = stream.value("field_order").toString();
     v.colorTransfer = stream.value("color_transfer").toString();
     v.colorPrimaries = stream.value("color_primaries").toString();
+    v.colorSpace = stream.value("color_space").toString();
     v.sampleAspect = stream.value("sample_aspect_ratio").toString();
     v.rotation = rotationOf(stream);
     return v;
@@ -85,6 +89,7 @@ bool parseMediaInfo(const QByteArray &json, MediaInfo *info)
     const QJsonObject root = doc.object();
     *info = MediaInfo();
     info->duration = numberOf(root.value("format").toObject().value("duration"));
+    info->formatName = root.value("format").toObject().value("format_name").toString();
     int subtitleCounter = 0;
     for (const QJsonValue &value : root.value("streams").toArray()) {
         const QJsonObject stream = value.toObject();
@@ -100,7 +105,8 @@ bool parseMediaInfo(const QByteArray &json, MediaInfo *info)
             info->audio.append({stream.value("codec_name").toString(),
                                 stream.value("channels").toInt(),
                                 int(numberOf(stream.value("sample_rate"))),
-                                stream.value("tags").toObject().value("language").toString()});
+                                stream.value("tags").toObject().value("language").toString(),
+                                stream.value("index").toInt()});
         } else if (type == QLatin1String("subtitle")) {
             info->subtitles.append(subtitleOf(stream, subtitleCounter++));
         }
@@ -108,20 +114,32 @@ bool parseMediaInfo(const QByteArray &json, MediaInfo *info)
     return true;
 }
 
+bool isInterlaced(const VideoStreamInfo &video)
+{
+    static const QStringList orders = {"tt", "bb", "tb", "bt"};
+    return orders.contains(video.fieldOrder);
+}
+
+bool isHdr(const VideoStreamInfo &video)
+{
+    return video.colorTransfer == QLatin1String("smpte2084") ||
+           video.colorTransfer == QLatin1String("arib-std-b67");
+}
+
 QString codecDisplayName(const QString &codecName)
 {
     static const QHash<QString, QString> names = {
-        {"h264", "H.264"},        {"hevc", "H.265"},       {"vp9", "VP9"},
-        {"vp8", "VP8"},           {"av1", "AV1"},          {"mpeg4", "MPEG-4"},
+        {"h264", "H.264"},        {"hevc", "H.265"},        {"vp9", "VP9"},
+        {"vp8", "VP8"},           {"av1", "AV1"},           {"mpeg4", "MPEG-4"},
         {"mpeg2video", "MPEG-2"}, {"mpeg1video", "MPEG-1"}, {"prores", "ProRes"},
-        {"mjpeg", "MJPEG"},       {"gif", "GIF"},          {"theora", "Theora"},
-        {"vc1", "VC-1"},          {"wmv1", "WMV7"},        {"wmv2", "WMV8"},
-        {"wmv3", "WMV9"},         {"dvvideo", "DV"},       {"h263", "H.263"},
-        {"flv1", "FLV1"},         {"msmpeg4v3", "DivX 3"}, {"aac", "AAC"},
-        {"mp3", "MP3"},           {"mp2", "MP2"},          {"opus", "Opus"},
-        {"vorbis", "Vorbis"},     {"flac", "FLAC"},        {"alac", "ALAC"},
-        {"ac3", "AC3"},           {"eac3", "E-AC3"},       {"dts", "DTS"},
-        {"truehd", "TrueHD"},     {"wmav1", "WMA"},        {"wmav2", "WMA"},
+        {"mjpeg", "MJPEG"},       {"gif", "GIF"},           {"theora", "Theora"},
+        {"vc1", "VC-1"},          {"wmv1", "WMV7"},         {"wmv2", "WMV8"},
+        {"wmv3", "WMV9"},         {"dvvideo", "DV"},        {"h263", "H.263"},
+        {"flv1", "FLV1"},         {"msmpeg4v3", "DivX 3"},  {"aac", "AAC"},
+        {"mp3", "MP3"},           {"mp2", "MP2"},           {"opus", "Opus"},
+        {"vorbis", "Vorbis"},     {"flac", "FLAC"},         {"alac", "ALAC"},
+        {"ac3", "AC3"},           {"eac3", "E-AC3"},        {"dts", "DTS"},
+        {"truehd", "TrueHD"},     {"wmav1", "WMA"},         {"wmav2", "WMA"},
         {"amr_nb", "AMR"},        {"amr_wb", "AMR-WB"}};
     if (const auto it = names.constFind(codecName); it != names.constEnd())
         return *it;

@@ -11,7 +11,8 @@ struct SubtitleStream {
     int index = 0; // position among the file's subtitle streams, as the subtitle filter counts
     QString label; // "kor (제목) · subrip"
     QString codec;
-    QString language; // empty when untagged
+    QString language;    // empty when untagged
+    int streamIndex = 0; // position among all the file's streams, as "-map 0:N" counts
 };
 
 struct VideoStreamInfo {
@@ -24,6 +25,8 @@ struct VideoStreamInfo {
     QString colorPrimaries; // "bt2020", "bt709", ... or empty
     QString sampleAspect;   // "1:1", "16:15", ... or empty
     int rotation = 0;       // display rotation in degrees, counter-clockwise, 0/90/180/270
+    int streamIndex = 0;    // position among all the file's streams
+    QString colorSpace;     // the matrix: "bt2020nc", "bt709", ... or empty
 };
 
 struct AudioStreamInfo {
@@ -31,15 +34,23 @@ struct AudioStreamInfo {
     int channels = 0;
     int sampleRate = 0;
     QString language;
+    int streamIndex = 0; // position among all the file's streams
 };
 
 struct MediaInfo {
-    double duration = 0; // seconds; 0 when unknown
+    double duration = 0;   // seconds; 0 when unknown
     bool hasVideo = false; // a picture stream that is not just cover art
     VideoStreamInfo video;
     QList<AudioStreamInfo> audio;
     QList<SubtitleStream> subtitles;
+    QString formatName; // ffprobe's names of the container format ("mpegts", "matroska,webm")
 };
+
+// Fields stored interlaced, as ffprobe reports the field order.
+bool isInterlaced(const VideoStreamInfo &video);
+
+// High dynamic range: a PQ (HDR10) or HLG transfer.
+bool isHdr(const VideoStreamInfo &video);
 
 // Reads ffprobe's "-show_format -show_streams -of json" output; false when it is not such a
 // document.

@@ -30,11 +30,10 @@ QList<QueueFile> videosInFolder(const QString &path)
 {
     const QDir folder(path);
     QFileInfoList videos = folder.entryInfoList(QDir::Files, QDir::Name);
-    videos.erase(std::remove_if(videos.begin(), videos.end(),
-                                [](const QFileInfo &entry) {
-                                    return !videoExtensions.contains(entry.suffix().toLower());
-                                }),
-                 videos.end());
+    videos.erase(
+        std::remove_if(videos.begin(), videos.end(),
+                       [](const QFileInfo &entry) { return !isMediaFile(entry.fileName()); }),
+        videos.end());
     if (videos.isEmpty())
         return {};
     // One listing for the side-car search keeps large folders quick.
@@ -58,7 +57,7 @@ QList<QueueFile> queueFilesFor(const QString &path)
     const QFileInfo info(path);
     if (info.isDir())
         return videosInFolder(path);
-    if (info.isFile() && isVideoFile(path))
+    if (info.isFile() && isMediaFile(path))
         return {{info.absoluteFilePath(), info.size(), findSideCarSubtitles(path)}};
     return {};
 }
@@ -66,6 +65,11 @@ QList<QueueFile> queueFilesFor(const QString &path)
 bool isVideoFile(const QString &path)
 {
     return videoExtensions.contains(QFileInfo(path).suffix().toLower());
+}
+
+bool isMediaFile(const QString &path)
+{
+    return isVideoFile(path) || audioExtensions.contains(QFileInfo(path).suffix().toLower());
 }
 
 QString sizeText(qint64 bytes)

@@ -22,11 +22,13 @@ struct QueueFile {
     SideCarSubtitles sideCars;
 };
 
-// The file itself when it is a video, or the videos directly inside a folder (sorted by name;
-// subfolders are not entered). Anything else gives nothing.
+// The file itself when it is a video or a sound file, or those directly inside a folder (sorted
+// by name; subfolders are not entered). Anything else gives nothing.
 QList<QueueFile> queueFilesFor(const QString &path);
 
 bool isVideoFile(const QString &path);
+// A video or a sound file (sound files convert with the audio settings alone).
+bool isMediaFile(const QString &path);
 
 // "%1 MB" with whole mebibytes, truncated.
 QString sizeText(qint64 bytes);

@@ -47,7 +47,7 @@ QVariant displayOf(const QueueItem &item, int column)
     case StatusColumn:
         return statusText(item.status);
     case NameColumn:
-        return item.name;
+        return nameText(item);
     case CodecColumn:
     case ResolutionColumn:
     case LengthColumn:
@@ -70,7 +70,9 @@ QVariant toolTipOf(const QueueItem &item, int column)
             return QStringLiteral("우클릭 → 실패 원인 보기");
         break;
     case NameColumn:
-        return item.path;
+        return item.ownSettings
+                   ? item.path + QStringLiteral("\n이 파일만의 인코딩 설정으로 변환합니다.")
+                   : item.path;
     case CodecColumn:
     case ResolutionColumn:
     case LengthColumn:
@@ -112,6 +114,11 @@ SubtitleState subtitleStateFor(const SideCarSubtitles &sideCars)
         s.tone = Tone::Good;
     }
     return s;
+}
+
+QString nameText(const QueueItem &item)
+{
+    return item.ownSettings ? QStringLiteral("[개별 설정] ") + item.name : item.name;
 }
 
 QString statusText(QueueStatus status)
@@ -403,6 +410,15 @@ void QueueModel::setSubtitle(quint64 id, const SubtitleState &subtitle)
     if (!item)
         return;
     item->subtitle = subtitle;
+    rowChanged(id);
+}
+
+void QueueModel::setOwnSettings(quint64 id, const std::optional<ConversionSettings> &settings)
+{
+    QueueItem *item = findMutable(id);
+    if (!item)
+        return;
+    item->ownSettings = settings;
     rowChanged(id);
 }
 

@@ -37,6 +37,9 @@ enum QueueRole {
 
 QString statusText(QueueStatus status);
 
+// The name cell: the file name, marked when the file has settings of its own.
+QString nameText(const QueueItem &item);
+
 // Whether a row may leave the queue now: a running conversion must end first.
 bool canRemove(QueueStatus status);
 
@@ -77,6 +80,8 @@ public:
     void setFinished(quint64 id, bool ok, const QString &failureLog);
     void setProbeResult(quint64 id, const MediaProbeResult &result);
     void setSubtitle(quint64 id, const SubtitleState &subtitle);
+    // The file's own settings, or none to convert it with the panel's again.
+    void setOwnSettings(quint64 id, const std::optional<ConversionSettings> &settings);
 
 private:
     QueueItem *findMutable(quint64 id);

@@ -12,6 +12,7 @@ void setVideo(ConversionSettings &s, Container container, VideoCodec vcodec, int
     s.rateMode = RateMode::Quality;
     s.crf = crf;
     s.fps = FrameRate::Original;
+    s.resolution = Resolution::Original;
     s.acodec = acodec;
     s.abitrate = abitrate;
     s.extract = ExtractMode::AudioVideo;
@@ -34,11 +35,16 @@ ConversionSettings withBuiltInPreset(ConversionSettings s, Preset preset)
     case Preset::WebM:
         setVideo(s, Container::WebM, VideoCodec::Vp9, 32, AudioCodec::Opus, AudioBitrate::K128);
         break;
-    case Preset::Gif: // no sound, and a frame rate that keeps the file small
+    case Preset::Gif: // no sound, and a frame rate and size that keep the file small
         setVideo(s, Container::Gif, VideoCodec::H264, 23, AudioCodec::Aac, AudioBitrate::K192);
         s.extract = ExtractMode::VideoOnly;
         s.fps = FrameRate::Custom;
         s.fpsEdit = QStringLiteral("15");
+        // 480 lines, the width following the picture's shape (854 for 16:9, 270 for a
+        // portrait phone clip).
+        s.resolution = Resolution::Custom;
+        s.resW.clear();
+        s.resH = QStringLiteral("480");
         break;
     case Preset::AudioMp3:
         s.extract = ExtractMode::AudioOnly;

@@ -27,6 +27,7 @@ enum class SampleRate { Original, Hz48000, Hz44100, Hz32000, Hz22050, Hz16000 };
 enum class SubtitleEmbed { Off, Embedded };
 enum class SubtitleFont { MalgunGothic, NanumGothic, SourceHanSans, NotoSans };
 enum class SubtitleSize { S20, S24, S28, S32, S40 };
+enum class RotateMode { Clockwise, CounterClockwise, HalfTurn, Mirror };
 
 struct PresetChoice {
     const char *label;
@@ -78,7 +79,7 @@ struct ResolutionChoice {
     int height;
 };
 inline constexpr ResolutionChoice resolutionChoices[] = {
-    {"원본 유지", 0, 0},      {"3840 x 2160", 3840, 2160}, {"2560 x 1440", 2560, 1440},
+    {"원본 유지", 0, 0},         {"3840 x 2160", 3840, 2160}, {"2560 x 1440", 2560, 1440},
     {"1920 x 1080", 1920, 1080}, {"1280 x 720", 1280, 720},   {"854 x 480", 854, 480},
     {"사용자 지정", 0, 0}};
 
@@ -87,25 +88,33 @@ struct FrameRateChoice {
     const char *rate; // "-r" value; empty for "원본 유지" and "사용자 지정"
 };
 inline constexpr FrameRateChoice frameRateChoices[] = {
-    {"원본 유지", ""}, {"60", "60"}, {"50", "50"},      {"30", "30"},
+    {"원본 유지", ""}, {"60", "60"}, {"50", "50"},       {"30", "30"},
     {"25", "25"},      {"24", "24"}, {"사용자 지정", ""}};
 
 struct ThreadsChoice {
     const char *label;
     int threads; // 0: ffmpeg decides
 };
-inline constexpr ThreadsChoice threadsChoices[] = {
-    {"자동 (모든 코어)", 0}, {"1", 1}, {"2", 2}, {"4", 4}, {"6", 6}, {"8", 8}, {"12", 12}, {"16", 16}};
+inline constexpr ThreadsChoice threadsChoices[] = {{"자동 (모든 코어)", 0},
+                                                   {"1", 1},
+                                                   {"2", 2},
+                                                   {"4", 4},
+                                                   {"6", 6},
+                                                   {"8", 8},
+                                                   {"12", 12},
+                                                   {"16", 16}};
 
 struct ResizeFilterChoice {
     const char *label;
     const char *flags; // swscale flags; empty: ffmpeg's default
 };
-inline constexpr ResizeFilterChoice resizeFilterChoices[] = {
-    {"자동", ""},          {"Bicubic", "bicubic"},
-    {"Bilinear", "bilinear"}, {"Lanczos", "lanczos"},
-    {"Spline", "spline"},  {"Area (축소 최적)", "area"},
-    {"Neighbor (픽셀 유지)", "neighbor"}};
+inline constexpr ResizeFilterChoice resizeFilterChoices[] = {{"자동", ""},
+                                                             {"Bicubic", "bicubic"},
+                                                             {"Bilinear", "bilinear"},
+                                                             {"Lanczos", "lanczos"},
+                                                             {"Spline", "spline"},
+                                                             {"Area (축소 최적)", "area"},
+                                                             {"Neighbor (픽셀 유지)", "neighbor"}};
 
 struct AspectModeChoice {
     const char *label;
@@ -121,13 +130,18 @@ struct AudioCodecChoice {
     const char *encoder;
     const char *audioOnlyExtension;
 };
-inline constexpr AudioCodecChoice audioCodecChoices[] = {
-    {"자동 (컨테이너 기본)", "", "m4a"}, {"AAC", "aac", "m4a"},
-    {"Opus", "libopus", "opus"},         {"MP3", "libmp3lame", "mp3"},
-    {"MP2", "mp2", "mp2"},               {"AC3", "ac3", "ac3"},
-    {"FLAC", "flac", "flac"},            {"ALAC", "alac", "m4a"},
-    {"WMA", "wmav2", "wma"},             {"Vorbis", "libvorbis", "ogg"},
-    {"복사 (재인코딩 없음)", "copy", "m4a"}, {"없음 (무음)", "", "m4a"}};
+inline constexpr AudioCodecChoice audioCodecChoices[] = {{"자동 (컨테이너 기본)", "", "m4a"},
+                                                         {"AAC", "aac", "m4a"},
+                                                         {"Opus", "libopus", "opus"},
+                                                         {"MP3", "libmp3lame", "mp3"},
+                                                         {"MP2", "mp2", "mp2"},
+                                                         {"AC3", "ac3", "ac3"},
+                                                         {"FLAC", "flac", "flac"},
+                                                         {"ALAC", "alac", "m4a"},
+                                                         {"WMA", "wmav2", "wma"},
+                                                         {"Vorbis", "libvorbis", "ogg"},
+                                                         {"복사 (재인코딩 없음)", "copy", "m4a"},
+                                                         {"없음 (무음)", "", "m4a"}};
 
 struct AudioRateModeChoice {
     const char *label;
@@ -155,9 +169,9 @@ struct SampleRateChoice {
     const char *label;
     int hertz; // 0: as the source
 };
-inline constexpr SampleRateChoice sampleRateChoices[] = {
-    {"원본 유지", 0},       {"48000 Hz", 48000}, {"44100 Hz", 44100},
-    {"32000 Hz", 32000}, {"22050 Hz", 22050}, {"16000 Hz", 16000}};
+inline constexpr SampleRateChoice sampleRateChoices[] = {{"원본 유지", 0},    {"48000 Hz", 48000},
+                                                         {"44100 Hz", 44100}, {"32000 Hz", 32000},
+                                                         {"22050 Hz", 22050}, {"16000 Hz", 16000}};
 
 struct SubtitleEmbedChoice {
     const char *label;
@@ -176,6 +190,24 @@ struct SubtitleSizeChoice {
 };
 inline constexpr SubtitleSizeChoice subtitleSizeChoices[] = {
     {"20"}, {"24"}, {"28"}, {"32"}, {"40"}};
+
+// The font the first `subtitleFontChoices` item stands for where that font is not at home: the
+// Korean font the set-up installs.
+#ifdef Q_OS_WIN
+inline constexpr const char defaultSubtitleFont[] = "맑은 고딕";
+#else
+inline constexpr const char defaultSubtitleFont[] = "Noto Sans CJK KR";
+#endif
+
+// Turning or flipping the picture as it is shown (after the source's own display rotation).
+struct RotateModeChoice {
+    const char *label;
+    const char *filter;
+};
+inline constexpr RotateModeChoice rotateModeChoices[] = {{"90° 시계 방향", "transpose=clock"},
+                                                         {"90° 반시계 방향", "transpose=cclock"},
+                                                         {"180°", "hflip,vflip"},
+                                                         {"좌우 뒤집기", "hflip"}};
 
 // The entry of `table` at the item number `value`, or null for a number outside it (a combo box
 // with no current item).

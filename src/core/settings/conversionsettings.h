@@ -14,6 +14,9 @@ enum class ExtractMode { AudioVideo, VideoOnly, AudioOnly };
 
 inline constexpr int crfMinimum = 0;
 inline constexpr int crfMaximum = 51;
+// The colour correction sliders: percent either way of the picture as it is.
+inline constexpr int colorMinimum = -100;
+inline constexpr int colorMaximum = 100;
 
 struct ConversionSettings {
     // 빠른 설정
@@ -58,7 +61,9 @@ struct ConversionSettings {
     bool subBurn = true;
     QString subPath;
     SubtitleFont subFont = SubtitleFont::MalgunGothic;
+    QString subFontFamily; // a font picked from those installed; empty: the `subFont` item
     SubtitleSize subSize = SubtitleSize::S28;
+    QString subColor = QStringLiteral("#FFFFFF"); // text colour, "#RRGGBB"
     bool subOutline = true;
     // Placement in numeric-keypad order (1 bottom left .. 9 top right) and margins in pixels of a
     // 1920x1080 reference frame, as the position dialog sets them.
@@ -67,12 +72,16 @@ struct ConversionSettings {
     int subMarginL = 0;
     int subMarginR = 0;
 
-    // 필터
+    // 필터 (the resize box is no setting of its own: it shows whether a size is chosen, see
+    // resizesPicture)
     bool fltCrop = false;
-    bool fltResize = false;
     bool fltRotate = false;
+    RotateMode rotateMode = RotateMode::Clockwise;
     bool fltDeinterlace = false;
     bool fltColor = false;
+    int colorBrightness = 0;
+    int colorContrast = 0;
+    int colorSaturation = 0;
 
     bool operator==(const ConversionSettings &other) const;
     bool operator!=(const ConversionSettings &other) const { return !(*this == other); }
@@ -81,8 +90,23 @@ struct ConversionSettings {
 // Encodes running at once (1 to 4; 1 for "no item").
 int concurrentFiles(const ConversionSettings &settings);
 
-// Extension of every output of a batch: from the audio codec when only the sound is extracted,
-// otherwise from the container.
-QString outputExtension(const ConversionSettings &settings);
+// The size the user asks for: "원본 유지" gives 0 x 0; a custom size with one side left empty keeps
+// the picture's aspect for the other side (0 there). Sizes are rounded down to even numbers, which
+// every encoder and 4:2:0 picture takes.
+struct RequestedSize {
+    int width = 0;
+    int height = 0;
+    bool isSet() const { return width > 0 || height > 0; }
+};
+RequestedSize requestedSize(const ConversionSettings &settings);
+
+// Whether the picture is resized (what "리사이즈 (위 해상도 적용)" shows).
+bool resizesPicture(const ConversionSettings &settings);
+
+// "#RRGGBB", in either case.
+bool isColourText(const QString &text);
+
+// The font name handed to the subtitle renderer.
+QString subtitleFontName(const ConversionSettings &settings);
 
 } // namespace tovana

@@ -1,19 +1,19 @@
 #include "core/settings/ffmpegargs.h"
 
+#include "core/settings/audioargs.h"
+#include "core/settings/compat.h"
+#include "core/settings/videofilters.h"
+#include "core/subtitles/softsubtitles.h"
+
 #include <QFileInfo>
 #include <algorithm>
+#include <climits>
 
 namespace tovana {
 
 namespace {
 
 using S = ConversionSettings;
-
-// A GIF output gets its own encoder and palette; audio-only output ignores the container.
-bool writesGif(const S &s)
-{
-    return s.container == Container::Gif && s.extract != ExtractMode::AudioOnly;
-}
 
 // GIF holds at most 256 colours a frame. A palette per frame keeps memory flat: one palette for
 // the whole clip would hold every frame in memory until the input ends.
@@ -41,59 +41,107 @@ QString backslashEscape(const QString &text, QStringView special)
     return out;
 }
 
-void outputSize(const S &s, int *w, int *h)
-{
-    *w = *h = 0;
-    if (s.resolution == Resolution::Custom) {
-        *w = s.resW.trimmed().toInt();
-        *h = s.resH.trimmed().toInt();
-    } else if (const ResolutionChoice *size = choiceAt(resolutionChoices, s.resolution)) {
-        *w = size->width;
-        *h = size->height;
+// Everything about one conversion that the parts of the command share.
+struct Plan {
+    Plan(const S &settings, const RowSubtitle &row, const SourceFile &source,
+         const MachineSupport &machine)
+        : s(settings), row(row), source(source), machine(machine)
+    {
     }
+    S s;
+    const RowSubtitle &row;
+    const SourceFile &source;
+    const MachineSupport &machine;
+    OutputKind kind = OutputKind::Video;
+    QString videoEncoder; // empty for sound alone
+    AudioCodec audio = AudioCodec::None;
+    QString sideCar; // the subtitle file of the row
+    QList<SoftTrack> tracks;
+    bool toneMap = false;
+    bool keepsHdr = false;
+
+    bool copiesVideo() const { return videoEncoder == QLatin1String("copy"); }
+    bool hasMedia() const { return source.media.has_value(); }
+    const MediaInfo &media() const { return *source.media; }
+    bool sourceVideo() const { return hasMedia() && media().hasVideo; }
+};
+
+QString chooseVideoEncoder(const Plan &p)
+{
+    if (p.kind == OutputKind::Gif)
+        return QStringLiteral("gif");
+    const QString chosen = videoEncoderName(p.s.vcodec, p.s.encoder);
+    // A stream that cannot be copied gets the container's own codec.
+    if (chosen == QLatin1String("copy") && !copiesVideo(p.s, p.source))
+        return videoEncoderName(fallbackVideoCodec(p.s.container), VideoEncoder::Software);
+    return chosen;
 }
 
-QString scaleFilter(const S &s, int w, int h)
+void addTrim(const S &s, QStringList *args)
 {
-    QString flags;
-    if (const ResizeFilterChoice *filter = choiceAt(resizeFilterChoices, s.resizeFilter);
-        filter && *filter->flags)
-        flags = QStringLiteral(":flags=") + QLatin1String(filter->flags);
-    const QString W = QString::number(w), H = QString::number(h);
-    switch (s.aspectMode) {
-    case AspectMode::Letterbox:
-        return QStringLiteral("scale=%1:%2:force_original_aspect_ratio=decrease%3,"
-                              "pad=%1:%2:-1:-1:color=black")
-            .arg(W, H, flags);
-    case AspectMode::Crop:
-        return QStringLiteral("scale=%1:%2:force_original_aspect_ratio=increase%3,crop=%1:%2")
-            .arg(W, H, flags);
-    default:
-        return QStringLiteral("scale=%1:%2%3").arg(W, H, flags);
+    if (s.trim != TrimMode::Segment)
+        return;
+    if (const QString start = s.trimStart.trimmed(); !start.isEmpty())
+        *args << QStringLiteral("-ss") << start;
+    if (const QString end = s.trimEnd.trimmed(); !end.isEmpty())
+        *args << QStringLiteral("-to") << end;
+}
+
+// Explicit stream choices once the streams are known (or a side-car track joins): the picture,
+// every sound track (the first alone for a sound file) and the subtitle tracks. Without them
+// ffmpeg picks one picture and one sound itself.
+void addMaps(const Plan &p, QStringList *args)
+{
+    const bool sideCarTrack = std::any_of(p.tracks.cbegin(), p.tracks.cend(),
+                                          [](const SoftTrack &t) { return t.input == 1; });
+    if (!p.hasMedia() && !sideCarTrack)
+        return;
+    const auto map = [args](const QString &what) { *args << QStringLiteral("-map") << what; };
+    if (p.kind != OutputKind::Audio) {
+        if (!p.hasMedia())
+            map(QStringLiteral("0:v:0?"));
+        else if (p.media().hasVideo)
+            map(QStringLiteral("0:%1").arg(p.media().video.streamIndex));
     }
+    if (p.audio != AudioCodec::None) {
+        const bool first = p.kind == OutputKind::Audio;
+        if (!p.hasMedia()) {
+            map(first ? QStringLiteral("0:a:0?") : QStringLiteral("0:a?"));
+        } else {
+            for (const AudioStreamInfo &a : p.media().audio) {
+                map(QStringLiteral("0:%1").arg(a.streamIndex));
+                if (first)
+                    break;
+            }
+        }
+    }
+    for (const SoftTrack &t : p.tracks)
+        map(QStringLiteral("%1:%2").arg(t.input).arg(t.stream));
 }
 
 // Appends the subtitles filter (if any) and moves the working directory to where its file is.
-void addSubtitleFilter(const S &s, const RowSubtitle &row, const QString &inputPath,
-                       QStringList *filters, FfmpegCommand *cmd)
+void addSubtitleFilter(const Plan &p, QStringList *filters, FfmpegCommand *cmd)
 {
-    const QString style = subtitleStyle(s);
-    if (row.track && *row.track >= 0) {
-        const QFileInfo input(inputPath);
+    const S &s = p.s;
+    const std::optional<ScriptResolution> &ass = p.source.subtitleScript;
+    if (p.row.track && *p.row.track >= 0) {
+        // A stream the probe does not know would stop ffmpeg.
+        if (p.hasMedia() && *p.row.track >= p.media().subtitles.size())
+            return;
+        const QFileInfo input(p.source.path);
         cmd->workDir = input.absolutePath();
         *filters << QStringLiteral("subtitles=%1:si=%2:%3")
-                        .arg(escapeFilterFileName(input.fileName()), QString::number(*row.track),
-                             style);
+                        .arg(escapeFilterFileName(input.fileName()), QString::number(*p.row.track),
+                             subtitleStyle(s, ass));
         return;
     }
-    const QString typed = s.subPath.trimmed();
-    const QString path = typed.isEmpty() ? row.path : typed;
-    if (!s.subBurn || row.off || path.isEmpty())
+    if (!s.subBurn || p.sideCar.isEmpty())
         return;
-    const QFileInfo sub(path);
+    const QFileInfo sub(p.sideCar);
     cmd->workDir = sub.absolutePath();
     cmd->subtitleFile = sub.absoluteFilePath();
-    *filters << QStringLiteral("subtitles=%1:%2").arg(escapeFilterFileName(sub.fileName()), style);
+    *filters << QStringLiteral("subtitles=%1:%2")
+                    .arg(escapeFilterFileName(sub.fileName()), subtitleStyle(s, ass));
 }
 
 // The "-r" value, or empty for the source's own rate.
@@ -114,32 +162,84 @@ QStringList rateControlArgs(const S &s, const QString &encoder)
     return {};
 }
 
-void addVideoArgs(const S &s, const RowSubtitle &row, const QString &inputPath, QStringList *args,
-                  FfmpegCommand *cmd)
+bool writesHevc(const Plan &p)
 {
-    const QString chosen = videoEncoderName(s.vcodec, s.encoder);
-    // No H.264, H.265, VP9 or AV1 encoder can write into a .gif; a copied stream stays as it is.
-    const bool gif = writesGif(s) && chosen != QLatin1String("copy");
-    const QString encoder = gif ? QStringLiteral("gif") : chosen;
-    *args << QStringLiteral("-c:v") << encoder;
-    if (encoder == QLatin1String("copy"))
-        return;
+    if (p.copiesVideo())
+        return p.sourceVideo() && p.media().video.codec == QLatin1String("hevc");
+    return p.videoEncoder.startsWith(QLatin1String("hevc")) ||
+           p.videoEncoder == QLatin1String("libx265");
+}
 
+QStringList videoFilters(Plan &p, FfmpegCommand *cmd)
+{
+    const S &s = p.s;
+    const bool gif = p.kind == OutputKind::Gif;
     QStringList filters;
-    int w = 0, h = 0;
-    outputSize(s, &w, &h);
-    if (w > 0 && h > 0)
-        filters << scaleFilter(s, w, h);
-    if (s.tonemap)
-        filters << QStringLiteral("zscale=t=linear:npl=100,tonemap=hable,"
-                                  "zscale=t=bt709:m=bt709:r=tv,format=yuv420p");
-    addSubtitleFilter(s, row, inputPath, &filters, cmd);
-    if (gif)
+    if (s.fltDeinterlace)
+        filters << deinterlaceFilter();
+    if (s.fltCrop && p.source.crop)
+        filters << cropFilter(*p.source.crop);
+    if (s.fltRotate)
+        filters << rotateFilter(s.rotateMode);
+    if (const RequestedSize size = requestedSize(s); size.isSet()) {
+        filters << scaleFilter(size, s.aspectMode, s.resizeFilter);
+    } else if (needsEvenSize(p.videoEncoder) && p.sourceVideo() &&
+               (p.media().video.width % 2 || p.media().video.height % 2)) {
+        filters << evenSizeFilter();
+    }
+    // Only a picture that is HDR is tone-mapped (an SDR one would come out dark, an untagged
+    // one stops zscale); an 8-bit output of an HDR picture is always tone-mapped, never tagged
+    // PQ, and the others keep 10 bits and their tags unless tone mapping is asked for.
+    const bool hdr = p.sourceVideo() && isHdr(p.media().video);
+    const bool tenBit = !gif && !tenBitPixelFormat(p.videoEncoder).isEmpty();
+    p.toneMap = hdr && (s.tonemap || !tenBit);
+    p.keepsHdr = hdr && !p.toneMap;
+    if (p.toneMap)
+        filters << toneMapFilter(s.opencl && p.machine.openCl);
+    if (s.fltColor)
+        filters << colorFilter(s.colorBrightness, s.colorContrast, s.colorSaturation);
+    if (s.subEmbed != SubtitleEmbed::Embedded || gif)
+        addSubtitleFilter(p, &filters, cmd);
+    if (gif) {
+        // Frames dropped before the palette is made need no palette.
+        if (const QString rate = frameRate(s); startsWithDigit(rate))
+            filters << QStringLiteral("fps=") + rate;
         filters << QLatin1String(gifPaletteFilter);
-    if (!filters.isEmpty())
-        *args << QStringLiteral("-vf") << filters.join(QLatin1Char(','));
+    }
+    filters.removeAll(QString());
+    return filters;
+}
 
-    if (const QString rate = frameRate(s); startsWithDigit(rate)) {
+void addVideoArgs(Plan &p, QStringList *args, FfmpegCommand *cmd)
+{
+    const S &s = p.s;
+    const bool gif = p.kind == OutputKind::Gif;
+    const QString &encoder = p.videoEncoder;
+    *args << QStringLiteral("-c:v") << encoder;
+    const bool apple = s.container == Container::Mp4 || s.container == Container::Mov;
+    // Apple's players take HEVC in MP4 and MOV only under the hvc1 tag; other codecs refuse it.
+    const QStringList hvc1 = apple && !gif && writesHevc(p)
+                                 ? QStringList{QStringLiteral("-tag:v"), QStringLiteral("hvc1")}
+                                 : QStringList();
+    if (p.copiesVideo()) {
+        *args << hvc1;
+        return;
+    }
+    if (const ThreadsChoice *threads = choiceAt(threadsChoices, s.threads);
+        threads && threads->threads > 0)
+        *args << threadArgs(encoder, threads->threads);
+
+    if (const QStringList filters = videoFilters(p, cmd); !filters.isEmpty())
+        *args << QStringLiteral("-vf") << filters.join(QLatin1Char(','));
+    if (p.toneMap)
+        *args << "-color_primaries"
+              << "bt709"
+              << "-color_trc"
+              << "bt709"
+              << "-colorspace"
+              << "bt709";
+
+    if (const QString rate = frameRate(s); startsWithDigit(rate) && !gif) {
         *args << QStringLiteral("-r") << rate;
         if (s.cfr)
             *args << QStringLiteral("-fps_mode") << QStringLiteral("cfr");
@@ -149,33 +249,99 @@ void addVideoArgs(const S &s, const RowSubtitle &row, const QString &inputPath, 
     if (!gif)
         *args << rateControlArgs(s, encoder);
 
-    if (const QString keyint = s.keyint.trimmed(); startsWithDigit(keyint))
+    if (const QString keyint = s.keyint.trimmed(); startsWithDigit(keyint) && !gif)
         *args << QStringLiteral("-g") << keyint;
     if (!gif)
-        *args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+        *args << QStringLiteral("-pix_fmt")
+              << (p.keepsHdr ? tenBitPixelFormat(encoder) : QStringLiteral("yuv420p"));
+    *args << hvc1;
 }
 
-void addAudioArgs(const S &s, QStringList *args)
+// The per-stream limits of the source that the settings alone cannot know: WMA takes two
+// channels at most, Opus 256 kbit/s a channel, MP2 160 kbit/s below 32 kHz.
+void addSourceLimits(const Plan &p, int *kbps, QStringList *args)
 {
-    // A GIF has no sound.
-    if (s.extract == ExtractMode::VideoOnly || s.acodec == AudioCodec::None || writesGif(s)) {
+    if (!p.hasMedia() || p.media().audio.isEmpty())
+        return;
+    const S &s = p.s;
+    int fewestChannels = INT_MAX, mostChannels = 0, lowestRate = INT_MAX;
+    for (const AudioStreamInfo &a : p.media().audio) {
+        if (a.channels > 0) {
+            fewestChannels = std::min(fewestChannels, a.channels);
+            mostChannels = std::max(mostChannels, a.channels);
+        }
+        if (a.sampleRate > 0)
+            lowestRate = std::min(lowestRate, a.sampleRate);
+    }
+    const bool originalLayout = s.achannels == AudioChannels::Original;
+    if (p.audio == AudioCodec::Wma && originalLayout && mostChannels > 2)
+        *args << QStringLiteral("-ac") << QStringLiteral("2");
+    if (p.audio == AudioCodec::Opus && originalLayout && fewestChannels == 1)
+        *kbps = std::min(*kbps, 256);
+    if (p.audio == AudioCodec::Mp2 && s.asamplerate == SampleRate::Original && lowestRate < 32000)
+        *kbps = std::min(*kbps, 160);
+}
+
+void addAudioArgs(const Plan &p, QStringList *args)
+{
+    const S &s = p.s;
+    if (p.audio == AudioCodec::None) {
         *args << QStringLiteral("-an");
         return;
     }
-    if (const AudioCodecChoice *codec = choiceAt(audioCodecChoices, s.acodec);
-        codec && *codec->encoder)
-        *args << QStringLiteral("-c:a") << QLatin1String(codec->encoder);
-    if (s.acodec == AudioCodec::Copy)
+    if (p.audio == AudioCodec::Copy) {
+        // A sound the container cannot hold is encoded with its own codec, track by track.
+        QStringList perTrack;
+        bool allFit = true;
+        if (p.kind == OutputKind::Video && p.hasMedia()) {
+            const QList<AudioStreamInfo> &audio = p.media().audio;
+            for (int i = 0; i < audio.size(); ++i) {
+                const bool fits = audioCopyFits(s.container, audio.at(i).codec);
+                allFit = allFit && fits;
+                perTrack << QStringLiteral("-c:a:%1").arg(i)
+                         << (fits ? QStringLiteral("copy")
+                                  : audioEncoderName(fallbackAudioCodec(s.container)));
+            }
+        }
+        if (allFit) {
+            *args << QStringLiteral("-c:a") << QStringLiteral("copy");
+            return;
+        }
+        *args << perTrack;
+        const AudioBitrateChoice *rate = choiceAt(audioBitrateChoices, s.abitrate);
+        *args << audioRateArgs(fallbackAudioCodec(s.container), s.arateMode, rate ? rate->kbps : 0);
         return;
-    if (const AudioBitrateChoice *rate = choiceAt(audioBitrateChoices, s.abitrate);
-        rate && rate->kbps > 0)
-        *args << QStringLiteral("-b:a") << QString::number(rate->kbps) + QLatin1Char('k');
+    }
+    // "자동" leaves the encoder to ffmpeg; its limits are still those of the codec it picks.
+    if (const QString encoder = audioEncoderName(p.audio);
+        s.acodec != AudioCodec::Auto && !encoder.isEmpty() &&
+        !(p.kind == OutputKind::Audio && s.acodec == AudioCodec::None))
+        *args << QStringLiteral("-c:a") << encoder;
+    const AudioBitrateChoice *rate = choiceAt(audioBitrateChoices, s.abitrate);
+    int kbps = rate ? rate->kbps : 0;
+    QStringList limits;
+    addSourceLimits(p, &kbps, &limits);
+    *args << audioRateArgs(p.audio, s.arateMode, kbps);
     if (const AudioChannelsChoice *layout = choiceAt(audioChannelsChoices, s.achannels);
         layout && layout->channels > 0)
         *args << QStringLiteral("-ac") << QString::number(layout->channels);
-    if (const SampleRateChoice *rate = choiceAt(sampleRateChoices, s.asamplerate);
-        rate && rate->hertz > 0)
-        *args << QStringLiteral("-ar") << QString::number(rate->hertz);
+    if (const SampleRateChoice *hertz = choiceAt(sampleRateChoices, s.asamplerate);
+        hertz && hertz->hertz > 0)
+        *args << QStringLiteral("-ar") << QString::number(hertz->hertz);
+    *args << limits;
+}
+
+void addSubtitleTracks(const Plan &p, QStringList *args)
+{
+    for (int k = 0; k < p.tracks.size(); ++k) {
+        const SoftTrack &t = p.tracks.at(k);
+        *args << QStringLiteral("-c:s:%1").arg(k) << t.codec;
+        if (!t.language.isEmpty())
+            *args << QStringLiteral("-metadata:s:s:%1").arg(k)
+                  << QStringLiteral("language=") + t.language;
+        if (t.isDefault)
+            *args << QStringLiteral("-disposition:s:%1").arg(k) << QStringLiteral("default");
+    }
 }
 
 } // namespace
@@ -221,27 +387,31 @@ QStringList qualityArgs(const QString &encoderName, int q)
     return {"-crf", Q};
 }
 
-int ssaAlignment(int n)
+QStringList threadArgs(const QString &encoderName, int threads)
 {
-    const int q = (n - 1) / 3;
-    const int r = (n - 1) % 3;
-    if (q == 0)
-        return r + 1;
-    if (q == 2)
-        return r + 5;
-    return r + 9;
+    const QString n = QString::number(threads);
+    QStringList args{QStringLiteral("-threads"), n};
+    if (encoderName == QLatin1String("libx265"))
+        args << QStringLiteral("-x265-params") << QStringLiteral("pools=") + n;
+    else if (encoderName == QLatin1String("libsvtav1"))
+        args << QStringLiteral("-svtav1-params") << QStringLiteral("lp=") + n;
+    return args;
 }
 
-QString subtitleStyle(const S &s)
+bool needsEvenSize(const QString &encoderName)
 {
-    return QStringLiteral("force_style=FontName=%1\\,FontSize=%2\\,PrimaryColour=&H00FFFFFF&\\,"
-                          "OutlineColour=&H00000000&\\,BorderStyle=1\\,Outline=%3\\,Shadow=0\\,"
-                          "Alignment=%4\\,MarginV=%5\\,MarginL=%6\\,MarginR=%7")
-        .arg(choiceLabel(subtitleFontChoices, s.subFont),
-             choiceLabel(subtitleSizeChoices, s.subSize),
-             s.subOutline ? QStringLiteral("2") : QStringLiteral("0"),
-             QString::number(ssaAlignment(s.subAlign)), QString::number(s.subMarginV),
-             QString::number(s.subMarginL), QString::number(s.subMarginR));
+    return encoderName != QLatin1String("libvpx-vp9") && encoderName != QLatin1String("gif") &&
+           encoderName != QLatin1String("copy");
+}
+
+QString tenBitPixelFormat(const QString &encoderName)
+{
+    if (encoderName == QLatin1String("libx265") || encoderName == QLatin1String("libsvtav1") ||
+        encoderName == QLatin1String("libvpx-vp9"))
+        return QStringLiteral("yuv420p10le");
+    if (encoderName.startsWith(QLatin1String("hevc_")))
+        return QStringLiteral("p010le");
+    return {};
 }
 
 QString escapeFilterFileName(const QString &fileName)
@@ -256,25 +426,49 @@ QString escapeFilterFileName(const QString &fileName)
     return backslashEscape(optionLevel, u"\\'[],;");
 }
 
-FfmpegCommand buildFfmpegCommand(const S &s, const RowSubtitle &row, const QString &inputPath,
-                                 const QString &outputPath)
+FfmpegCommand buildFfmpegCommand(const S &settings, const RowSubtitle &row,
+                                 const SourceFile &source, const QString &outputPath,
+                                 const MachineSupport &machine)
 {
+    Plan p(compatibleSettings(settings), row, source, machine);
+    const S &s = p.s;
+    p.kind = outputKind(s, source);
+    p.audio = resolvedAudioCodec(s, source);
+    if (p.kind != OutputKind::Audio)
+        p.videoEncoder = chooseVideoEncoder(p);
+    p.sideCar = subtitleFilePath(s.subPath, row);
+    if (p.kind == OutputKind::Video && s.subEmbed == SubtitleEmbed::Embedded)
+        p.tracks = softTracks(s.container, row, p.sideCar, source.media);
+
     FfmpegCommand cmd;
-    cmd.workDir = QFileInfo(inputPath).absolutePath();
+    cmd.workDir = QFileInfo(source.path).absolutePath();
+    QStringList video;
+    if (p.kind != OutputKind::Audio)
+        addVideoArgs(p, &video, &cmd);
+
     QStringList &args = cmd.args;
-    args << QStringLiteral("-y") << QStringLiteral("-hide_banner") << QStringLiteral("-i")
-         << inputPath;
-    if (s.trim == TrimMode::Segment) {
-        if (const QString start = s.trimStart.trimmed(); !start.isEmpty())
-            args << QStringLiteral("-ss") << start;
-        if (const QString end = s.trimEnd.trimmed(); !end.isEmpty())
-            args << QStringLiteral("-to") << end;
+    args << QStringLiteral("-y") << QStringLiteral("-hide_banner");
+    if (p.toneMap && s.opencl && machine.openCl)
+        args << openClDeviceArgs();
+    // A copied picture can only start at a key frame: seeking the input starts at the one before
+    // the start, and output seeking would drop every frame before the next one.
+    const bool seekInput = p.copiesVideo();
+    if (seekInput)
+        addTrim(s, &args);
+    args << QStringLiteral("-i") << source.path;
+    if (std::any_of(p.tracks.cbegin(), p.tracks.cend(),
+                    [](const SoftTrack &t) { return t.input == 1; })) {
+        args << QStringLiteral("-i") << p.sideCar;
+        cmd.subtitleFile = QFileInfo(p.sideCar).absoluteFilePath();
     }
-    if (s.extract == ExtractMode::AudioOnly)
+    if (!seekInput)
+        addTrim(s, &args);
+    addMaps(p, &args);
+    if (p.kind == OutputKind::Audio)
         args << QStringLiteral("-vn");
-    else
-        addVideoArgs(s, row, inputPath, &args, &cmd);
-    addAudioArgs(s, &args);
+    args << video;
+    addAudioArgs(p, &args);
+    addSubtitleTracks(p, &args);
     args << QStringLiteral("-progress") << QStringLiteral("pipe:1") << QStringLiteral("-nostats")
          << outputPath;
     return cmd;

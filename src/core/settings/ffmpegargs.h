@@ -1,30 +1,34 @@
 #pragma once
 
 #include "core/settings/conversionsettings.h"
+#include "core/settings/sourcefile.h"
+#include "core/subtitles/subtitlestyle.h"
 
 #include <QString>
 #include <QStringList>
-#include <optional>
 
-// The ffmpeg command line of one conversion, decided from plain values: the conversion settings
-// and one queued file's subtitle choice.
+// The ffmpeg command line of one conversion, decided from plain values: the conversion settings,
+// one queued file's subtitle choice and what is known of the source.
 namespace tovana {
-
-// What the queue says about subtitles for one file.
-struct RowSubtitle {
-    std::optional<int> track; // embedded subtitle stream, counted among subtitle streams from 0
-    bool off = false;         // the user chose to burn nothing into this file
-    QString path;             // external subtitle file found beside the video or chosen
-};
 
 struct FfmpegCommand {
     QStringList args;
     QString workDir;      // ffmpeg must run here so the bare subtitle file name resolves
-    QString subtitleFile; // absolute path of the subtitle file the filter reads; empty: none
+    QString subtitleFile; // absolute path of the subtitle file the command reads (burned by the
+                          // filter, or a soft track's second input); empty: none
 };
 
+// What this machine offers beyond the plain ffmpeg, found once in the background.
+struct MachineSupport {
+    bool openCl = false; // an OpenCL device works for tone mapping
+};
+
+// Choices no output can take are first replaced as compatibleSettings says, so the command never
+// asks ffmpeg for a refused combination. What the source's probe says (its streams, size, colour,
+// rotation) shapes the rest; without it the command is what the settings alone give.
 FfmpegCommand buildFfmpegCommand(const ConversionSettings &settings, const RowSubtitle &row,
-                                 const QString &inputPath, const QString &outputPath);
+                                 const SourceFile &source, const QString &outputPath,
+                                 const MachineSupport &machine = {});
 
 // Which software encoders stand behind the "소프트웨어" choice for H.264 and H.265.
 enum class SoftwareEncoders { MediaFoundation, Libx };
@@ -42,11 +46,15 @@ QString videoEncoderName(VideoCodec vcodec, VideoEncoder encoder,
 // Quality-mode rate control for an encoder at quantiser q.
 QStringList qualityArgs(const QString &encoderName, int q);
 
-// A placement in numeric-keypad order to the legacy SSA alignment number.
-int ssaAlignment(int subAlign);
+// The encoder's thread count: "-threads", and the pools of x265 and SVT-AV1, which ignore it.
+QStringList threadArgs(const QString &encoderName, int threads);
 
-// The force_style option of the subtitles filter, already escaped for the filter graph.
-QString subtitleStyle(const ConversionSettings &settings);
+// Encoders that take only even picture sizes (all but VP9 and GIF).
+bool needsEvenSize(const QString &encoderName);
+
+// Encoders that write 10-bit 4:2:0 pictures, and the pixel format they take for it (empty when
+// they write 8-bit only).
+QString tenBitPixelFormat(const QString &encoderName);
 
 // A file name made safe to stand as the first option of a filter in a filter graph, so that ffmpeg
 // opens exactly that file from its working directory.

@@ -33,4 +33,33 @@ QString subPosSummaryText(int alignment, int marginV)
              QString::fromUtf8(columns[(alignment - 1) % 3]), QString::number(marginV));
 }
 
+QString colourName(const QString &rgb)
+{
+    static const std::pair<const char *, const char *> names[] = {
+        {"#FFFFFF", "흰색"},   {"#000000", "검은색"}, {"#FFFF00", "노란색"}, {"#FF0000", "빨간색"},
+        {"#00FF00", "초록색"}, {"#0000FF", "파란색"}, {"#00FFFF", "하늘색"}, {"#FF00FF", "자홍색"}};
+    const QString upper = rgb.toUpper();
+    for (const auto &[code, name] : names) {
+        if (upper == QLatin1String(code))
+            return QString::fromUtf8(name);
+    }
+    return isColourText(rgb) ? upper : QString::fromUtf8(names[0].second);
+}
+
+QString trimNoteText(const ConversionSettings &settings)
+{
+    const bool copies = settings.vcodec == VideoCodec::Copy &&
+                        settings.extract != ExtractMode::AudioOnly &&
+                        settings.container != Container::Gif;
+    if (!copies || settings.trim != TrimMode::Segment)
+        return {};
+    return QStringLiteral("영상을 복사하면 구간은 시작점 바로 앞의 키프레임부터 잘립니다. "
+                          "키프레임 색인이 없는 파일(MPEG-TS 등)은 다시 인코딩합니다.");
+}
+
+QString percentText(int value)
+{
+    return value > 0 ? QStringLiteral("+%1%").arg(value) : QStringLiteral("%1%").arg(value);
+}
+
 } // namespace tovana

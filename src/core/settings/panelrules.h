@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/settings/choices.h"
+#include "core/settings/conversionsettings.h"
 
 #include <QString>
 
@@ -20,5 +20,14 @@ QString crfLabelText(int value);
 // "하단 중앙 · 여백 36" for alignment 1..9 (numeric-keypad order) and a vertical margin; an
 // alignment outside 1..9 shows the default placement, as the command line would use it.
 QString subPosSummaryText(int alignment, int marginV);
+
+// What the colour button says: the colour's name for the common ones ("흰색"), else "#RRGGBB".
+QString colourName(const QString &rgb);
+
+// The note under the segment: a copied picture cuts at key frames.
+QString trimNoteText(const ConversionSettings &settings);
+
+// "+25%" beside a colour slider.
+QString percentText(int value);
 
 } // namespace tovana

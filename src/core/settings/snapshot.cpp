@@ -11,7 +11,7 @@ namespace {
 
 using S = ConversionSettings;
 
-enum class Kind { Combo, Text, Number, Check, Radio, Slider };
+enum class Kind { Combo, Text, Number, Check, Radio, Slider, Colour, Shown };
 
 // One stored key: how it reads from and lands in the settings value.
 struct Field {
@@ -26,12 +26,15 @@ struct Field {
 template <typename E, typename T, std::size_t N>
 Field combo(const char *key, E S::*member, const T (&)[N])
 {
-    return {key, Kind::Combo, [member](const S &s) { return QVariant(int(s.*member)); },
+    return {key,
+            Kind::Combo,
+            [member](const S &s) { return QVariant(int(s.*member)); },
             [member](S &s, const QVariant &v) {
                 const int index = v.toInt();
                 s.*member = E(index >= 0 && index < int(N) ? index : -1);
             },
-            0, int(N) - 1};
+            0,
+            int(N) - 1};
 }
 
 Field text(const char *key, QString S::*member)
@@ -43,7 +46,8 @@ Field text(const char *key, QString S::*member)
 // A whole number stored as text; empty text means `whenEmpty`, other text that is no number 0.
 Field number(const char *key, int S::*member, int whenEmpty)
 {
-    return {key, Kind::Number, [member](const S &s) { return QVariant(QString::number(s.*member)); },
+    return {key, Kind::Number,
+            [member](const S &s) { return QVariant(QString::number(s.*member)); },
             [member, whenEmpty](S &s, const QVariant &v) {
                 const QString t = v.toString().trimmed();
                 s.*member = t.isEmpty() ? whenEmpty : t.toInt();
@@ -54,6 +58,32 @@ Field check(const char *key, bool S::*member)
 {
     return {key, Kind::Check, [member](const S &s) { return QVariant(s.*member); },
             [member](S &s, const QVariant &v) { s.*member = v.toBool(); }};
+}
+
+// A box whose state follows from other settings: it is stored for readers of the snapshot and
+// ignored when one is applied.
+Field shown(const char *key, bool (*state)(const S &))
+{
+    return {key, Kind::Shown, [state](const S &s) { return QVariant(state(s)); },
+            [](S &, const QVariant &) {}};
+}
+
+Field slider(const char *key, int S::*member, int minimum, int maximum)
+{
+    return {key,
+            Kind::Slider,
+            [member](const S &s) { return QVariant(s.*member); },
+            [member, minimum, maximum](S &s, const QVariant &v) {
+                s.*member = std::clamp(v.toInt(), minimum, maximum);
+            },
+            minimum,
+            maximum};
+}
+
+Field colour(const char *key, QString S::*member)
+{
+    return {key, Kind::Colour, [member](const S &s) { return QVariant(s.*member); },
+            [member](S &s, const QVariant &v) { s.*member = v.toString(); }};
 }
 
 template <typename E> Field radio(const char *key, E S::*member, E value)
@@ -106,7 +136,7 @@ const QList<Field> &fields()
         check("subBurn", &S::subBurn),
         check("subOutline", &S::subOutline),
         check("fltCrop", &S::fltCrop),
-        check("fltResize", &S::fltResize),
+        shown("fltResize", &resizesPicture),
         check("fltRotate", &S::fltRotate),
         check("fltDeinterlace", &S::fltDeinterlace),
         check("fltColor", &S::fltColor),
@@ -117,9 +147,14 @@ const QList<Field> &fields()
         radio("exAV", &S::extract, ExtractMode::AudioVideo),
         radio("exVideoOnly", &S::extract, ExtractMode::VideoOnly),
         radio("exAudioOnly", &S::extract, ExtractMode::AudioOnly),
-        {"crf", Kind::Slider, [](const S &s) { return QVariant(s.crf); },
-         [](S &s, const QVariant &v) { s.crf = std::clamp(v.toInt(), crfMinimum, crfMaximum); },
-         crfMinimum, crfMaximum},
+        slider("crf", &S::crf, crfMinimum, crfMaximum),
+        // Added after the first 48: a stored snapshot without them keeps these defaults.
+        combo("rotateMode", &S::rotateMode, rotateModeChoices),
+        slider("colorBrightness", &S::colorBrightness, colorMinimum, colorMaximum),
+        slider("colorContrast", &S::colorContrast, colorMinimum, colorMaximum),
+        slider("colorSaturation", &S::colorSaturation, colorMinimum, colorMaximum),
+        text("subFontFamily", &S::subFontFamily),
+        colour("subColor", &S::subColor),
     };
     return all;
 }
@@ -194,8 +229,13 @@ QString snapshotValueProblem(const QString &key, const QVariant &value)
         if (value.typeId() != QMetaType::QString && !whole(&n))
             return QStringLiteral("글자여야 합니다");
         return {};
+    case Kind::Colour:
+        if (!isColourText(value.toString()))
+            return QStringLiteral("#RRGGBB 형식의 색이어야 합니다 (예: #FFFFFF)");
+        return {};
     case Kind::Check:
     case Kind::Radio:
+    case Kind::Shown: // stored by the window; the setting it follows decides
         if (value.typeId() != QMetaType::Bool)
             return QStringLiteral("true 또는 false여야 합니다");
         if (f->kind == Kind::Radio && !value.toBool())
@@ -213,7 +253,7 @@ QVariant snapshotValueFromText(const QString &key, const QString &text, QString 
         bool ok = false;
         const int n = text.trimmed().toInt(&ok);
         value = ok ? QVariant(n) : QVariant(text);
-    } else if (f && (f->kind == Kind::Check || f->kind == Kind::Radio)) {
+    } else if (f && (f->kind == Kind::Check || f->kind == Kind::Radio || f->kind == Kind::Shown)) {
         const QString t = text.trimmed().toLower();
         if (t == QLatin1String("true") || t == QLatin1String("1"))
             value = true;

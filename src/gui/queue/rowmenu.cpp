@@ -22,6 +22,8 @@ RowAction runRowMenu(QWidget *parent, const QPoint &globalPos, const RowMenuStat
     add(RowAction::AddFiles, QStringLiteral("파일 추가..."), "file-plus");
     menu.addSeparator();
     QAction *perFile = add(RowAction::PerFileSettings, QStringLiteral("이 파일만 인코딩 설정..."));
+    if (state.hasOwnSettings)
+        add(RowAction::ClearOwnSettings, QStringLiteral("개별 인코딩 설정 지우기"));
     QAction *subtitle = add(RowAction::ChooseSubtitle, QStringLiteral("자막 선택 (내장·외부)..."));
     if (state.offerLog)
         add(RowAction::ShowLog, QStringLiteral("실패 원인 보기 (로그)..."));

@@ -10,6 +10,7 @@ enum class RowAction {
     None,
     AddFiles,
     PerFileSettings,
+    ClearOwnSettings,
     ChooseSubtitle,
     ShowLog,
     MoveUp,
@@ -22,7 +23,8 @@ enum class RowAction {
 
 struct RowMenuState {
     bool hasSelection = false;
-    bool offerLog = false; // the row under the cursor failed
+    bool offerLog = false;       // the row under the cursor failed
+    bool hasOwnSettings = false; // a selected row converts with settings of its own
 };
 
 // The queue's context menu, shown modally at `globalPos`; returns the chosen entry.

@@ -2,11 +2,16 @@
 
 #include "core/common/dialogfolders.h"
 #include "core/settings/builtinpresets.h"
+#include "core/settings/compat.h"
 #include "core/settings/panelrules.h"
+#include "core/settings/panelstate.h"
+#include "gui/settings/subtitlefonts.h"
 #include "gui/subtitles/subposdialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColor>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleValidator>
 #include <QFileDialog>
@@ -19,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -83,9 +89,33 @@ template <typename Button> Button *named(const char *name, const QString &text, 
     return b;
 }
 
+QLabel *noteLabel()
+{
+    auto *note = new QLabel;
+    note->setWordWrap(true);
+    note->setProperty("tone", QStringLiteral("muted")); // coloured by the look's sheet
+    return note;
+}
+
 template <typename E> E itemOf(const QComboBox *c)
 {
     return E(c->currentIndex());
+}
+
+// Items of a choice list an output refuses are disabled, with the reason as their tool tip.
+void setItemStates(QComboBox *box, const QStringList &reasons, const QList<bool> &machine = {})
+{
+    auto *model = qobject_cast<QStandardItemModel *>(box->model());
+    if (!model)
+        return;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStandardItem *item = model->item(row);
+        QString reason = reasons.value(row);
+        if (reason.isEmpty() && row < machine.size() && !machine.at(row))
+            reason = QStringLiteral("이 컴퓨터에서는 쓸 수 없는 인코더입니다.");
+        item->setEnabled(reason.isEmpty());
+        item->setToolTip(reason);
+    }
 }
 
 } // namespace
@@ -102,6 +132,14 @@ SettingsPanel::SettingsPanel(QWidget *parent) : QTabWidget(parent)
     connectChanges();
     showCustomFields();
     refreshPlacementSummary();
+    refreshColourButton();
+    refreshStates();
+}
+
+void SettingsPanel::remember(QWidget *control, const QString &name)
+{
+    controls.insert(name, control);
+    toolTips.insert(control, control->toolTip());
 }
 
 QWidget *SettingsPanel::buildQuickTab()
@@ -132,6 +170,10 @@ QWidget *SettingsPanel::buildQuickTab()
     connect(preset, &QComboBox::activated, this, &SettingsPanel::applyBuiltInPreset);
     container = combo("container", containerChoices, d.container);
     form->addRow(QStringLiteral("컨테이너"), container);
+    // What the command line does on its own for the chosen container and codecs.
+    containerNote = noteLabel();
+    containerNote->setObjectName(QStringLiteral("containerNote"));
+    form->addRow(QString(), containerNote);
     concurrent = combo("concurrent", concurrencyChoices, d.concurrent);
     form->addRow(QStringLiteral("동시 인코딩"), concurrent);
     auto *hint = new QLabel(QStringLiteral("프리셋을 고르면 아래 비디오·오디오 설정이 자동으로 "
@@ -162,6 +204,7 @@ QWidget *SettingsPanel::buildVideoTab()
     for (QLineEdit *e : {resW, resH}) {
         e->setMaximumWidth(84);
         e->setValidator(new QIntValidator(1, 16384, e));
+        e->setToolTip(QStringLiteral("한쪽만 쓰면 다른 쪽은 원본 비율을 따릅니다."));
     }
     times = new QLabel(QStringLiteral("×"));
     size->addWidget(resolution, 1);
@@ -189,6 +232,7 @@ QWidget *SettingsPanel::buildVideoTab()
     form->addRow(QStringLiteral("프레임레이트"), rateRow);
 
     threads = combo("threads", threadsChoices, d.threads);
+    threads->setToolTip(QStringLiteral("인코더가 쓰는 스레드 수입니다."));
     form->addRow(QStringLiteral("스레드"), threads);
     resizeFilter = combo("resizeFilter", resizeFilterChoices, d.resizeFilter);
     form->addRow(QStringLiteral("리사이즈 필터"), resizeFilter);
@@ -200,7 +244,10 @@ QWidget *SettingsPanel::buildVideoTab()
     QWidget *extraRow = nullptr;
     QHBoxLayout *extra = rowOf(&extraRow);
     tonemap = named<QCheckBox>("tonemap", QStringLiteral("HDR→SDR 톤매핑"), d.tonemap);
+    tonemap->setToolTip(QStringLiteral("HDR 원본만 SDR(BT.709)로 바꿉니다. 8비트만 되는 출력"
+                                       "(H.264·GIF)의 HDR 원본은 늘 톤매핑합니다."));
     opencl = named<QCheckBox>("opencl", QStringLiteral("OpenCL 가속"), d.opencl);
+    opencl->setToolTip(QStringLiteral("톤매핑을 그래픽 장치(OpenCL)에서 합니다."));
     extra->addWidget(tonemap);
     extra->addWidget(opencl);
     extra->addStretch();
@@ -255,8 +302,8 @@ QWidget *SettingsPanel::buildTrimTab()
 
     trimWhole =
         named<QRadioButton>("trimWhole", QStringLiteral("전체 변환"), d.trim == TrimMode::Whole);
-    trimSeg = named<QRadioButton>("trimSeg", QStringLiteral("지정 구간만"),
-                                  d.trim == TrimMode::Segment);
+    trimSeg =
+        named<QRadioButton>("trimSeg", QStringLiteral("지정 구간만"), d.trim == TrimMode::Segment);
     trimGroup->addButton(trimWhole);
     trimGroup->addButton(trimSeg);
     form->addRow(trimWhole);
@@ -271,6 +318,9 @@ QWidget *SettingsPanel::buildTrimTab()
     segment->addWidget(trimEnd);
     segment->addStretch();
     form->addRow(trimSeg, segmentRow);
+    trimNote = noteLabel();
+    trimNote->setObjectName(QStringLiteral("trimNote"));
+    form->addRow(QString(), trimNote);
 
     auto *heading = new QLabel(QStringLiteral("추출 / 분리"));
     heading->setProperty("tone", QStringLiteral("heading"));
@@ -294,6 +344,9 @@ QWidget *SettingsPanel::buildSubtitleTab()
     QWidget *page = addPage(this, QStringLiteral("자막"));
     QFormLayout *form = formOn(page, 18, 11);
     subEmbed = combo("subEmbed", subtitleEmbedChoices, d.subEmbed);
+    subEmbed->setToolTip(QStringLiteral("자막을 영상에 입히지 않고 트랙으로 넣습니다: MP4·MOV는 "
+                                        "mov_text, MKV는 원본 그대로, WebM은 WebVTT. 파일마다 "
+                                        "고른 자막과 언어가 함께 들어갑니다."));
     form->addRow(QStringLiteral("내장 자막"), subEmbed);
     subBurn = named<QCheckBox>("subBurn", QStringLiteral("외부 자막을 영상에 입히기 (하드섭)"),
                                d.subBurn);
@@ -308,20 +361,24 @@ QWidget *SettingsPanel::buildSubtitleTab()
     form->addRow(QStringLiteral("자막 파일"), fileRow);
     connect(browse, &QPushButton::clicked, this, &SettingsPanel::browseSubtitleFile);
 
-    subFont = combo("subFont", subtitleFontChoices, d.subFont);
+    // The installed fonts that cover Korean; the settings keep the one picked by name.
+    subFont = new QComboBox;
+    subFont->setObjectName(QStringLiteral("subFont"));
+    subFont->addItems(koreanFontFamilies(subtitleFontName(d)));
     form->addRow(QStringLiteral("글꼴"), subFont);
 
     QWidget *styleRow = nullptr;
     QHBoxLayout *style = rowOf(&styleRow);
     subSize = combo("subSize", subtitleSizeChoices, d.subSize);
-    auto *colour = new QPushButton(QStringLiteral("흰색"));
-    colour->setStyleSheet(QStringLiteral("background:#fff;color:#222;border:1px solid #ccc;"
-                                         "border-radius:6px;padding:4px 12px;"));
+    subColorButton = new QPushButton(colourName(d.subColor));
+    subColorButton->setObjectName(QStringLiteral("subColor"));
+    subColorButton->setToolTip(QStringLiteral("자막 글자 색을 고릅니다."));
+    connect(subColorButton, &QPushButton::clicked, this, &SettingsPanel::chooseColour);
     subOutline = named<QCheckBox>("subOutline", QStringLiteral("검은 외곽선"), d.subOutline);
     style->addWidget(new QLabel(QStringLiteral("크기")));
     style->addWidget(subSize);
     style->addWidget(new QLabel(QStringLiteral("색상")));
-    style->addWidget(colour);
+    style->addWidget(subColorButton);
     style->addWidget(subOutline);
     style->addStretch();
     form->addRow(QStringLiteral("스타일"), styleRow);
@@ -330,12 +387,12 @@ QWidget *SettingsPanel::buildSubtitleTab()
     QHBoxLayout *place = rowOf(&placeRow);
     placementSummary = new QLabel;
     placementSummary->setObjectName(QStringLiteral("placementSummary"));
-    auto *placeButton = new QPushButton(QStringLiteral("위치 설정..."));
-    placeButton->setCursor(Qt::PointingHandCursor);
+    placementButton = new QPushButton(QStringLiteral("위치 설정..."));
+    placementButton->setCursor(Qt::PointingHandCursor);
     place->addWidget(placementSummary, 1);
-    place->addWidget(placeButton);
+    place->addWidget(placementButton);
     form->addRow(QStringLiteral("자막 위치"), placeRow);
-    connect(placeButton, &QPushButton::clicked, this, &SettingsPanel::openPlacementDialog);
+    connect(placementButton, &QPushButton::clicked, this, &SettingsPanel::openPlacementDialog);
     return page;
 }
 
@@ -347,16 +404,60 @@ QWidget *SettingsPanel::buildFilterTab()
     column->setContentsMargins(26, 22, 26, 22);
     column->setSpacing(10);
     fltCrop = named<QCheckBox>("fltCrop", QStringLiteral("자르기 (크롭)"), d.fltCrop);
-    fltResize =
-        named<QCheckBox>("fltResize", QStringLiteral("리사이즈 (위 해상도 적용)"), d.fltResize);
+    fltCrop->setToolTip(QStringLiteral("인코딩 전에 영상 몇 곳을 살펴 검은 여백을 찾아 "
+                                       "잘라냅니다."));
+    fltResize = named<QCheckBox>("fltResize", QStringLiteral("리사이즈 (위 해상도 적용)"),
+                                 resizesPicture(d));
+    fltResize->setToolTip(QStringLiteral("비디오 탭의 '해상도'와 같은 설정입니다. 끄면 원본 "
+                                         "크기를 유지하고, 켜면 고른 해상도로 바꿉니다."));
+    QWidget *rotateRow = nullptr;
+    QHBoxLayout *rotate = rowOf(&rotateRow);
     fltRotate = named<QCheckBox>("fltRotate", QStringLiteral("90도 회전 / 뒤집기"), d.fltRotate);
+    fltRotate->setToolTip(QStringLiteral("휴대폰 영상의 회전 정보는 언제나 따르고, 그 위에 "
+                                         "더 돌리거나 뒤집습니다."));
+    rotateMode = combo("rotateMode", rotateModeChoices, d.rotateMode);
+    rotate->addWidget(fltRotate);
+    rotate->addWidget(rotateMode);
+    rotate->addStretch();
     fltDeinterlace =
         named<QCheckBox>("fltDeinterlace", QStringLiteral("디인터레이스"), d.fltDeinterlace);
+    fltDeinterlace->setToolTip(QStringLiteral("인터레이스로 저장된 프레임만 bwdif로 "
+                                              "처리합니다."));
     fltColor = named<QCheckBox>("fltColor", QStringLiteral("밝기·대비·채도 보정"), d.fltColor);
-    for (QCheckBox *box : {fltCrop, fltResize, fltRotate, fltDeinterlace, fltColor})
-        column->addWidget(box);
+
+    colorSliders = new QWidget;
+    colorSliders->setObjectName(QStringLiteral("colorSliders"));
+    auto *sliders = new QFormLayout(colorSliders);
+    sliders->setContentsMargins(24, 0, 0, 0);
+    sliders->setVerticalSpacing(4);
+    const auto addSlider = [this, sliders](const char *name, const QString &label, int value) {
+        QWidget *field = nullptr;
+        QHBoxLayout *row = rowOf(&field);
+        auto *slider = new QSlider(Qt::Horizontal);
+        slider->setObjectName(QLatin1String(name));
+        slider->setRange(colorMinimum, colorMaximum);
+        slider->setValue(value);
+        auto *shown = new QLabel(percentText(value));
+        shown->setMinimumWidth(48);
+        connect(slider, &QSlider::valueChanged, shown,
+                [shown](int v) { shown->setText(percentText(v)); });
+        row->addWidget(slider, 1);
+        row->addWidget(shown);
+        sliders->addRow(label, field);
+        return slider;
+    };
+    colorBrightness = addSlider("colorBrightness", QStringLiteral("밝기"), d.colorBrightness);
+    colorContrast = addSlider("colorContrast", QStringLiteral("대비"), d.colorContrast);
+    colorSaturation = addSlider("colorSaturation", QStringLiteral("채도"), d.colorSaturation);
+
+    column->addWidget(fltCrop);
+    column->addWidget(fltResize);
+    column->addWidget(rotateRow);
+    column->addWidget(fltDeinterlace);
+    column->addWidget(fltColor);
+    column->addWidget(colorSliders);
     column->addStretch();
-    auto *note = new QLabel(QStringLiteral("* 필터는 다음 업데이트에서 연동됩니다."));
+    auto *note = new QLabel(QStringLiteral("* 필터는 영상을 다시 인코딩할 때 적용됩니다."));
     note->setProperty("tone", QStringLiteral("muted"));
     column->addWidget(note);
     return page;
@@ -364,24 +465,109 @@ QWidget *SettingsPanel::buildFilterTab()
 
 void SettingsPanel::connectChanges()
 {
-    const auto changed = [this] { emit settingsChanged(); };
+    const auto changed = [this] { userChanged(); };
     for (QComboBox *c : {preset, container, concurrent, vcodec, encoder, resolution, fps, threads,
                          resizeFilter, aspectMode, acodec, arateMode, abitrate, achannels,
-                         asamplerate, subEmbed, subFont, subSize})
+                         asamplerate, subEmbed, subFont, subSize, rotateMode})
         connect(c, &QComboBox::currentIndexChanged, this, changed);
     for (QLineEdit *e : {resW, resH, fpsEdit, keyint, vbitrate, trimStart, trimEnd, subPath})
         connect(e, &QLineEdit::textChanged, this, changed);
     for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
-             cfr, tonemap, opencl, subBurn, subOutline, fltCrop, fltResize, fltRotate,
-             fltDeinterlace, fltColor, modeQuality, modeBitrate, trimWhole, trimSeg, exAV,
-             exVideoOnly, exAudioOnly})
+             cfr, tonemap, opencl, subBurn, subOutline, fltCrop, fltRotate, fltDeinterlace,
+             fltColor, modeQuality, modeBitrate, trimWhole, trimSeg, exAV, exVideoOnly,
+             exAudioOnly})
         connect(b, &QAbstractButton::toggled, this, changed);
-    connect(crf, &QSlider::valueChanged, this, changed);
+    for (QSlider *s : {crf, colorBrightness, colorContrast, colorSaturation})
+        connect(s, &QSlider::valueChanged, this, changed);
+    connect(fltResize, &QAbstractButton::toggled, this, &SettingsPanel::resizeToggled);
+    connect(fltDeinterlace, &QAbstractButton::toggled, this, [this](bool on) {
+        if (!on && !showing && deinterlaceOffered)
+            deinterlaceDeclined = true;
+    });
 
     connect(resolution, &QComboBox::currentIndexChanged, this, &SettingsPanel::showCustomFields);
     connect(fps, &QComboBox::currentIndexChanged, this, &SettingsPanel::showCustomFields);
     connect(crf, &QSlider::valueChanged, this,
             [this](int value) { crfValue->setText(crfLabelText(value)); });
+
+    const std::pair<QWidget *, const char *> named[] = {
+        {concurrent, "concurrent"},
+        {vcodec, "vcodec"},
+        {encoder, "encoder"},
+        {resolution, "resolution"},
+        {resW, "resW"},
+        {resH, "resH"},
+        {fps, "fps"},
+        {fpsEdit, "fpsEdit"},
+        {cfr, "cfr"},
+        {threads, "threads"},
+        {resizeFilter, "resizeFilter"},
+        {aspectMode, "aspectMode"},
+        {keyint, "keyint"},
+        {tonemap, "tonemap"},
+        {opencl, "opencl"},
+        {modeQuality, "modeQuality"},
+        {crf, "crf"},
+        {modeBitrate, "modeBitrate"},
+        {vbitrate, "vbitrate"},
+        {acodec, "acodec"},
+        {arateMode, "arateMode"},
+        {abitrate, "abitrate"},
+        {achannels, "achannels"},
+        {asamplerate, "asamplerate"},
+        {trimStart, "trimStart"},
+        {trimEnd, "trimEnd"},
+        {subEmbed, "subEmbed"},
+        {subBurn, "subBurn"},
+        {subPath, "subPath"},
+        {subFont, "subFont"},
+        {subSize, "subSize"},
+        {subColorButton, "subColor"},
+        {subOutline, "subOutline"},
+        {placementButton, "subPlacement"},
+        {fltCrop, "fltCrop"},
+        {fltResize, "fltResize"},
+        {fltRotate, "fltRotate"},
+        {rotateMode, "rotateMode"},
+        {fltDeinterlace, "fltDeinterlace"},
+        {fltColor, "fltColor"},
+        {colorBrightness, "colorBrightness"},
+        {colorContrast, "colorContrast"},
+        {colorSaturation, "colorSaturation"},
+    };
+    for (const auto &[widget, name] : named)
+        remember(widget, QLatin1String(name));
+}
+
+// A change the user made: choices the output refuses make way for the nearest it takes, and
+// the rest of the panel follows.
+void SettingsPanel::userChanged()
+{
+    if (showing)
+        return;
+    const ConversionSettings shown = settings();
+    const ConversionSettings fitted = compatibleSettings(shown);
+    if (!(fitted == shown))
+        showValue(fitted);
+    if (resizesPicture(fitted))
+        lastSize = fitted.resolution;
+    refreshStates();
+    emit settingsChanged();
+}
+
+void SettingsPanel::resizeToggled(bool on)
+{
+    if (showing)
+        return;
+    // The box and "해상도" are one setting: off keeps the original size, on brings back the
+    // last size chosen.
+    ConversionSettings s = settings();
+    s.resolution = on ? lastSize : Resolution::Original;
+    if (on && !resizesPicture(s))
+        s.resolution = Resolution::R720;
+    showValue(s);
+    refreshStates();
+    emit settingsChanged();
 }
 
 void SettingsPanel::showCustomFields()
@@ -398,6 +584,47 @@ void SettingsPanel::showCustomFields()
 void SettingsPanel::refreshPlacementSummary()
 {
     placementSummary->setText(subPosSummaryText(subAlign, subMarginV));
+}
+
+void SettingsPanel::refreshColourButton()
+{
+    const QColor colour(isColourText(subColor) ? subColor : QStringLiteral("#FFFFFF"));
+    const bool light = colour.lightnessF() > 0.55;
+    subColorButton->setText(colourName(subColor));
+    subColorButton->setStyleSheet(
+        QStringLiteral("background:%1;color:%2;border:1px solid #ccc;border-radius:6px;"
+                       "padding:4px 12px;")
+            .arg(colour.name(), light ? QStringLiteral("#222") : QStringLiteral("#fff")));
+}
+
+void SettingsPanel::refreshStates()
+{
+    const ConversionSettings s = settings();
+    const QHash<QString, ControlState> states = panelState(s);
+    for (auto it = controls.cbegin(); it != controls.cend(); ++it) {
+        QWidget *widget = it.value();
+        ControlState state = states.value(it.key());
+        if (widget == opencl && state.enabled && !openClWorks)
+            state = {false, openClReason, {}};
+        if (widget == concurrent && singleFiles)
+            state = {false, QStringLiteral("동시 인코딩은 일괄 설정에서 정합니다."), {}};
+        widget->setEnabled(state.enabled);
+        widget->setToolTip(state.enabled ? toolTips.value(widget) : state.reason);
+        if (auto *box = qobject_cast<QComboBox *>(widget))
+            setItemStates(box, state.itemReasons,
+                          widget == encoder ? hardwareItems : QList<bool>());
+    }
+    {
+        const QSignalBlocker blocker(fltResize);
+        fltResize->setChecked(resizesPicture(s));
+    }
+    colorSliders->setVisible(s.fltColor);
+    const QString note = tovana::containerNote(s);
+    containerNote->setText(note);
+    containerNote->setVisible(!note.isEmpty());
+    const QString trim = trimNoteText(s);
+    trimNote->setText(trim);
+    trimNote->setVisible(!trim.isEmpty());
 }
 
 ConversionSettings SettingsPanel::settings() const
@@ -437,23 +664,43 @@ ConversionSettings SettingsPanel::settings() const
     s.subEmbed = itemOf<SubtitleEmbed>(subEmbed);
     s.subBurn = subBurn->isChecked();
     s.subPath = subPath->text();
-    s.subFont = itemOf<SubtitleFont>(subFont);
+    s.subFont = fontItem;
+    s.subFontFamily = fontFamily;
+    // A family picked from the list is kept by name; the one the settings held stays as held.
+    if (const QString picked = subFont->currentText(); picked != subtitleFontName(s))
+        s.subFontFamily = picked;
     s.subSize = itemOf<SubtitleSize>(subSize);
+    s.subColor = subColor;
     s.subOutline = subOutline->isChecked();
     s.subAlign = subAlign;
     s.subMarginV = subMarginV;
     s.subMarginL = subMarginL;
     s.subMarginR = subMarginR;
     s.fltCrop = fltCrop->isChecked();
-    s.fltResize = fltResize->isChecked();
     s.fltRotate = fltRotate->isChecked();
+    s.rotateMode = itemOf<RotateMode>(rotateMode);
     s.fltDeinterlace = fltDeinterlace->isChecked();
     s.fltColor = fltColor->isChecked();
+    s.colorBrightness = colorBrightness->value();
+    s.colorContrast = colorContrast->value();
+    s.colorSaturation = colorSaturation->value();
     return s;
 }
 
 void SettingsPanel::setSettings(const ConversionSettings &s)
 {
+    const ConversionSettings before = settings();
+    showValue(compatibleSettings(s));
+    if (resizesPicture(s))
+        lastSize = s.resolution;
+    refreshStates();
+    if (!(settings() == before))
+        emit settingsChanged();
+}
+
+void SettingsPanel::showValue(const ConversionSettings &s)
+{
+    showing = true;
     preset->setCurrentIndex(int(s.preset));
     container->setCurrentIndex(int(s.container));
     concurrent->setCurrentIndex(int(s.concurrent));
@@ -496,34 +743,66 @@ void SettingsPanel::setSettings(const ConversionSettings &s)
     subEmbed->setCurrentIndex(int(s.subEmbed));
     subBurn->setChecked(s.subBurn);
     subPath->setText(s.subPath);
-    subFont->setCurrentIndex(int(s.subFont));
+    fontItem = s.subFont;
+    fontFamily = s.subFontFamily;
+    const QString font = subtitleFontName(s);
+    if (subFont->findText(font, Qt::MatchExactly) < 0)
+        subFont->insertItem(0, font);
+    subFont->setCurrentIndex(subFont->findText(font, Qt::MatchExactly));
     subSize->setCurrentIndex(int(s.subSize));
+    subColor = s.subColor;
+    refreshColourButton();
     subOutline->setChecked(s.subOutline);
-    const bool placementChanged = subAlign != s.subAlign || subMarginV != s.subMarginV ||
-                                  subMarginL != s.subMarginL || subMarginR != s.subMarginR;
     subAlign = s.subAlign;
     subMarginV = s.subMarginV;
     subMarginL = s.subMarginL;
     subMarginR = s.subMarginR;
     refreshPlacementSummary();
     fltCrop->setChecked(s.fltCrop);
-    fltResize->setChecked(s.fltResize);
     fltRotate->setChecked(s.fltRotate);
+    rotateMode->setCurrentIndex(int(s.rotateMode));
     fltDeinterlace->setChecked(s.fltDeinterlace);
     fltColor->setChecked(s.fltColor);
-    if (placementChanged)
-        emit settingsChanged();
+    colorBrightness->setValue(s.colorBrightness);
+    colorContrast->setValue(s.colorContrast);
+    colorSaturation->setValue(s.colorSaturation);
+    showing = false;
 }
 
 void SettingsPanel::setEncoderItemsEnabled(const QList<bool> &enabled)
 {
-    auto *model = qobject_cast<QStandardItemModel *>(encoder->model());
-    if (!model)
-        return;
-    for (int row = 0; row < enabled.size(); ++row) {
-        if (QStandardItem *item = model->item(row))
-            item->setEnabled(enabled.at(row));
-    }
+    hardwareItems = enabled;
+    refreshStates();
+}
+
+void SettingsPanel::setOpenClAvailable(bool works, const QString &reason)
+{
+    openClWorks = works;
+    openClReason = reason;
+    refreshStates();
+}
+
+void SettingsPanel::copyMachineState(const SettingsPanel &other)
+{
+    hardwareItems = other.hardwareItems;
+    openClWorks = other.openClWorks;
+    openClReason = other.openClReason;
+    refreshStates();
+}
+
+void SettingsPanel::setForSingleFiles()
+{
+    singleFiles = true;
+    refreshStates();
+}
+
+bool SettingsPanel::offerDeinterlace()
+{
+    if (deinterlaceDeclined || fltDeinterlace->isChecked())
+        return false;
+    deinterlaceOffered = true;
+    fltDeinterlace->setChecked(true);
+    return true;
 }
 
 void SettingsPanel::applyBuiltInPreset(int item)
@@ -541,6 +820,17 @@ void SettingsPanel::openPlacementDialog()
     subMarginL = dialog.marginL();
     subMarginR = dialog.marginR();
     refreshPlacementSummary();
+    emit settingsChanged();
+}
+
+void SettingsPanel::chooseColour()
+{
+    const QColor chosen =
+        QColorDialog::getColor(QColor(subColor), window(), QStringLiteral("자막 색 선택"));
+    if (!chosen.isValid())
+        return;
+    subColor = chosen.name().toUpper();
+    refreshColourButton();
     emit settingsChanged();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/settings/conversionsettings.h"
 
+#include <QHash>
 #include <QList>
 #include <QTabWidget>
 
@@ -16,7 +17,9 @@ class QSlider;
 namespace tovana {
 
 // The six tabs of conversion options. The panel is the only reader and writer of its controls:
-// everything else works with the ConversionSettings value it shows.
+// everything else works with the ConversionSettings value it shows. It never shows a choice an
+// output refuses (compatibleSettings), and a control that plays no part with the current
+// settings is disabled with the reason as its tool tip (panelState).
 class SettingsPanel : public QTabWidget {
     Q_OBJECT
 
@@ -24,6 +27,8 @@ public:
     explicit SettingsPanel(QWidget *parent = nullptr);
 
     ConversionSettings settings() const;
+    // Shows `settings` as compatibleSettings fits them; settingsChanged comes once if the value
+    // changed.
     void setSettings(const ConversionSettings &settings);
 
     // The user-preset row of the first tab (userpresets.cpp): the chooser is refilled from the
@@ -34,8 +39,19 @@ public:
     void saveUserPreset();
     void deleteUserPreset();
 
-    // Enabled state of each item of the hardware encoder choice; the current item stays.
+    // What the machine offers. Enabled state of each item of the hardware encoder choice (the
+    // current item stays); whether OpenCL tone mapping works, or why not.
     void setEncoderItemsEnabled(const QList<bool> &enabled);
+    void setOpenClAvailable(bool works, const QString &reason);
+    // The same machine state as `other` shows (a second panel for one file's settings).
+    void copyMachineState(const SettingsPanel &other);
+
+    // For the settings of single files: what only a whole batch decides is disabled.
+    void setForSingleFiles();
+
+    // Ticks "디인터레이스" for a source stored interlaced, once: not again after the user has
+    // turned it off. True when it was ticked now.
+    bool offerDeinterlace();
 
 signals:
     void settingsChanged();
@@ -48,16 +64,24 @@ private:
     QWidget *buildSubtitleTab();
     QWidget *buildFilterTab();
     void connectChanges();
+    void userChanged();
+    void showValue(const ConversionSettings &settings);
+    void refreshStates();
     void showCustomFields();
     void refreshPlacementSummary();
+    void refreshColourButton();
     void openPlacementDialog();
+    void chooseColour();
     void browseSubtitleFile();
     void applyBuiltInPreset(int item);
+    void resizeToggled(bool on);
+    void remember(QWidget *control, const QString &name);
 
     QComboBox *userPresetCombo = nullptr;
 
     QComboBox *preset = nullptr;
     QComboBox *container = nullptr;
+    QLabel *containerNote = nullptr;
     QComboBox *concurrent = nullptr;
     QComboBox *vcodec = nullptr;
     QComboBox *encoder = nullptr;
@@ -91,6 +115,7 @@ private:
     QRadioButton *trimSeg = nullptr;
     QLineEdit *trimStart = nullptr;
     QLineEdit *trimEnd = nullptr;
+    QLabel *trimNote = nullptr;
     QRadioButton *exAV = nullptr;
     QRadioButton *exVideoOnly = nullptr;
     QRadioButton *exAudioOnly = nullptr;
@@ -100,19 +125,44 @@ private:
     QLineEdit *subPath = nullptr;
     QComboBox *subFont = nullptr;
     QComboBox *subSize = nullptr;
+    QPushButton *subColorButton = nullptr;
     QCheckBox *subOutline = nullptr;
+    QPushButton *placementButton = nullptr;
     QLabel *placementSummary = nullptr;
     // Placement values: set by the position dialog, carried by the settings, never shown as text.
     int subAlign = 2;
     int subMarginV = 36;
     int subMarginL = 0;
     int subMarginR = 0;
+    // The font as the settings hold it: the font list shows the name it stands for.
+    SubtitleFont fontItem = SubtitleFont::MalgunGothic;
+    QString fontFamily;
+    QString subColor = QStringLiteral("#FFFFFF");
 
     QCheckBox *fltCrop = nullptr;
     QCheckBox *fltResize = nullptr;
     QCheckBox *fltRotate = nullptr;
+    QComboBox *rotateMode = nullptr;
     QCheckBox *fltDeinterlace = nullptr;
     QCheckBox *fltColor = nullptr;
+    QWidget *colorSliders = nullptr;
+    QSlider *colorBrightness = nullptr;
+    QSlider *colorContrast = nullptr;
+    QSlider *colorSaturation = nullptr;
+
+    // The size "리사이즈" brings back when it is ticked again.
+    Resolution lastSize = Resolution::R720;
+    bool showing = false; // the controls are being set from a value
+    bool deinterlaceOffered = false;
+    bool deinterlaceDeclined = false;
+    bool singleFiles = false;
+
+    // Controls by the names panelState uses, with their tool tips for when they are enabled.
+    QHash<QString, QWidget *> controls;
+    QHash<QWidget *, QString> toolTips;
+    QList<bool> hardwareItems;
+    bool openClWorks = false;
+    QString openClReason = QStringLiteral("OpenCL 장치를 확인하는 중입니다.");
 };
 
 } // namespace tovana

@@ -79,6 +79,7 @@ void MainWindow::startChecked()
     delete session;
     delete progressDialog;
     session = new BatchSession(queueModel, mediaProbe, this);
+    session->setMachineSupport(machine);
     progressDialog = new ProgressDialog(this);
     BatchRunner *runner = session->batchRunner();
     connect(runner, &BatchRunner::fileStarted, this, &MainWindow::onFileStarted);

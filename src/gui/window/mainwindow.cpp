@@ -3,6 +3,7 @@
 #include "core/common/constants.h"
 #include "core/common/dialogfolders.h"
 #include "core/engine/encoderprobe.h"
+#include "core/engine/openclprobe.h"
 #include "core/media/mediaprobe.h"
 #include "core/queue/queuemodel.h"
 #include "core/settings/settingsstore.h"
@@ -53,6 +54,7 @@ MainWindow::MainWindow()
     queueModel = new QueueModel(this);
     mediaProbe = new MediaProbe(this);
     connectProbe(queueModel, mediaProbe);
+    connect(mediaProbe, &MediaProbe::finished, this, [this](quint64 id) { offerDeinterlace(id); });
     connect(queueModel, &QAbstractItemModel::rowsInserted, this, &MainWindow::updateQueueState);
     connect(queueModel, &QAbstractItemModel::rowsRemoved, this, &MainWindow::updateQueueState);
 
@@ -233,8 +235,9 @@ void MainWindow::buildStatusBar()
     statusBar()->setSizeGripEnabled(false);
 }
 
-// Disables the hardware encoder items whose test encode fails on this machine. The current item is
-// left alone: a stored choice of a missing encoder still shows as chosen.
+// Disables the hardware encoder items whose test encode fails on this machine, and OpenCL tone
+// mapping when no device takes it. The current item is left alone: a stored choice of a missing
+// encoder still shows as chosen.
 void MainWindow::checkHardwareEncoders()
 {
     auto *probe = new EncoderProbe(this);
@@ -243,6 +246,25 @@ void MainWindow::checkHardwareEncoders()
             enabledEncoderItems(choiceCount(videoEncoderChoices), probe->outcomes()));
     });
     probe->start();
+    auto *openCl = new OpenClProbe(this);
+    connect(openCl, &OpenClProbe::finished, settingsPanel,
+            [this](bool works, const QString &reason) {
+                machine.openCl = works;
+                settingsPanel->setOpenClAvailable(works, reason);
+            });
+    openCl->start();
+}
+
+// An interlaced source turns deinterlacing on, once (it leaves progressive frames as they are).
+void MainWindow::offerDeinterlace(quint64 id)
+{
+    const QueueItem *item = queueModel->find(id);
+    if (!item || item->probe != ProbeState::Probed || !item->media.hasVideo ||
+        !isInterlaced(item->media.video))
+        return;
+    if (settingsPanel->offerDeinterlace())
+        statusBar()->showMessage(
+            QStringLiteral("인터레이스 영상이 있어 '디인터레이스' 필터를 켰습니다."), 8000);
 }
 
 } // namespace tovana

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings/ffmpegargs.h"
+
 #include <QMainWindow>
 #include <QPoint>
 #include <QString>
@@ -65,6 +67,7 @@ private:
     void showAbout();
     void browseOutputDir();
     void checkHardwareEncoders();
+    void offerDeinterlace(quint64 id);
 
     // Queue (queueactions.cpp)
     void addFiles();
@@ -78,6 +81,7 @@ private:
 
     // Row menu and per-file choices (rowactions.cpp)
     void showRowMenu(const QPoint &pos);
+    void editOwnSettings();
     void showFailureLog(int row);
     void showSelectedInFileManager();
     void chooseSubtitleTrack();
@@ -115,6 +119,7 @@ private:
     QueueView *queueView = nullptr;
     SettingsPanel *settingsPanel = nullptr;
     QVariantMap baselineSnapshot;
+    MachineSupport machine; // what the background checks found
     QLineEdit *outputDirEdit = nullptr;
     QCheckBox *sameFolderCheck = nullptr;
     QProgressBar *progressBar = nullptr;

@@ -22,13 +22,18 @@ namespace tovana {
 
 namespace {
 
-QString videoFileFilter()
+QString patternsOf(const QStringList &extensions)
 {
     QStringList patterns;
-    for (const QString &ext : videoExtensions)
+    for (const QString &ext : extensions)
         patterns << QStringLiteral("*.") + ext;
-    return QStringLiteral("영상 파일 (") + patterns.join(QLatin1Char(' ')) +
-           QStringLiteral(");;모든 파일 (*.*)");
+    return patterns.join(QLatin1Char(' '));
+}
+
+QString videoFileFilter()
+{
+    return QStringLiteral("영상 파일 (%1);;오디오 파일 (%2);;모든 파일 (*.*)")
+        .arg(patternsOf(videoExtensions), patternsOf(audioExtensions));
 }
 
 } // namespace

@@ -7,10 +7,10 @@
 #include "gui/queue/failurelogdialog.h"
 #include "gui/queue/queueview.h"
 #include "gui/queue/rowmenu.h"
+#include "gui/settings/filesettingsdialog.h"
 #include "gui/settings/settingspanel.h"
 
 #include <QInputDialog>
-#include <QMessageBox>
 #include <QTableView>
 
 namespace tovana {
@@ -22,6 +22,8 @@ void MainWindow::showRowMenu(const QPoint &pos)
     RowMenuState state;
     state.hasSelection = !queueView->selectedRows().isEmpty();
     state.offerLog = cell.isValid() && queueModel->at(cell.row()).status == QueueStatus::Failed;
+    for (int row : queueView->selectedRows())
+        state.hasOwnSettings = state.hasOwnSettings || queueModel->at(row).ownSettings.has_value();
     const int logRow = cell.row();
 
     switch (runRowMenu(this, table->viewport()->mapToGlobal(pos), state)) {
@@ -29,10 +31,11 @@ void MainWindow::showRowMenu(const QPoint &pos)
         addFiles();
         break;
     case RowAction::PerFileSettings:
-        QMessageBox::information(
-            this, QStringLiteral("Tovana"),
-            QStringLiteral("파일별 개별 인코딩 설정은 다음 업데이트에서 제공됩니다."),
-            QMessageBox::Ok, QMessageBox::NoButton);
+        editOwnSettings();
+        break;
+    case RowAction::ClearOwnSettings:
+        for (int row : queueView->selectedRows())
+            queueModel->setOwnSettings(queueModel->at(row).id, std::nullopt);
         break;
     case RowAction::ChooseSubtitle:
         chooseSubtitleTrack();
@@ -61,6 +64,27 @@ void MainWindow::showRowMenu(const QPoint &pos)
     case RowAction::None:
         break;
     }
+}
+
+void MainWindow::editOwnSettings()
+{
+    QList<quint64> ids;
+    QStringList names;
+    for (int row : queueView->selectedRows()) {
+        ids << queueModel->at(row).id;
+        names << queueModel->at(row).name;
+    }
+    if (ids.isEmpty())
+        return;
+    // From the first file's own settings, or the panel's for a file that has none yet.
+    const QueueItem *first = queueModel->find(ids.first());
+    FileSettingsDialog dialog(first->ownSettings.value_or(settingsPanel->settings()), names,
+                              *settingsPanel, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const ConversionSettings chosen = dialog.settings();
+    for (quint64 id : ids)
+        queueModel->setOwnSettings(id, chosen);
 }
 
 void MainWindow::showFailureLog(int row)
@@ -92,14 +116,14 @@ void MainWindow::chooseSubtitleTrack()
     }
     // The streams come from the file's probe: bring it forward and ask once it is in.
     auto *connection = new QMetaObject::Connection;
-    *connection = connect(mediaProbe, &MediaProbe::finished, this,
-                          [this, id, connection](quint64 done) {
-                              if (done != id)
-                                  return;
-                              disconnect(*connection);
-                              delete connection;
-                              pickSubtitle(id);
-                          });
+    *connection =
+        connect(mediaProbe, &MediaProbe::finished, this, [this, id, connection](quint64 done) {
+            if (done != id)
+                return;
+            disconnect(*connection);
+            delete connection;
+            pickSubtitle(id);
+        });
     if (!mediaProbe->isPending(id))
         mediaProbe->enqueue(id, item.path);
     mediaProbe->prioritise({id});

@@ -22,11 +22,13 @@ void MainWindow::applySettings(const QVariantMap &snapshot)
 QStringList MainWindow::buildArgs(const QString &inputPath, const QString &outputPath, int row,
                                   QString *workDir) const
 {
-    const RowSubtitle subtitle = row >= 0 && row < queueModel->count()
-                                     ? rowSubtitle(queueModel->at(row).subtitle)
-                                     : RowSubtitle();
+    const bool queued = row >= 0 && row < queueModel->count();
+    const RowSubtitle subtitle = queued ? rowSubtitle(queueModel->at(row).subtitle) : RowSubtitle();
+    SourceFile source(inputPath);
+    if (queued)
+        source.media = sourceOf(queueModel->at(row)).media;
     const FfmpegCommand command =
-        buildFfmpegCommand(settingsPanel->settings(), subtitle, inputPath, outputPath);
+        buildFfmpegCommand(settingsPanel->settings(), subtitle, source, outputPath, machine);
     if (workDir)
         *workDir = command.workDir;
     return command.args;

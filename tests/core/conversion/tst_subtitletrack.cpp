@@ -218,7 +218,7 @@ private slots:
         b.output.folder = dir.filePath("out");
         QVERIFY(prepareOutputFolder(b.output).isEmpty());
         const QList<PlannedFile> planned = planOutputs({b.model.at(0)}, b.settings, b.output);
-        const EncodeJob job = makeJob(planned.first(), 3.0);
+        const EncodeJob job = makeJob(planned.first(), sourceOf(b.model.at(0)));
         QVERIFY(job.args.join('\n').contains(QStringLiteral("subtitles=movie.srt:")));
         QCOMPARE(QDir(job.workDir), QDir(dir.path()));
     }

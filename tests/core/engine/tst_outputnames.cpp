@@ -1,4 +1,5 @@
 #include "core/engine/outputnames.h"
+#include "core/settings/compat.h"
 #include "core/settings/conversionsettings.h"
 #include "support/core/fixtures.h"
 #include "support/core/sandbox.h"
@@ -27,8 +28,9 @@ private slots:
         // A container outside the list writes the first one, as the command line does.
         QTest::newRow("container below range") << false << 0 << -1 << "mp4";
         QTest::newRow("container above range") << false << 0 << 9 << "mp4";
+        // A copied sound takes its source's file type; "mka" while the source is not probed.
         const char *const audio[] = {"m4a",  "m4a", "opus", "mp3", "mp2", "ac3",
-                                     "flac", "m4a", "wma",  "ogg", "m4a", "m4a"};
+                                     "flac", "m4a", "wma",  "ogg", "mka", "m4a"};
         for (int acodec = 0; acodec < 12; ++acodec)
             QTest::addRow("audio only, %s", audioCodecChoices[acodec].label)
                 << true << acodec << 1 << audio[acodec];

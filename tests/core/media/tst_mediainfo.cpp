@@ -58,6 +58,40 @@ class MediaInfoTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // What the command line reads of a probe: every stream's place among all the streams (for
+    // "-map"), the container's format, the colour matrix, whether fields are interlaced and
+    // whether the picture is HDR.
+    void streamPlacesAndPictureKind()
+    {
+        MediaInfo subs, ts, mp3, hdr;
+        QVERIFY(parseMediaInfo(recorded("subtitles.mkv"), &subs));
+        QVERIFY(parseMediaInfo(recorded("anamorphic.ts"), &ts));
+        QVERIFY(parseMediaInfo(recorded("cover_art.mp3"), &mp3));
+        QVERIFY(parseMediaInfo(recorded("hevc_10bit.mkv"), &hdr));
+        QCOMPARE(subs.video.streamIndex, 0);
+        QCOMPARE(subs.audio.first().streamIndex, 1);
+        QCOMPARE(subs.subtitles.at(0).streamIndex, 2);
+        QCOMPARE(subs.subtitles.at(1).streamIndex, 3);
+        QCOMPARE(subs.formatName, QStringLiteral("matroska,webm"));
+        QCOMPARE(ts.formatName, QStringLiteral("mpegts"));
+        QVERIFY(isInterlaced(ts.video));
+        QVERIFY(!isInterlaced(subs.video));
+        QVERIFY(!isHdr(subs.video));
+        QVERIFY(isHdr(hdr.video));
+        QCOMPARE(hdr.video.colorSpace, QStringLiteral("bt2020nc"));
+        // Cover art is no picture: a sound file, its sound the first stream.
+        QVERIFY(!mp3.hasVideo);
+        QCOMPARE(mp3.audio.first().streamIndex, 0);
+        VideoStreamInfo hlg;
+        hlg.colorTransfer = QStringLiteral("arib-std-b67");
+        QVERIFY(isHdr(hlg));
+        for (const char *order : {"tt", "bb", "tb", "bt"}) {
+            VideoStreamInfo v;
+            v.fieldOrder = QLatin1String(order);
+            QVERIFY(isInterlaced(v));
+        }
+    }
+
     // Real ffprobe output of small clips made with the ffmpeg of this platform.
     void recordedFiles_data()
     {

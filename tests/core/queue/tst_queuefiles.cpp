@@ -26,8 +26,14 @@ private slots:
         QTest::addColumn<QStringList>("queued"); // resulting file names
         QTest::newRow("upper-case extension")
             << QStringList{"clip.MP4"} << QStringList{"clip.MP4"} << QStringList{"clip.MP4"};
-        QTest::newRow("audio file ignored")
-            << QStringList{"clip.mp3"} << QStringList{"clip.mp3"} << QStringList{};
+        // Sound files convert with the audio settings.
+        QTest::newRow("sound files queued")
+            << QStringList{"a.mp3", "b.M4A", "c.flac", "d.wav", "e.ogg", "f.opus", "g.aiff"}
+            << QStringList{"a.mp3", "b.M4A", "c.flac", "d.wav", "e.ogg", "f.opus", "g.aiff"}
+            << QStringList{"a.mp3", "b.M4A", "c.flac", "d.wav", "e.ogg", "f.opus"};
+        QTest::newRow("folder: sound files beside videos")
+            << QStringList{"s/b.mp3", "s/a.mkv", "s/c.txt"} << QStringList{"s"}
+            << QStringList{"a.mkv", "b.mp3"};
         QTest::newRow("no extension ignored")
             << QStringList{"README"} << QStringList{"README"} << QStringList{};
         QTest::newRow("missing path ignored")

@@ -1,3 +1,4 @@
+#include "core/settings/compat.h"
 #include "core/settings/ffmpegargs.h"
 #include "core/settings/snapshot.h"
 #include "support/core/fixtures.h"
@@ -116,6 +117,9 @@ private slots:
                                  << QStringList{"맑은 고딕", "나눔고딕", "본고딕", "Noto Sans"};
         QTest::newRow("subSize") << "subSize" << choiceLabels(subtitleSizeChoices)
                                  << QStringList{"20", "24", "28", "32", "40"};
+        QTest::newRow("rotateMode")
+            << "rotateMode" << choiceLabels(rotateModeChoices)
+            << QStringList{"90° 시계 방향", "90° 반시계 방향", "180°", "좌우 뒤집기"};
     }
     void labels()
     {
@@ -151,7 +155,7 @@ private slots:
             if (c.width > 0) {
                 QCOMPARE(QString::fromUtf8(c.label),
                          QStringLiteral("%1 x %2").arg(c.width).arg(c.height));
-                QCOMPARE(vf, QStringLiteral("scale=%1:%2").arg(c.width).arg(c.height));
+                QCOMPARE(vf, QStringLiteral("scale=%1:%2,setsar=1").arg(c.width).arg(c.height));
             } else {
                 QVERIFY2(vf.isEmpty(), c.label);
             }
@@ -195,13 +199,15 @@ private slots:
             s.resolution = Resolution::R720;
             s.resizeFilter = ResizeFilter(i);
             const QString flags = *c.flags ? QStringLiteral(":flags=") + c.flags : QString();
-            QCOMPARE(valueOf(argsOf(s), "-vf"), "scale=1280:720" + flags);
+            QCOMPARE(valueOf(argsOf(s), "-vf"), "scale=1280:720" + flags + ",setsar=1");
         }
+        // The first font is the platform's own Korean font where it is not installed.
         for (int i = 0; i < choiceCount(subtitleFontChoices); ++i) {
             S s;
             s.subFont = SubtitleFont(i);
+            const char *name = i == 0 ? defaultSubtitleFont : subtitleFontChoices[i].label;
             QVERIFY(subtitleStyle(s).startsWith(QStringLiteral("force_style=FontName=") +
-                                                subtitleFontChoices[i].label + "\\,"));
+                                                QString::fromUtf8(name) + "\\,"));
         }
         for (int i = 0; i < choiceCount(subtitleSizeChoices); ++i) {
             S s;

@@ -1,9 +1,11 @@
 #include "core/engine/batchplan.h"
 #include "core/settings/ffmpegargs.h"
 #include "core/settings/snapshot.h"
+#include "support/core/fixtures.h"
 #include "support/core/sandbox.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <functional>
 
 using namespace tovana;
@@ -18,10 +20,12 @@ namespace {
 const QString IN = QDir::rootPath() + QStringLiteral("in/v.mp4");
 const QString OUT = QDir::rootPath() + QStringLiteral("out/v.mp4");
 
-const QString defaultStyle = QStringLiteral(
-    "force_style=FontName=맑은 고딕\\,FontSize=28\\,PrimaryColour=&H00FFFFFF&\\,"
-    "OutlineColour=&H00000000&\\,BorderStyle=1\\,Outline=2\\,Shadow=0\\,Alignment=2\\,"
-    "MarginV=36\\,MarginL=0\\,MarginR=0");
+// The dialog's margin of 36 reference pixels is 10 units of the 384x288 script.
+const QString defaultStyle =
+    QStringLiteral("force_style=FontName=") + QString::fromUtf8(defaultSubtitleFont) +
+    QStringLiteral("\\,FontSize=28\\,PrimaryColour=&H00FFFFFF&\\,"
+                   "OutlineColour=&H00000000&\\,BorderStyle=1\\,Outline=2\\,Shadow=0\\,"
+                   "Alignment=2\\,MarginV=10\\,MarginL=0\\,MarginR=0");
 
 const QString gifPalette =
     QStringLiteral("split[s0][s1];[s0]palettegen=stats_mode=single[p];[s1][p]paletteuse=new=1");
@@ -82,8 +86,8 @@ QStringList nvencExampleArgs()
                        "-c:v",
                        "hevc_nvenc",
                        "-vf",
-                       "scale=1280:720:force_original_aspect_ratio=decrease:flags=lanczos,"
-                       "pad=1280:720:-1:-1:color=black",
+                       "scale=w='trunc(min(1280,720*dar)/2)*2':h='trunc(min(720,1280/dar)/2)*2'"
+                       ":flags=lanczos,setsar=1,pad=1280:720:(ow-iw)/2:(oh-ih)/2:color=black",
                        "-r",
                        "30",
                        "-fps_mode",
@@ -94,10 +98,14 @@ QStringList nvencExampleArgs()
                        "60",
                        "-pix_fmt",
                        "yuv420p",
+                       "-tag:v",
+                       "hvc1",
                        "-c:a",
                        "libopus",
                        "-b:a",
                        "128k",
+                       "-vbr",
+                       "constrained",
                        "-ac",
                        "2",
                        "-ar",
@@ -123,6 +131,47 @@ QString filterOf(const QStringList &args)
 QStringList argsOf(const S &s, const RowSubtitle &row = {})
 {
     return buildFfmpegCommand(s, row, IN, OUT).args;
+}
+
+// A probed source: a picture stream and sound streams with their codecs and channels.
+struct Probed {
+    const char *video = "h264";
+    int width = 1920;
+    int height = 1080;
+    QStringList audio{"aac"}; // codec:channels, two channels when not given
+    const char *transfer = "";
+    int videoIndex = 0;
+    const char *format = "matroska,webm";
+    int sampleRate = 48000;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Probed)
+
+namespace {
+
+SourceFile sourceOf(const Probed &p, const QString &path = IN)
+{
+    SourceFile f(path);
+    MediaInfo m;
+    m.hasVideo = *p.video != 0;
+    m.video.codec = QLatin1String(p.video);
+    m.video.width = p.width;
+    m.video.height = p.height;
+    m.video.colorTransfer = QLatin1String(p.transfer);
+    m.video.streamIndex = p.videoIndex;
+    int index = p.videoIndex + 1;
+    for (const QString &track : p.audio)
+        m.audio.append({track.section(':', 0, 0),
+                        track.section(':', 1).isEmpty() ? 2 : track.section(':', 1).toInt(),
+                        p.sampleRate,
+                        {},
+                        index++});
+    m.formatName = QLatin1String(p.format);
+    m.duration = 10;
+    f.media = m;
+    return f;
 }
 
 } // namespace
@@ -158,7 +207,7 @@ private slots:
                    s.abitrate = AudioBitrate::K320;
                })
             << RowSubtitle{} << IN
-            << head + QStringList{"-vn", "-c:a", "libmp3lame", "-b:a", "320k"} + tail()
+            << head + QStringList{"-vn", "-c:a", "libmp3lame", "-abr", "1", "-b:a", "320k"} + tail()
             << QDir::rootPath() + "in";
 
         const QString movie = QDir::rootPath() + "video/movie.mkv";
@@ -304,42 +353,57 @@ private slots:
         QTest::newRow("QSV quality")
             << Tweak([](S &s) { s.encoder = VideoEncoder::Qsv; })
             << QStringList{"h264_qsv", "-global_quality", "23"} << QStringList{"-crf"};
-        QTest::newRow("custom size without height") << Tweak([](S &s) {
+        // One side typed: the other follows the picture's displayed shape, rounded to even.
+        QTest::newRow("custom width alone keeps the shape") << Tweak([](S &s) {
             s.resolution = Resolution::Custom;
             s.resW = "1280";
-        }) << QStringList{"-pix_fmt"} << QStringList{"-vf"};
-        QTest::newRow("custom size not a number") << Tweak([](S &s) {
+        }) << QStringList{"-vf", "scale=1280:'trunc(1280/dar/2)*2',setsar=1"}
+                                                            << QStringList{};
+        QTest::newRow("custom height alone, width not a number") << Tweak([](S &s) {
             s.resolution = Resolution::Custom;
             s.resW = "wide";
-            s.resH = "720";
+            s.resH = "721";
+        }) << QStringList{"-vf", "scale='trunc(720*dar/2)*2':720,setsar=1"}
+                                                                 << QStringList{};
+        QTest::newRow("custom size, neither side a number") << Tweak([](S &s) {
+            s.resolution = Resolution::Custom;
+            s.resW = "wide";
+            s.resH = "1";
         }) << QStringList{"-pix_fmt"} << QStringList{"-vf"};
         QTest::newRow("custom size, bicubic stretch") << Tweak([](S &s) {
             s.resolution = Resolution::Custom;
             s.resW = " 640 ";
             s.resH = "360";
             s.resizeFilter = ResizeFilter::Bicubic;
-        }) << QStringList{"-vf", "scale=640:360:flags=bicubic"}
+        }) << QStringList{"-vf", "scale=640:360:flags=bicubic,setsar=1"}
                                                       << QStringList{};
-        QTest::newRow("854x480 crop, automatic filter") << Tweak([](S &s) {
-            s.resolution = Resolution::R480;
-            s.aspectMode = AspectMode::Crop;
-        }) << QStringList{"-vf", "scale=854:480:force_original_aspect_ratio=increase,crop=854:480"}
-                                                        << QStringList{};
+        QTest::newRow("854x480 crop, automatic filter")
+            << Tweak([](S &s) {
+                   s.resolution = Resolution::R480;
+                   s.aspectMode = AspectMode::Crop;
+               })
+            << QStringList{"-vf", "scale=w='trunc(max(854,480*dar)/2)*2':"
+                                  "h='trunc(max(480,854/dar)/2)*2',setsar=1,crop=854:480"}
+            << QStringList{};
+        QTest::newRow("odd custom size rounds down to even") << Tweak([](S &s) {
+            s.resolution = Resolution::Custom;
+            s.resW = "853";
+            s.resH = "481";
+        }) << QStringList{"-vf", "scale=852:480,setsar=1"} << QStringList{};
         // A stored snapshot may hold an item number the list no longer has.
         QTest::newRow("size with no item") << Tweak([](S &s) { s.resolution = Resolution(-1); })
                                            << QStringList{"-pix_fmt"} << QStringList{"-vf"};
         QTest::newRow("size past the list") << Tweak([](S &s) { s.resolution = Resolution(9); })
                                             << QStringList{"-pix_fmt"} << QStringList{"-vf"};
-        QTest::newRow("size, tone mapping and subtitle in that order")
+        // Tone mapping waits for a source the probe finds HDR.
+        QTest::newRow("size and subtitle in that order, no tone mapping unprobed")
             << Tweak([](S &s) {
                    s.resolution = Resolution::R720;
                    s.tonemap = true;
                    s.subPath = "/subs/a.srt";
                })
-            << QStringList{"-vf", "scale=1280:720,zscale=t=linear:npl=100,tonemap=hable,"
-                                  "zscale=t=bt709:m=bt709:r=tv,format=yuv420p,subtitles=a.srt:" +
-                                      defaultStyle}
-            << QStringList{};
+            << QStringList{"-vf", "scale=1280:720,setsar=1,subtitles=a.srt:" + defaultStyle}
+            << QStringList{"-color_trc"};
         QTest::newRow("custom fps 29.97 with CFR") << Tweak([](S &s) {
             s.fps = FrameRate::Custom;
             s.fpsEdit = "29.97";
@@ -426,68 +490,72 @@ private slots:
                })
             << QStringList{"yuv420p", "-progress"}
             << QStringList{"-an", "-c:a", "-b:a", "-ac", "-ar"};
-        QTest::newRow("5.1 channels, 44100 Hz, FLAC") << Tweak([](S &s) {
+        QTest::newRow("5.1 channels, 44100 Hz, FLAC in MKV") << Tweak([](S &s) {
+            s.container = Container::Mkv;
             s.acodec = AudioCodec::Flac;
             s.abitrate = AudioBitrate::Auto;
             s.achannels = AudioChannels::Surround51;
             s.asamplerate = SampleRate::Hz44100;
         }) << QStringList{"-c:a", "flac", "-ac", "6", "-ar", "44100", "-progress"}
-                                                      << QStringList{"-b:a"};
-        QTest::newRow("mono Vorbis") << Tweak([](S &s) {
+                                                             << QStringList{"-b:a"};
+        // Vorbis's bit rate picks its quality: its managed bit rate refuses many mixes.
+        QTest::newRow("mono Vorbis in MKV") << Tweak([](S &s) {
+            s.container = Container::Mkv;
             s.acodec = AudioCodec::Vorbis;
             s.achannels = AudioChannels::Mono;
-        }) << QStringList{"-c:a", "libvorbis", "-b:a", "192k", "-ac", "1"}
-                                     << QStringList{};
+        }) << QStringList{"-c:a", "libvorbis", "-q:a", "6", "-ac", "1"}
+                                            << QStringList{"-b:a"};
         // A .gif takes only the gif encoder, paletted frames and no sound.
         QTest::newRow("GIF re-encodes with a palette")
             << Tweak([](S &s) { s.container = Container::Gif; })
             << QStringList{IN, "-c:v", "gif", "-vf", gifPalette, "-an", "-progress"}
             << QStringList{"-pix_fmt", "-crf", "-quality", "-c:a", "-b:a"};
-        QTest::newRow("GIF palette after size and subtitle, with frame rate and key frames")
-            << Tweak([](S &s) {
-                   s.container = Container::Gif;
-                   s.vcodec = VideoCodec::Vp9;
-                   s.encoder = VideoEncoder::Nvenc;
-                   s.resolution = Resolution::R480;
-                   s.subPath = "/subs/a.srt";
-                   s.fps = FrameRate::Custom;
-                   s.fpsEdit = "15";
-                   s.rateMode = RateMode::Bitrate;
-                   s.keyint = "60";
-               })
-            << QStringList{"-c:v",
-                           "gif",
-                           "-vf",
-                           "scale=854:480,subtitles=a.srt:" + defaultStyle + "," + gifPalette,
-                           "-r",
-                           "15",
-                           "-g",
-                           "60",
-                           "-an",
-                           "-progress"}
-            << QStringList{"-b:v", "-pix_fmt", "libvpx-vp9", "-c:a"};
+        // The frame rate comes before the palette; a GIF has no key frames.
+        QTest::newRow("GIF palette after size, subtitle and frame rate") << Tweak([](S &s) {
+            s.container = Container::Gif;
+            s.vcodec = VideoCodec::Vp9;
+            s.encoder = VideoEncoder::Nvenc;
+            s.resolution = Resolution::R480;
+            s.subPath = "/subs/a.srt";
+            s.fps = FrameRate::Custom;
+            s.fpsEdit = "15";
+            s.rateMode = RateMode::Bitrate;
+            s.keyint = "60";
+        }) << QStringList{"-c:v",
+                          "gif",
+                          "-vf",
+                          "scale=854:480,setsar=1,subtitles=a.srt:" + defaultStyle + ",fps=15," + gifPalette,
+                          "-an",
+                          "-progress"} << QStringList{"-b:v", "-pix_fmt", "libvpx-vp9",
+                                                      "-c:a", "-r",       "-g"};
         QTest::newRow("GIF in bitrate mode, video only") << Tweak([](S &s) {
             s.container = Container::Gif;
             s.rateMode = RateMode::Bitrate;
             s.extract = ExtractMode::VideoOnly;
         }) << QStringList{"-c:v", "gif", "-vf", gifPalette, "-an", "-progress"}
                                                          << QStringList{"-b:v", "-pix_fmt"};
-        QTest::newRow("GIF with copy stays copy") << Tweak([](S &s) {
+        // A copied stream is no GIF: the GIF encoder makes it whatever the codec choice says.
+        QTest::newRow("GIF ignores copy") << Tweak([](S &s) {
             s.container = Container::Gif;
             s.vcodec = VideoCodec::Copy;
-        }) << QStringList{IN, "-c:v", "copy", "-an", "-progress"}
-                                                  << QStringList{"gif", "-vf", "-pix_fmt"};
+        }) << QStringList{IN, "-c:v", "gif", "-vf", gifPalette, "-an", "-progress"}
+                                          << QStringList{"copy", "-pix_fmt"};
         QTest::newRow("GIF container, audio only") << Tweak([](S &s) {
             s.container = Container::Gif;
             s.extract = ExtractMode::AudioOnly;
             s.acodec = AudioCodec::Mp3;
-        }) << QStringList{IN, "-vn", "-c:a", "libmp3lame", "-b:a", "192k", "-progress"}
+        }) << QStringList{IN, "-vn", "-c:a", "libmp3lame", "-abr", "1", "-b:a", "192k", "-progress"}
                                                    << QStringList{"-c:v", "-an", "-vf"};
-        QTest::newRow("WebM container changes nothing") << Tweak([](S &s) {
+        // WebM refuses AAC: its own sound (Opus) is what ffmpeg picks.
+        QTest::newRow("WebM takes its own sound") << Tweak([](S &s) {
             s.container = Container::WebM;
             s.vcodec = VideoCodec::Vp9;
-        }) << QStringList{"libvpx-vp9", "-crf", "23", "-b:v", "0", "-pix_fmt", "yuv420p", "-c:a"}
-                                                        << QStringList{"-an", "-vf"};
+        }) << QStringList{"libvpx-vp9", "-crf", "23",   "-b:v", "0",          "-pix_fmt",
+                          "yuv420p",    "-b:a", "192k", "-vbr", "constrained"}
+                                                  << QStringList{"-an", "-vf", "-c:a"};
+        QTest::newRow("WebM with H.264 chosen gets VP9")
+            << Tweak([](S &s) { s.container = Container::WebM; })
+            << QStringList{"-c:v", "libvpx-vp9"} << QStringList{"libx264", "aac"};
         // A container with no item writes the first one's extension, so it gets no GIF encoder.
         QTest::newRow("container with no item")
             << Tweak([](S &s) { s.container = Container(-1); })
@@ -561,7 +629,7 @@ private slots:
             << RowSubtitle{{}, false, side}
             << "subtitles=v.srt:force_style=FontName=Noto Sans\\,FontSize=40\\,"
                "PrimaryColour=&H00FFFFFF&\\,OutlineColour=&H00000000&\\,BorderStyle=1\\,"
-               "Outline=0\\,Shadow=0\\,Alignment=5\\,MarginV=36\\,MarginL=12\\,MarginR=0"
+               "Outline=0\\,Shadow=0\\,Alignment=5\\,MarginV=10\\,MarginL=2\\,MarginR=0"
             << root + "in";
     }
     void subtitleChoice()
@@ -619,6 +687,255 @@ private slots:
         QCOMPARE(escapeFilterFileName(name), name);
     }
 
+    // What the probe says of the source shapes the command: its streams, its size, its colour,
+    // what the container can copy of it.
+    void probedSource_data()
+    {
+        QTest::addColumn<Tweak>("tweak");
+        QTest::addColumn<Probed>("source");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        const auto none = [](S &) {};
+        Probed two;
+        two.audio = {"aac", "ac3:6"};
+        QTest::newRow("every sound track")
+            << Tweak(none) << two
+            << QStringList{"-i", IN, "-map", "0:0", "-map", "0:1", "-map", "0:2", "-c:v"}
+            << QStringList{"-sn"};
+        Probed cover;
+        cover.videoIndex = 1;
+        QTest::newRow("the picture after a cover")
+            << Tweak(none) << cover << QStringList{"-map", "0:1", "-map", "0:2"} << QStringList{};
+        QTest::newRow("sound alone: the first track")
+            << Tweak([](S &s) { s.extract = ExtractMode::AudioOnly; }) << two
+            << QStringList{"-map", "0:1", "-vn", "-c:a"} << QStringList{"0:2", "-c:v"};
+        QTest::newRow("no sound asked: no sound mapped")
+            << Tweak([](S &s) { s.acodec = AudioCodec::None; }) << two
+            << QStringList{"-map", "0:0", "-c:v"} << QStringList{"0:1"};
+        Probed odd;
+        odd.width = 721;
+        odd.height = 405;
+        QTest::newRow("odd size made even for x264")
+            << Tweak(none) << odd << QStringList{"-vf", "crop=trunc(iw/2)*2:trunc(ih/2)*2"}
+            << QStringList{};
+        QTest::newRow("odd size kept for VP9")
+            << Tweak([](S &s) { s.vcodec = VideoCodec::Vp9; }) << odd << QStringList{"libvpx-vp9"}
+            << QStringList{"-vf"};
+        QTest::newRow("even size untouched")
+            << Tweak(none) << Probed{} << QStringList{"-c:v"} << QStringList{"-vf"};
+        Probed hdr;
+        hdr.video = "hevc";
+        hdr.transfer = "smpte2084";
+        const QString toneMap = QStringLiteral(
+            "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:"
+            "desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p");
+        const QStringList tags{"-color_primaries", "bt709", "-color_trc", "bt709",
+                               "-colorspace",      "bt709"};
+        QTest::newRow("HDR into 8-bit H.264 is tone-mapped")
+            << Tweak(none) << hdr << QStringList{"-vf", toneMap} + tags
+            << QStringList{"yuv420p10le"};
+        QTest::newRow("HDR into H.265 keeps 10 bits and its tags")
+            << Tweak([](S &s) { s.vcodec = VideoCodec::H265; }) << hdr
+            << QStringList{"-pix_fmt", "yuv420p10le", "-tag:v", "hvc1"}
+            << QStringList{"-vf", "-color_trc"};
+        QTest::newRow("HDR into H.265, tone mapping asked") << Tweak([](S &s) {
+            s.vcodec = VideoCodec::H265;
+            s.tonemap = true;
+        }) << hdr << QStringList{"-vf", toneMap} + tags << QStringList{"yuv420p10le"};
+        QTest::newRow("SDR is never tone-mapped")
+            << Tweak([](S &s) { s.tonemap = true; }) << Probed{}
+            << QStringList{"-pix_fmt", "yuv420p"} << QStringList{"-vf", "-color_trc"};
+        Probed hevc;
+        hevc.video = "hevc";
+        QTest::newRow("copied HEVC into MOV gets hvc1") << Tweak([](S &s) {
+            s.container = Container::Mov;
+            s.vcodec = VideoCodec::Copy;
+        }) << hevc << QStringList{"-c:v", "copy", "-tag:v", "hvc1"}
+                                                        << QStringList{};
+        QTest::newRow("HEVC in MKV keeps its tag") << Tweak([](S &s) {
+            s.container = Container::Mkv;
+            s.vcodec = VideoCodec::H265;
+        }) << Probed{} << QStringList{"libx265"} << QStringList{"-tag:v"};
+        QTest::newRow("copied H.264 gets no tag")
+            << Tweak([](S &s) { s.vcodec = VideoCodec::Copy; }) << Probed{}
+            << QStringList{"-c:v", "copy"} << QStringList{"-tag:v"};
+        Probed prores;
+        prores.video = "prores";
+        prores.audio = {"pcm_s16le", "aac"};
+        QTest::newRow("what MP4 cannot copy is encoded, track by track") << Tweak([](S &s) {
+            s.vcodec = VideoCodec::Copy;
+            s.acodec = AudioCodec::Copy;
+        }) << prores << QStringList{"-c:v",    "libx264", "-crf",     "23",     "-pix_fmt",
+                                    "yuv420p", "-c:a:0",  "aac",      "-c:a:1", "copy",
+                                    "-b:a",    "192k",    "-progress"} << QStringList{};
+        QTest::newRow("a copied segment starts at the key frame before it") << Tweak([](S &s) {
+            s.vcodec = VideoCodec::Copy;
+            s.trim = TrimMode::Segment;
+            s.trimStart = "00:00:03";
+            s.trimEnd = "5";
+        }) << Probed{} << QStringList{"-hide_banner", "-ss", "00:00:03", "-to", "5",
+                                      "-i",           IN,    "-map"} << QStringList{};
+        Probed stream = Probed{};
+        stream.format = "mpegts";
+        QTest::newRow("a segment of a transport stream is encoded, seeking the output")
+            << Tweak([](S &s) {
+                   s.container = Container::Mkv;
+                   s.vcodec = VideoCodec::Copy;
+                   s.trim = TrimMode::Segment;
+                   s.trimStart = "3";
+               })
+            << stream
+            << QStringList{"-i", IN, "-ss", "3", "-map", "0:0", "-map", "0:1", "-c:v", "libx264"}
+            << QStringList{"copy"};
+        Probed surround;
+        surround.audio = {"aac:6"};
+        QTest::newRow("WMA takes two channels of a 5.1 source") << Tweak([](S &s) {
+            s.container = Container::Mkv;
+            s.acodec = AudioCodec::Wma;
+        }) << surround << QStringList{"-c:a", "wmav2", "-b:a", "192k", "-ac", "2"}
+                                                                << QStringList{};
+        Probed mono;
+        mono.audio = {"aac:1"};
+        QTest::newRow("Opus mono at 256 kbit/s at most") << Tweak([](S &s) {
+            s.container = Container::Mkv;
+            s.acodec = AudioCodec::Opus;
+            s.abitrate = AudioBitrate::K512;
+        }) << mono << QStringList{"-b:a", "256k"} << QStringList{"512k"};
+        Probed low = Probed{};
+        low.sampleRate = 22050;
+        QTest::newRow("MP2 below 32 kHz at 160 kbit/s at most") << Tweak([](S &s) {
+            s.container = Container::Mkv;
+            s.acodec = AudioCodec::Mp2;
+            s.abitrate = AudioBitrate::K320;
+        }) << low << QStringList{"-b:a", "160k"} << QStringList{"320k"};
+        QTest::newRow("the filters in their order")
+            << Tweak([](S &s) {
+                   s.fltDeinterlace = s.fltRotate = s.fltColor = true;
+                   s.rotateMode = RotateMode::HalfTurn;
+                   s.colorSaturation = 50;
+                   s.resolution = Resolution::R720;
+               })
+            << Probed{}
+            << QStringList{"-vf", "bwdif=mode=send_frame:parity=auto:deint=interlaced,hflip,"
+                                  "vflip,scale=1280:720,setsar=1,eq=brightness=0.000:"
+                                  "contrast=1.000:saturation=1.500"}
+            << QStringList{};
+        QTest::newRow("an embedded track the probe does not know is not burned")
+            << Tweak(none) << Probed{} << QStringList{"-c:v"} << QStringList{"-vf"};
+        QTest::newRow("threads of x265 and SVT-AV1") << Tweak([](S &s) {
+            s.threads = Threads::T6;
+            s.vcodec = VideoCodec::Av1;
+        }) << Probed{} << QStringList{"libsvtav1", "-threads", "6", "-svtav1-params", "lp=6"}
+                                                     << QStringList{};
+    }
+    void probedSource()
+    {
+        QFETCH(Tweak, tweak);
+        QFETCH(Probed, source);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        S s;
+        tweak(s);
+        const RowSubtitle row{QTest::currentDataTag() == QLatin1String("an embedded track the "
+                                                                       "probe does not know "
+                                                                       "is not burned")
+                                  ? std::optional<int>(0)
+                                  : std::nullopt,
+                              false,
+                              {}};
+        const QStringList args = buildFfmpegCommand(s, row, sourceOf(source), OUT).args;
+        QVERIFY2(containsRun(args, present), qPrintable(args.join(' ')));
+        for (const QString &flag : absent)
+            QVERIFY2(!args.contains(flag), qPrintable(flag + " in " + args.join(' ')));
+    }
+
+    // OpenCL tone mapping only where a device worked.
+    void openClWhereItWorks()
+    {
+        Probed hdr;
+        hdr.video = "hevc";
+        hdr.transfer = "arib-std-b67";
+        S s;
+        s.tonemap = s.opencl = true;
+        const QStringList without = buildFfmpegCommand(s, {}, sourceOf(hdr), OUT).args;
+        QVERIFY(!without.contains("-init_hw_device"));
+        QVERIFY(filterOf(without).startsWith("zscale="));
+        const QStringList with =
+            buildFfmpegCommand(s, {}, sourceOf(hdr), OUT, MachineSupport{true}).args;
+        QVERIFY(containsRun(with, {"-hide_banner", "-init_hw_device", "opencl=ocl",
+                                   "-filter_hw_device", "ocl", "-i"}));
+        QVERIFY(filterOf(with).contains("hwupload,tonemap_opencl=tonemap=hable"));
+        s.opencl = false;
+        QVERIFY(!buildFfmpegCommand(s, {}, sourceOf(hdr), OUT, MachineSupport{true})
+                     .args.contains("-init_hw_device"));
+    }
+
+    // Soft subtitle tracks instead of burning: mapped, in the container's format, with the
+    // side-car as a second input and its language; a GIF still burns.
+    void softSubtitles()
+    {
+        Probed p;
+        S s;
+        s.subEmbed = SubtitleEmbed::Embedded;
+        SourceFile source = sourceOf(p);
+        SubtitleStream track;
+        track.codec = "ass";
+        track.streamIndex = 2;
+        source.media->subtitles << track;
+        const QString side = QDir::rootPath() + "in/v.kor.srt";
+        const QStringList args = buildFfmpegCommand(s, {{}, false, side}, source, OUT).args;
+        QVERIFY2(containsRun(args, {"-i", IN, "-i", side, "-map", "0:0", "-map", "0:1", "-map",
+                                    "0:2", "-map", "1:0"}),
+                 qPrintable(args.join(' ')));
+        QVERIFY(containsRun(args, {"-c:s:0", "mov_text", "-c:s:1", "mov_text", "-metadata:s:s:1",
+                                   "language=kor", "-progress"}));
+        QVERIFY(filterOf(args).isEmpty());
+        // Unprobed, the side-car alone goes in, with the picture and sound ffmpeg would pick.
+        const QStringList bare = buildFfmpegCommand(s, {{}, false, side}, IN, OUT).args;
+        QVERIFY2(containsRun(bare, {"-map", "0:v:0?", "-map", "0:a?", "-map", "1:0"}),
+                 qPrintable(bare.join(' ')));
+        s.container = Container::Gif;
+        QVERIFY(filterOf(buildFfmpegCommand(s, {{}, false, side}, source, OUT).args)
+                    .startsWith("subtitles=v.kor.srt:"));
+    }
+
+    // A sound file converts with the audio settings alone.
+    void soundFile()
+    {
+        S s;
+        s.resolution = Resolution::R720;
+        s.fltRotate = true;
+        for (const SourceFile &source :
+             {SourceFile(QDir::rootPath() + "in/song.flac"), sourceOf(Probed{""})}) {
+            const QStringList args = buildFfmpegCommand(s, {}, source, OUT).args;
+            QVERIFY2(containsRun(args, {"-vn", "-c:a", "aac", "-b:a", "192k"}),
+                     qPrintable(args.join(' ')));
+            QVERIFY(!args.contains("-c:v") && !args.contains("-vf"));
+        }
+    }
+
+    // A typed subtitle path is used as typed when a file of exactly that name exists, else
+    // without the blanks around it.
+    void typedSubtitlePath()
+    {
+        QTemporaryDir dir;
+        const QString spaced = dir.filePath("a.srt ");
+        const QString plain = dir.filePath("a.srt");
+        QVERIFY(test::writeSrt(plain));
+        S s;
+        s.subPath = spaced;
+        QVERIFY(filterOf(argsOf(s)).startsWith("subtitles=a.srt:"));
+        QVERIFY(test::writeSrt(spaced));
+        // The blank at the end belongs to the name: escaped at both levels.
+        QVERIFY2(filterOf(argsOf(s)).startsWith(QStringLiteral("subtitles=a.srt") +
+                                                QString(3, QLatin1Char(0x5c)) + " :"),
+                 qPrintable(filterOf(argsOf(s))));
+        s.subPath = "  " + plain;
+        QVERIFY(filterOf(argsOf(s)).startsWith("subtitles=a.srt:"));
+        s.subPath = "   ";
+        QVERIFY(filterOf(argsOf(s)).isEmpty());
+    }
+
     void percentInNameIsNotAPlaceholder()
     {
         const QString input = QDir::rootPath() + "in/%2 %3.mkv";
@@ -662,8 +979,10 @@ private slots:
         const QStringList &args = cmd.args;
         QVERIFY2(containsRun(args, {"-c:v", defaultVideoArgs()[1], "-vf"}),
                  qPrintable(args.join(' ')));
-        QVERIFY2(filterOf(args).startsWith("scale=320:180,subtitles=v.mp4:si=3:force_style="
-                                           "FontName=맑은 고딕\\,FontSize=20\\,"),
+        QVERIFY2(filterOf(args).startsWith("scale=320:180,setsar=1,subtitles=v.mp4:si=3:"
+                                           "force_style=FontName=" +
+                                           QString::fromUtf8(defaultSubtitleFont) +
+                                           "\\,FontSize=20\\,"),
                  qPrintable(filterOf(args)));
         QVERIFY(filterOf(args).contains("Alignment=6\\,"));
         QVERIFY(containsRun(args, {"-r", "12.5"}));

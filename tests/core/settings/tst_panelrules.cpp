@@ -62,6 +62,32 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(subPosSummaryText(alignment, margin), text);
     }
+
+    void colourNames()
+    {
+        QCOMPARE(colourName("#FFFFFF"), QStringLiteral("흰색"));
+        QCOMPARE(colourName("#ffff00"), QStringLiteral("노란색"));
+        QCOMPARE(colourName("#12AB9f"), QStringLiteral("#12AB9F"));
+        QCOMPARE(colourName("bogus"), QStringLiteral("흰색")); // what the style falls back to
+        QCOMPARE(percentText(25), QStringLiteral("+25%"));
+        QCOMPARE(percentText(0), QStringLiteral("0%"));
+        QCOMPARE(percentText(-100), QStringLiteral("-100%"));
+    }
+
+    // A segment of a copied picture starts at a key frame: the panel says so.
+    void trimNote()
+    {
+        ConversionSettings s;
+        s.trim = TrimMode::Segment;
+        QCOMPARE(trimNoteText(s), QString());
+        s.vcodec = VideoCodec::Copy;
+        QVERIFY(trimNoteText(s).startsWith(QStringLiteral("영상을 복사하면 구간은")));
+        s.trim = TrimMode::Whole;
+        QCOMPARE(trimNoteText(s), QString());
+        s.trim = TrimMode::Segment;
+        s.container = Container::Gif;
+        QCOMPARE(trimNoteText(s), QString());
+    }
 };
 
 TOVANA_CORE_TEST_MAIN(PanelRulesTest)

@@ -1,4 +1,5 @@
 #include "core/settings/builtinpresets.h"
+#include "core/settings/compat.h"
 #include "core/settings/ffmpegargs.h"
 #include "core/settings/snapshot.h"
 #include "support/core/sandbox.h"
@@ -14,8 +15,8 @@ namespace {
 const QString IN = QDir::rootPath() + QStringLiteral("in/v.mkv");
 const QString OUT = QDir::rootPath() + QStringLiteral("out/v.out");
 
-// Settings a user may have made before picking a preset; the video and audio ones are what the
-// presets overwrite, the rest must survive every preset.
+// Settings a user may have made before picking a preset; the video, size and audio ones are what
+// the presets overwrite, the rest must survive every preset.
 S userChoices(const char *extraction)
 {
     return applySnapshot(S(), {{"container", 1},
@@ -39,7 +40,8 @@ QVariantMap video(int container, int vcodec, int crf, int acodec, int abitrate)
     return {{"container", container}, {"vcodec", vcodec},     {"modeQuality", true},
             {"modeBitrate", false},   {"crf", crf},           {"fps", 0},
             {"acodec", acodec},       {"abitrate", abitrate}, {"exAV", true},
-            {"exVideoOnly", false},   {"exAudioOnly", false}};
+            {"exVideoOnly", false},   {"exAudioOnly", false}, {"resolution", 0},
+            {"fltResize", false}};
 }
 
 QStringList command(const S &s)
@@ -72,7 +74,15 @@ private slots:
         QTest::newRow("MP4 H.265 efficient") << 2 << video(0, 1, 26, 1, 5);
         QTest::newRow("WebM VP9") << 3 << video(2, 2, 32, 2, 3);
         QVariantMap gif = video(4, 0, 23, 1, 5);
-        gif.insert({{"fps", 6}, {"fpsEdit", "15"}, {"exAV", false}, {"exVideoOnly", true}});
+        // 480 lines high, the width following the picture's shape.
+        gif.insert({{"fps", 6},
+                    {"fpsEdit", "15"},
+                    {"exAV", false},
+                    {"exVideoOnly", true},
+                    {"resolution", 6},
+                    {"resW", ""},
+                    {"resH", "480"},
+                    {"fltResize", true}});
         QTest::newRow("GIF") << 4 << gif;
         QTest::newRow("audio only MP3") << 5
                                         << QVariantMap{{"exAudioOnly", true},

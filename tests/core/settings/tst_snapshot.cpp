@@ -20,6 +20,13 @@ QVariantMap defaultSnapshot()
         {"subFont", 0},      {"subSize", 2},    {"crf", 23}};
     for (const auto &[name, value] : numbers)
         m.insert(name, value);
+    // Settings added after the first 48 keys.
+    const std::pair<const char *, int> addedNumbers[] = {
+        {"rotateMode", 0}, {"colorBrightness", 0}, {"colorContrast", 0}, {"colorSaturation", 0}};
+    for (const auto &[name, value] : addedNumbers)
+        m.insert(name, value);
+    m.insert("subFontFamily", QString());
+    m.insert("subColor", QStringLiteral("#FFFFFF"));
     const std::pair<const char *, const char *> texts[] = {
         {"resW", ""},         {"resH", ""},         {"fpsEdit", ""},     {"keyint", ""},
         {"vbitrate", "8000"}, {"trimStart", ""},    {"trimEnd", ""},     {"subPath", ""},
@@ -75,13 +82,19 @@ S changedEverywhere(ExtractMode extract)
     s.subBurn = false;
     s.subPath = QStringLiteral("/자막/it's [1], 끝.srt");
     s.subFont = SubtitleFont::NotoSans;
+    s.subFontFamily = QStringLiteral("Noto Serif CJK KR");
     s.subSize = SubtitleSize::S40;
+    s.subColor = QStringLiteral("#FFFF00");
     s.subOutline = false;
     s.subAlign = 9;
     s.subMarginV = 120;
     s.subMarginL = 10;
     s.subMarginR = 20;
-    s.fltCrop = s.fltResize = s.fltRotate = s.fltDeinterlace = s.fltColor = true;
+    s.fltCrop = s.fltRotate = s.fltDeinterlace = s.fltColor = true;
+    s.rotateMode = RotateMode::Mirror;
+    s.colorBrightness = -30;
+    s.colorContrast = 45;
+    s.colorSaturation = 100;
     return s;
 }
 
@@ -97,7 +110,7 @@ private slots:
     {
         const QVariantMap snapshot = toSnapshot(S());
         const QVariantMap expected = defaultSnapshot();
-        QCOMPARE(snapshot.size(), 48);
+        QCOMPARE(snapshot.size(), 54);
         QCOMPARE(snapshot.keys(), expected.keys());
         QCOMPARE(snapshotKeys(), expected.keys());
         for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
@@ -137,6 +150,10 @@ private slots:
         QCOMPARE(applySnapshot(S(), {{"crf", -4}}).crf, 0);
         QCOMPARE(applySnapshot(S(), {{"crf", 30.0}}).crf, 30);
         QCOMPARE(applySnapshot(S(), {{"fps", 6}}).fps, FrameRate::Custom);
+        // The resize box shows whether a size is chosen; stored alone it changes nothing.
+        QCOMPARE(toSnapshot(applySnapshot(S(), {{"fltResize", true}}))["fltResize"],
+                 QVariant(false));
+        QCOMPARE(toSnapshot(applySnapshot(S(), {{"resolution", 4}}))["fltResize"], QVariant(true));
 
         // A radio button set to false changes nothing; checking its partner is what unchecks it.
         QCOMPARE(applySnapshot(S(), {{"modeQuality", false}}).rateMode, RateMode::Quality);
@@ -338,6 +355,22 @@ private slots:
         QTest::newRow("radio true") << "modeBitrate" << QVariant(true) << "";
         QTest::newRow("radio false") << "modeBitrate" << QVariant(false) << radioFalse;
         QTest::newRow("radio as a number") << "exAV" << QVariant(1) << boolean;
+        // Stored snapshots hold it; "resolution" decides what it is.
+        QTest::newRow("resize box") << "fltResize" << QVariant(true) << "";
+        QTest::newRow("resize box as a number") << "fltResize" << QVariant(1) << boolean;
+        QTest::newRow("rotation") << "rotateMode" << QVariant(3) << "";
+        QTest::newRow("rotation past the list")
+            << "rotateMode" << QVariant(4) << QStringLiteral("0부터 3까지의 정수여야 합니다");
+        QTest::newRow("brightness") << "colorBrightness" << QVariant(-100) << "";
+        QTest::newRow("saturation too high")
+            << "colorSaturation" << QVariant(101)
+            << QStringLiteral("-100부터 100까지의 정수여야 합니다");
+        const QString colourForm = QStringLiteral("#RRGGBB 형식의 색이어야 합니다 (예: #FFFFFF)");
+        QTest::newRow("colour") << "subColor" << QVariant("#ffcc00") << "";
+        QTest::newRow("colour by name") << "subColor" << QVariant("yellow") << colourForm;
+        QTest::newRow("colour short") << "subColor" << QVariant("#FFF") << colourForm;
+        QTest::newRow("colour not hex") << "subColor" << QVariant("#GG0000") << colourForm;
+        QTest::newRow("font family") << "subFontFamily" << QVariant("Noto Serif CJK KR") << "";
     }
     void valueProblem()
     {
@@ -428,6 +461,9 @@ private slots:
             const QVariantMap stored = snapshotFromJson(snapshotToJson(snapshot));
             for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
                 const QString &key = it.key();
+                // The resize box follows the size ("resolution"); it is given by that.
+                if (key == QLatin1String("fltResize"))
+                    continue;
                 const bool radioFalse = it.value().typeId() == QMetaType::Bool &&
                                         !it.value().toBool() &&
                                         !snapshotValueProblem(key, false).isEmpty();

@@ -53,10 +53,14 @@ private slots:
         file.settings.resW = "320";
         file.settings.resH = "240";
         file.settings.subSize = SubtitleSize(choiceCount(subtitleSizeChoices) - 1); // largest
-        const EncodeJob whole = makeJob(file, 4);
+        SourceFile source(input);
+        source.media = MediaInfo{};
+        source.media->duration = 4;
+        source.media->hasVideo = true;
+        const EncodeJob whole = makeJob(file, source);
         file.settings.trim = TrimMode::Segment;
         file.settings.trimStart = "00:00:02";
-        const EncodeJob trimmed = makeJob(file, 4);
+        const EncodeJob trimmed = makeJob(file, source);
 
         // Before the cue, then one second into a segment that starts with it.
         QList<GrabTarget> targets{{1, 0, whole, 0.5}, {1, 0, trimmed, 1.0}};

@@ -1,5 +1,7 @@
 #include "core/queue/queuemodel.h"
+#include "core/settings/choices.h"
 #include "gui/queue/queueview.h"
+#include "gui/settings/settingspanel.h"
 #include "support/core/fixtures.h"
 #include "support/gui/guitest.h"
 #include "support/gui/heldffmpeg.h"
@@ -8,7 +10,9 @@
 #include "support/gui/urlcatcher.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -255,21 +259,62 @@ private slots:
         QCOMPARE(p.cell(1, StatusColumn, FailureLogRole).toString(), log);
     }
 
-    void perFileSettingsOnlyInforms()
+    // The selected rows get settings of their own from a dialog of the panel's tabs, are marked
+    // in the queue, and one entry clears them again.
+    void perFileSettings()
     {
         MainWindow w;
         MainWindowProbe p(w);
-        fill(w, 2);
-        p.selectRows({0});
-        test::SeenBox box;
-        test::answerNextMessageBox(QMessageBox::Ok, &box);
+        fill(w, 3);
+        p.selectRows({0, 2});
+        QString title;
+        bool concurrentOff = false;
+        test::answerNextModal([&](QWidget *modal) {
+            title = modal->windowTitle();
+            auto *container = modal->findChild<QComboBox *>(QStringLiteral("container"));
+            auto *concurrent = modal->findChild<QComboBox *>(QStringLiteral("concurrent"));
+            concurrentOff = concurrent && !concurrent->isEnabled();
+            if (container)
+                container->setCurrentIndex(int(Container::Mkv));
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->accept();
+        });
         openMenu(p, cellPos(p, 0), "이 파일만 인코딩 설정...");
         QVERIFY(test::waitForNoModal());
-        QVERIFY(box.seen);
-        QCOMPARE(box.title, QStringLiteral("Tovana"));
-        QCOMPARE(box.text,
-                 QStringLiteral("파일별 개별 인코딩 설정은 다음 업데이트에서 제공됩니다."));
-        QCOMPARE(p.queueModel()->count(), 2);
+        QCOMPARE(title, QStringLiteral("이 파일만 인코딩 설정"));
+        QVERIFY(concurrentOff);
+        for (int row : {0, 2}) {
+            QVERIFY(p.queueModel()->at(row).ownSettings);
+            QCOMPARE(p.queueModel()->at(row).ownSettings->container, Container::Mkv);
+            QVERIFY(p.cell(row, NameColumn).toString().startsWith(QStringLiteral("[개별 설정] ")));
+        }
+        QVERIFY(!p.queueModel()->at(1).ownSettings);
+        QCOMPARE(p.cell(1, NameColumn).toString(), QStringLiteral("영상 1.mp4"));
+        // The panel's own settings are untouched.
+        QCOMPARE(p.settingsPanel()->settings().container, Container::Mp4);
+
+        // Opening again starts from the row's own settings; cancelling keeps them.
+        p.selectRows({2});
+        int shown = -1;
+        test::answerNextModal([&](QWidget *modal) {
+            if (auto *c = modal->findChild<QComboBox *>(QStringLiteral("container")))
+                shown = c->currentIndex();
+            modal->close();
+        });
+        openMenu(p, cellPos(p, 2), "이 파일만 인코딩 설정...");
+        QVERIFY(test::waitForNoModal());
+        QCOMPARE(shown, int(Container::Mkv));
+        QVERIFY(p.queueModel()->at(2).ownSettings);
+
+        // Only a selection with own settings offers to clear them.
+        p.selectRows({1});
+        QVERIFY(!openMenu(p, cellPos(p, 1)).texts.contains("개별 인코딩 설정 지우기"));
+        p.selectRows({0, 1, 2});
+        openMenu(p, cellPos(p, 0), "개별 인코딩 설정 지우기");
+        for (int row = 0; row < 3; ++row) {
+            QVERIFY(!p.queueModel()->at(row).ownSettings);
+            QVERIFY(!p.cell(row, NameColumn).toString().startsWith(QStringLiteral("[")));
+        }
     }
 
     void actionsReachTheQueue()

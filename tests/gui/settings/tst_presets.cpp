@@ -1,3 +1,4 @@
+#include "core/settings/compat.h"
 #include "gui/settings/settingspanel.h"
 #include "support/gui/guitest.h"
 #include "support/gui/mainwindowprobe.h"
@@ -41,8 +42,8 @@ bool choosePreset(QWidget *panel, int index)
 const QString IN = QDir::rootPath() + QStringLiteral("in/v.mkv");
 const QString OUT = QDir::rootPath() + QStringLiteral("out/v.out");
 
-// Settings a user may have made before picking a preset; the video and audio ones are what the
-// presets overwrite, the rest must survive every preset.
+// Settings a user may have made before picking a preset; the video, size and audio ones are what
+// the presets overwrite, the rest must survive every preset.
 QVariantMap userChoices(const char *extraction)
 {
     return {{"container", 1}, {"vcodec", 4},     {"modeBitrate", true}, {"crf", 40},
@@ -53,10 +54,15 @@ QVariantMap userChoices(const char *extraction)
 
 QVariantMap video(int container, int vcodec, int crf, int acodec, int abitrate)
 {
-    return {{"container", container}, {"vcodec", vcodec},     {"modeQuality", true},
-            {"modeBitrate", false},   {"crf", crf},           {"fps", 0},
-            {"acodec", acodec},       {"abitrate", abitrate}, {"exAV", true},
-            {"exVideoOnly", false},   {"exAudioOnly", false}};
+    QVariantMap m{{"container", container}, {"vcodec", vcodec},     {"modeQuality", true},
+                  {"modeBitrate", false},   {"crf", crf},           {"fps", 0},
+                  {"acodec", acodec},       {"abitrate", abitrate}, {"exAV", true},
+                  {"exVideoOnly", false},   {"exAudioOnly", false}, {"resolution", 0},
+                  {"fltResize", false}};
+    // The user's VBR (Vorbis's only mode) is no mode of AAC's: the panel shows AAC's ABR.
+    if (acodec == 1)
+        m.insert("arateMode", 1);
+    return m;
 }
 
 } // namespace
@@ -93,7 +99,16 @@ private slots:
         QTest::newRow("MP4 H.265 efficient") << 2 << video(0, 1, 26, 1, 5);
         QTest::newRow("WebM VP9") << 3 << video(2, 2, 32, 2, 3);
         QVariantMap gif = video(4, 0, 23, 1, 5);
-        gif.insert({{"fps", 6}, {"fpsEdit", "15"}, {"exAV", false}, {"exVideoOnly", true}});
+        // 480 lines high, the width following the picture's shape; the sound plays no part.
+        gif.insert({{"fps", 6},
+                    {"fpsEdit", "15"},
+                    {"exAV", false},
+                    {"exVideoOnly", true},
+                    {"resolution", 6},
+                    {"resW", ""},
+                    {"resH", "480"},
+                    {"fltResize", true}});
+        gif.remove("arateMode");
         QTest::newRow("GIF") << 4 << gif;
         QTest::newRow("audio only MP3") << 5
                                         << QVariantMap{{"exAudioOnly", true},

@@ -132,8 +132,6 @@ private slots:
             << QStringList{"원본 유지", "48000 Hz", "44100 Hz", "32000 Hz", "22050 Hz", "16000 Hz"};
         QTest::newRow("container")
             << "container" << QStringList{"MP4", "MKV", "WebM", "MOV", "GIF"};
-        QTest::newRow("subFont") << "subFont"
-                                 << QStringList{"맑은 고딕", "나눔고딕", "본고딕", "Noto Sans"};
         QTest::newRow("subSize") << "subSize" << QStringList{"20", "24", "28", "32", "40"};
     }
     void comboItems()
