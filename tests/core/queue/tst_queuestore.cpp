@@ -134,6 +134,14 @@ private slots:
         QTest::qWait(700);
         QCOMPARE(written(storePath()), afterStatus);
 
+        // A file's own settings are stored as they are set.
+        ConversionSettings own;
+        own.crf = 40;
+        model.setOwnSettings(ids[1], own);
+        QTRY_VERIFY_WITH_TIMEOUT(readStoredQueue(read(storePath())).items.value(1).ownSettings ==
+                                     std::optional<ConversionSettings>(own),
+                                 2000);
+
         // Moves and removals are stored; saveNow writes without waiting.
         QVERIFY(model.move(0, 1));
         store.saveNow();
