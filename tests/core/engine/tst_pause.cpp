@@ -119,8 +119,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(progress.size() > resumedAt + 1 || !finished.isEmpty(), 30000);
         if (progress.size() > resumedAt + 1) {
             const double speedAfter = speedOf(progress, resumedAt + 1);
-            // Counting the 2 s stood still would make it a fraction of what it was.
-            QVERIFY2(speedAfter > speedBefore * 0.6,
+            // Counting the 2 s stood still would make it a fifth of what it was or less (about a
+            // second encoded before them); a busy machine shakes the rest.
+            QVERIFY2(speedAfter > speedBefore * 0.4,
                      qPrintable(QString("%1 before, %2 after").arg(speedBefore).arg(speedAfter)));
         }
         QVERIFY(finished.wait(60000) || !finished.isEmpty());
