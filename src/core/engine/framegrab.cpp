@@ -16,6 +16,19 @@ namespace tovana {
 namespace {
 constexpr int grabIntervalMs = 1600;
 constexpr int killWaitMs = 3000;
+
+// What a step wrote, read once: the file goes, so a later step that fails shows nothing old.
+QByteArray take(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    file.close();
+    file.remove();
+    return bytes;
+}
+
 } // namespace
 
 FrameGrabber::FrameGrabber(QObject *parent) : QObject(parent) {}
@@ -166,17 +179,6 @@ void FrameGrabber::endProcess()
     }
     process->deleteLater();
     process = nullptr;
-}
-
-QByteArray FrameGrabber::take(const QString &path) const
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    file.close();
-    file.remove();
-    return bytes;
 }
 
 } // namespace tovana

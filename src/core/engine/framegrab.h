@@ -56,7 +56,6 @@ private:
     void decodeEnded();
     void endProcess();
     void updateTimer();
-    QByteArray take(const QString &path) const;
 
     Target target;
     QTimer *timer = nullptr;
