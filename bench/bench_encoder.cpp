@@ -1,7 +1,8 @@
-// 20 short clips with the same settings three ways: a batch one file at a time, a batch of four
-// at once (both with the preview frame grabs the app makes), and the same ffmpeg argument lists
-// run one after another in a plain loop. The rounds interleave the three, so a busy machine
-// slows all of them alike; the best of each is compared.
+// 20 short clips with the same settings four ways: a batch one file at a time, a batch of four
+// at once (both with the previews the app makes: the source frame and a one-frame encode of the
+// job's own chain, decoded back), a batch one at a time without previews, and the same ffmpeg
+// argument lists run one after another in a plain loop. The rounds interleave them, so a busy
+// machine slows all of them alike; the best of each is compared.
 #include "common/clips.h"
 #include "common/machine.h"
 #include "common/scratchhome.h"
@@ -41,7 +42,8 @@ double childCpuSeconds()
 struct Run {
     double seconds = 0;
     double childCpuSeconds = 0; // user and system time of the ffmpeg runs (grabs included)
-    int frames = 0;             // preview frames delivered
+    int frames = 0;             // previews delivered
+    int encodedFrames = 0;      // of them, with the encoded frame
     bool ok = false;
 };
 
@@ -56,14 +58,19 @@ OutputOptions freshOutput(const ScratchHome &home, const QString &tag)
 }
 
 Run runBatch(QueueModel &model, MediaProbe &probe, const ConversionSettings &settings,
-             const OutputOptions &output)
+             const OutputOptions &output, bool preview = true)
 {
     Run run;
     const double cpuBefore = childCpuSeconds();
     {
         BatchSession session(&model, &probe);
         bool ended = false;
-        QObject::connect(session.batchRunner(), &BatchRunner::previewFrame, [&] { ++run.frames; });
+        session.batchRunner()->setPreviewFrames(preview);
+        QObject::connect(session.batchRunner(), &BatchRunner::previewFrame,
+                         [&](quint64, const QByteArray &, const QByteArray &encoded) {
+                             ++run.frames;
+                             run.encodedFrames += encoded.isEmpty() ? 0 : 1;
+                         });
         QObject::connect(session.batchRunner(), &BatchRunner::finished,
                          [&](const BatchSummary &summary) {
                              run.ok = summary.ok();
@@ -123,9 +130,9 @@ void print(const char *label, const QList<Run> &runs)
         std::printf(" %.2f%s", run.seconds, run.ok ? "" : " FAILED");
     std::printf("), ffmpeg CPU best %.2f s", best(runs, &Run::childCpuSeconds));
     if (runs.first().frames || runs.last().frames) {
-        std::printf(" preview frames:");
+        std::printf(" previews (encoded):");
         for (const Run &run : runs)
-            std::printf(" %d", run.frames);
+            std::printf(" %d (%d)", run.frames, run.encodedFrames);
     }
     std::printf("\n");
 }
@@ -164,10 +171,11 @@ int main(int argc, char **argv)
     QList<Run> plain;
     QList<Run> single;
     QList<Run> parallel;
+    QList<Run> bare;
     for (int r = 0; r < rounds; ++r) {
         // A different one goes first each round.
-        for (int k = 0; k < 3; ++k) {
-            switch ((r + k) % 3) {
+        for (int k = 0; k < 4; ++k) {
+            switch ((r + k) % 4) {
             case 0:
                 plain << runPlainLoop(model, one, freshOutput(home, QStringLiteral("plain")));
                 break;
@@ -176,6 +184,10 @@ int main(int argc, char **argv)
                 break;
             case 2:
                 parallel << runBatch(model, probe, four, freshOutput(home, QStringLiteral("four")));
+                break;
+            case 3:
+                bare << runBatch(model, probe, one, freshOutput(home, QStringLiteral("bare")),
+                                 false);
                 break;
             }
         }
@@ -186,11 +198,14 @@ int main(int argc, char **argv)
     print("(c) plain sequential ffmpeg loop", plain);
     print("(a) batch, 1 at a time", single);
     print("(b) batch, 4 at once", parallel);
+    print("(d) batch, 1 at a time, no previews", bare);
     const double ratioParallel = best(parallel) / best(single);
     const double ratioOverhead = best(single) / best(plain);
+    const double ratioPreview = best(single) / best(bare);
     std::printf("ratio (b)/(a) four at once / one at a time: %.3f (goal <= %.2f)\n", ratioParallel,
                 parallelGoal);
     std::printf("ratio (a)/(c) batch / plain loop:           %.3f (goal <= %.2f)\n", ratioOverhead,
                 overheadGoal);
+    std::printf("ratio (a)/(d) previews on / off:            %.3f\n", ratioPreview);
     return 0;
 }

@@ -5,8 +5,9 @@
 #include "core/engine/progress.h"
 
 #include <QPointer>
-#include <climits>
 #include <algorithm>
+#include <climits>
+#include <utility>
 
 namespace tovana {
 
@@ -23,17 +24,8 @@ void BatchRunner::start(const QList<quint64> &order, int files, Prepare makeJob)
     concurrency = std::max(files, 1);
     plan = order;
     pending = order;
-    if (previewFrames) {
-        grabber = new FrameGrabber(this);
-        connect(grabber, &FrameGrabber::frame, this, &BatchRunner::previewFrame);
-        grabber->start([this]() -> std::optional<GrabTarget> {
-            const std::optional<quint64> id = followed();
-            if (!id)
-                return std::nullopt;
-            const Active &a = active.value(*id);
-            return GrabTarget{*id, a.ordinal - 1, a.process->job().input, a.process->position()};
-        });
-    }
+    if (previewFrames)
+        startPreview();
     fill();
     endIfDone();
 }
@@ -86,6 +78,7 @@ void BatchRunner::cancel()
     if (!isRunning())
         return;
     summary.canceled = true;
+    // Killing needs no resume: a stopped ffmpeg dies of SIGKILL (or TerminateProcess) as it is.
     pending.clear();
     if (grabber)
         grabber->stop();
@@ -106,6 +99,68 @@ void BatchRunner::cancel()
     endIfDone();
 }
 
+void BatchRunner::pause()
+{
+    if (!isRunning() || paused)
+        return;
+    paused = true;
+    for (const Active &a : std::as_const(active)) {
+        if (a.process)
+            a.process->pause();
+    }
+    if (grabber)
+        grabber->pause();
+    emit pausedChanged(true);
+}
+
+void BatchRunner::resume()
+{
+    if (!paused)
+        return;
+    paused = false;
+    QList<quint64> held;
+    for (auto it = active.begin(); it != active.end(); ++it) {
+        if (it->process)
+            it->process->resume();
+        else if (it->held)
+            held << it.key();
+    }
+    if (grabber)
+        grabber->resume();
+    emit pausedChanged(false);
+    for (quint64 id : std::as_const(held)) {
+        const auto it = active.find(id);
+        if (it != active.end() && it->held)
+            launch(id, *std::exchange(it->held, std::nullopt));
+    }
+    fill();
+    endIfDone();
+}
+
+void BatchRunner::setPreviewFrames(bool on)
+{
+    previewFrames = on;
+    if (grabber)
+        grabber->setEnabled(on);
+    else if (on && isRunning())
+        startPreview();
+}
+
+void BatchRunner::startPreview()
+{
+    grabber = new FrameGrabber(this);
+    connect(grabber, &FrameGrabber::frame, this, &BatchRunner::previewFrame);
+    grabber->start([this]() -> std::optional<GrabTarget> {
+        const std::optional<quint64> id = followed();
+        if (!id)
+            return std::nullopt;
+        const Active &a = active.value(*id);
+        return GrabTarget{*id, a.ordinal - 1, a.process->job(), a.process->position()};
+    });
+    if (paused)
+        grabber->pause();
+}
+
 std::optional<quint64> BatchRunner::followed() const
 {
     std::optional<quint64> first;
@@ -121,7 +176,7 @@ std::optional<quint64> BatchRunner::followed() const
 
 void BatchRunner::fill()
 {
-    while (!summary.canceled && int(active.size()) < concurrency && !pending.isEmpty()) {
+    while (!summary.canceled && !paused && int(active.size()) < concurrency && !pending.isEmpty()) {
         const quint64 id = pending.takeFirst();
         active.insert(id, Active{});
         QPointer<BatchRunner> self(this);
@@ -137,6 +192,10 @@ void BatchRunner::launch(quint64 id, const EncodeJob &job)
     const auto it = active.find(id);
     if (it == active.end() || it->process || summary.canceled)
         return; // dropped or cancelled while its job was being made
+    if (paused) {
+        it->held = job;
+        return;
+    }
     it->ordinal = ++startedCount;
     auto *process = new JobProcess(job, this, stallTimeoutMs);
     it->process = process;
@@ -196,6 +255,8 @@ void BatchRunner::endIfDone()
     ended = true;
     if (grabber)
         grabber->stop();
+    if (std::exchange(paused, false))
+        emit pausedChanged(false);
     emit finished(summary);
 }
 

@@ -19,6 +19,7 @@ class JobProcess;
 struct BatchSummary {
     int converted = 0;
     int failed = 0;
+    int skipped = 0; // left out: their outputs exist and are kept
     bool canceled = false;
     bool ok() const { return !canceled && failed == 0; }
 };
@@ -39,6 +40,8 @@ public:
 
     // Runs the files in this order; the first fileStarted may come before this returns. Once.
     void start(const QList<quint64> &order, int concurrency, Prepare prepare);
+    // Files left out of the batch before it started, as the summary counts them.
+    void countSkipped(int files) { summary.skipped = files; }
     // A length known before the file starts weighs it in the overall percentage.
     void setDuration(quint64 id, double seconds);
     // Takes a file that has not started out of the batch.
@@ -48,14 +51,20 @@ public:
     int drop(const QList<quint64> &ids);
     // The files that have not started follow this order.
     void reorder(const QList<quint64> &order);
+    // Cancelling works while paused too.
     void cancel();
     // How long a file may go without a step before it is reported stalled (files started later).
     void setStallTimeout(int ms) { stallTimeoutMs = ms; }
-    // Whether preview frames of the followed file are grabbed (on unless turned off before
-    // start(); a program that shows none saves the extra ffmpeg runs).
-    void setPreviewFrames(bool on) { previewFrames = on; }
+    // Every running ffmpeg (and the preview) stands still and no file starts until resumed; the
+    // batch still runs. Paused time counts in no speed or remaining time.
+    void pause();
+    void resume();
+    // Whether preview frames of the followed file are taken: on unless turned off, before the
+    // start (a program that shows none saves the extra ffmpeg runs) or while the batch runs.
+    void setPreviewFrames(bool on);
 
     bool isRunning() const { return started && !ended; }
+    bool isPaused() const { return paused; }
     // The running file the preview follows: the one that started first.
     std::optional<quint64> followed() const;
 
@@ -68,15 +77,20 @@ signals:
     void overallProgress(int percent);
     void fileFinished(quint64 id, bool ok, const QString &errorLog);
     void finished(const tovana::BatchSummary &summary);
-    void previewFrame(quint64 id, const QByteArray &jpeg);
+    // Also once the batch ended: it leaves the paused state then.
+    void pausedChanged(bool paused);
+    // The source frame (JPEG) and the same moment as the job encodes it (PNG); see FrameGrabber.
+    void previewFrame(quint64 id, const QByteArray &source, const QByteArray &encoded);
 
 private:
     struct Active {
         int ordinal = 0;               // 1 for the first file started
         JobProcess *process = nullptr; // null while its job is being made
+        std::optional<EncodeJob> held; // made while paused: starts on resume
         double done = 0;
     };
 
+    void startPreview();
     void fill();
     void launch(quint64 id, const EncodeJob &job);
     void onFinished(quint64 id, bool ok, const QString &log);
@@ -95,6 +109,7 @@ private:
     BatchSummary summary;
     bool started = false;
     bool ended = false;
+    bool paused = false;
     bool previewFrames = true;
     FrameGrabber *grabber = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "core/engine/batchsession.h"
 
+#include "core/engine/outputfiles.h"
 #include "core/engine/sourceanalysis.h"
 #include "core/media/mediaprobe.h"
 #include "core/queue/queuemodel.h"
@@ -68,19 +69,22 @@ void BatchSession::start(const ConversionSettings &settings, const OutputOptions
     planned = planOutputs(items, settings, output, existing);
     QList<quint64> order;
     for (int i = 0; i < planned.size(); ++i) {
-        const quint64 id = planned.at(i).id;
+        const PlannedFile &file = planned.at(i);
+        const quint64 id = file.id;
         plannedIndex.insert(id, i);
-        if (planned.at(i).skip) {
+        if (file.skip) {
             queue->setStatus(id, QueueStatus::Skipped);
             continue;
         }
         order << id;
-        queue->setStatus(id, QueueStatus::Waiting);
+        queue->setPlanned(id, partialOutputPath(file.output, id));
         if (const QueueItem *item = queue->find(id); item && item->probe == ProbeState::Probed)
             runner->setDuration(id, item->media.duration);
     }
     // The files of the batch are probed before anything else that is still waiting.
     probe->prioritise(order);
+    runner->countSkipped(int(planned.size() - order.size()));
+    emit aboutToRun();
     runner->start(order, concurrency.value_or(concurrentFiles(settings)),
                   [this](quint64 id, const BatchRunner::Ready &ready) { prepare(id, ready); });
 }

@@ -32,12 +32,20 @@ public:
     // window's four). Before start().
     void setConcurrency(int files) { concurrency = files; }
     void cancel() { runner->cancel(); }
+    void pause() { runner->pause(); }
+    void resume() { runner->resume(); }
     // What the machine offers to the jobs made from here on (OpenCL for tone mapping).
     void setMachineSupport(const MachineSupport &support) { machine = support; }
     bool isRunning() const { return runner->isRunning(); }
+    bool isPaused() const { return runner->isPaused(); }
 
     BatchRunner *batchRunner() const { return runner; }
     const QList<PlannedFile> &files() const { return planned; }
+
+signals:
+    // Every row of the batch is set (waiting or skipped, and where its file will be written);
+    // nothing has started yet.
+    void aboutToRun();
 
 private:
     void prepare(quint64 id, const BatchRunner::Ready &ready);

@@ -1,9 +1,12 @@
 #include "core/engine/framegrab.h"
 
+#include "core/engine/previewcommand.h"
+#include "core/engine/processcontrol.h"
 #include "core/media/tools.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -13,20 +16,27 @@ namespace tovana {
 namespace {
 constexpr int grabIntervalMs = 1600;
 constexpr int killWaitMs = 3000;
+
+// What a step wrote, read once: the file goes, so a later step that fails shows nothing old.
+QByteArray take(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    file.close();
+    file.remove();
+    return bytes;
+}
+
 } // namespace
 
 FrameGrabber::FrameGrabber(QObject *parent) : QObject(parent) {}
 
 FrameGrabber::~FrameGrabber()
 {
-    // Stop the grab before its folder goes, and without its end reaching us.
-    if (process) {
-        process->disconnect(this);
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(killWaitMs);
-        }
-    }
+    // Stop the preview before its folder goes, and without its end reaching us.
+    endProcess();
 }
 
 void FrameGrabber::start(Target next)
@@ -36,42 +46,139 @@ void FrameGrabber::start(Target next)
     timer = new QTimer(this);
     timer->setInterval(grabIntervalMs);
     connect(timer, &QTimer::timeout, this, &FrameGrabber::grab);
-    timer->start();
+    updateTimer();
 }
 
 void FrameGrabber::stop()
 {
-    if (timer)
+    stopped = true;
+    // A stopped ffmpeg would never end on its own.
+    if (paused)
+        endProcess();
+    paused = false;
+    updateTimer();
+}
+
+void FrameGrabber::pause()
+{
+    if (paused || stopped)
+        return;
+    paused = true;
+    updateTimer();
+    if (process && process->state() != QProcess::NotRunning)
+        suspendProcess(process->processId());
+}
+
+void FrameGrabber::resume()
+{
+    if (!paused)
+        return;
+    paused = false;
+    if (process && process->state() != QProcess::NotRunning)
+        resumeProcess(process->processId());
+    updateTimer();
+}
+
+void FrameGrabber::setEnabled(bool on)
+{
+    enabled = on;
+    updateTimer();
+}
+
+void FrameGrabber::updateTimer()
+{
+    if (!timer)
+        return;
+    if (stopped || paused || !enabled)
         timer->stop();
+    else if (!timer->isActive())
+        timer->start();
 }
 
 void FrameGrabber::grab()
 {
-    if (process && process->state() != QProcess::NotRunning)
-        return;
-    if (!folder || !folder->isValid())
-        return;
+    if (paused || stopped || !enabled || process || !folder || !folder->isValid())
+        return; // never two at once
     const std::optional<GrabTarget> next = target();
     if (!next)
         return;
-    if (process) // a grab that never started sends no end
-        process->deleteLater();
+    const QString slot = QString::number(next->slot);
+    const QString source = folder->filePath(QStringLiteral("source-%1.jpg").arg(slot));
+    const PreviewCommand command = previewCommand(
+        next->job, next->position, source, folder->filePath(QStringLiteral("encoded-") + slot));
+    if (command.args.isEmpty())
+        return; // nothing to take it from
+    grabId = next->id;
+    sourceJpeg = source;
+    encodedPng = folder->filePath(QStringLiteral("encoded-%1.png").arg(slot));
+    encodedFile = command.encodedFile;
+    copiesVideo = command.copiesVideo;
+    run(command.args, next->job.workDir, &FrameGrabber::grabEnded);
+}
 
-    const QString path = folder->filePath(QStringLiteral("tovana-prev-%1.jpg").arg(next->slot));
-    const quint64 id = next->id;
+void FrameGrabber::run(const QStringList &args, const QString &workDir,
+                       void (FrameGrabber::*ended)())
+{
     process = new QProcess(this);
-    connect(process, &QProcess::finished, this, [this, path, id] {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray jpeg = file.readAll();
-            if (!jpeg.isEmpty())
-                emit frame(id, jpeg);
+    setChildProcessPolicy(process, true);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    if (!workDir.isEmpty())
+        process->setWorkingDirectory(workDir);
+    connect(process, &QProcess::finished, this, ended);
+    connect(process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        // A run that never started sends no end.
+        if (error == QProcess::FailedToStart) {
+            process->deleteLater();
+            process = nullptr;
         }
-        process->deleteLater();
-        process = nullptr;
     });
-    process->start(ffmpegPath(), frameGrabArgs(next->position, next->input, path),
-                   QIODevice::ReadWrite);
+    process->start(ffmpegPath(), args);
+    // The decoding step of a preview whose first run ended as the batch paused.
+    if (paused && process && process->state() != QProcess::NotRunning)
+        suspendProcess(process->processId());
+}
+
+void FrameGrabber::grabEnded()
+{
+    process->deleteLater();
+    process = nullptr;
+    sourceFrame = take(sourceJpeg);
+    if (copiesVideo) {
+        if (!sourceFrame.isEmpty())
+            emit frame(grabId, sourceFrame, sourceFrame);
+        return;
+    }
+    if (encodedFile.isEmpty() || QFileInfo(encodedFile).size() <= 0) {
+        QFile::remove(encodedFile);
+        if (!sourceFrame.isEmpty())
+            emit frame(grabId, sourceFrame, {});
+        return;
+    }
+    run(decodedFrameArgs(encodedFile, encodedPng), {}, &FrameGrabber::decodeEnded);
+}
+
+void FrameGrabber::decodeEnded()
+{
+    process->deleteLater();
+    process = nullptr;
+    QFile::remove(encodedFile);
+    const QByteArray encoded = take(encodedPng);
+    if (!sourceFrame.isEmpty() || !encoded.isEmpty())
+        emit frame(grabId, sourceFrame, encoded);
+}
+
+void FrameGrabber::endProcess()
+{
+    if (!process)
+        return;
+    process->disconnect(this);
+    if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished(killWaitMs);
+    }
+    process->deleteLater();
+    process = nullptr;
 }
 
 } // namespace tovana

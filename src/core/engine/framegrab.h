@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/engine/encodejob.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -13,16 +15,18 @@ class QTimer;
 
 namespace tovana {
 
-// What the next preview frame is taken from: a running file at the position its encode reached.
+// What the next preview is taken from: a running file at the position its encode reached.
 struct GrabTarget {
     quint64 id = 0;
-    int slot = 0; // the job's place in the batch; its frame file is named after it
-    QString input;
+    int slot = 0;  // the job's place in the batch; its frame files are named after it
+    EncodeJob job; // its input, and the chain its encoded frame goes through
     double position = 0;
 };
 
-// Preview frames beside a running batch: every 1.6 s one short ffmpeg run grabs a frame from the
-// followed file, never two at once, into a folder only this user can enter.
+// Preview frames beside a running batch: every 1.6 s the followed file's source frame and the
+// same moment through its job's own chain (a one-frame encode, decoded back), one preview at a
+// time, in a folder only this user can enter. The ffmpeg runs take only time the conversions
+// leave over (lowest priority). Frames are JPEG or PNG bytes; nothing here decodes them.
 class FrameGrabber : public QObject {
     Q_OBJECT
 
@@ -33,19 +37,41 @@ public:
     ~FrameGrabber() override;
 
     void start(Target target);
-    // No further grabs start; one still running delivers its frame.
+    // No further previews start; one still running delivers its frames (a paused one is ended).
     void stop();
+    // A paused grabber starts nothing and its running ffmpeg stands still until resumed.
+    void pause();
+    void resume();
+    // While off no preview starts (one under way still delivers).
+    void setEnabled(bool on);
 
 signals:
-    void frame(quint64 id, const QByteArray &jpeg);
+    // Either may be empty: `encoded` when the job writes no picture or it could not be made.
+    void frame(quint64 id, const QByteArray &source, const QByteArray &encoded);
 
 private:
     void grab();
+    void run(const QStringList &args, const QString &workDir, void (FrameGrabber::*ended)());
+    void grabEnded();
+    void decodeEnded();
+    void endProcess();
+    void updateTimer();
 
     Target target;
     QTimer *timer = nullptr;
-    QProcess *process = nullptr;
+    QProcess *process = nullptr; // the running step of the preview under way
     std::unique_ptr<QTemporaryDir> folder;
+    bool paused = false;
+    bool stopped = false;
+    bool enabled = true;
+
+    // The preview under way
+    quint64 grabId = 0;
+    QString sourceJpeg;
+    QString encodedFile;
+    QString encodedPng;
+    bool copiesVideo = false;
+    QByteArray sourceFrame;
 };
 
 } // namespace tovana

@@ -1,6 +1,7 @@
 #include "core/engine/jobprocess.h"
 
 #include "core/engine/outputfiles.h"
+#include "core/engine/processcontrol.h"
 #include "core/engine/processend.h"
 #include "core/engine/progress.h"
 #include "core/media/tools.h"
@@ -49,6 +50,7 @@ void JobProcess::start()
 {
     process = new QProcess(this);
     process->setProcessChannelMode(QProcess::SeparateChannels);
+    setChildProcessPolicy(process, false);
     if (!encodeJob.workDir.isEmpty())
         process->setWorkingDirectory(encodeJob.workDir);
     connect(process, &QProcess::readyReadStandardOutput, this, &JobProcess::readProgress);
@@ -61,11 +63,33 @@ void JobProcess::start()
 
 void JobProcess::kill()
 {
+    paused = false;
     if (process && process->state() != QProcess::NotRunning) {
         canceled = true;
         process->kill();
         process->waitForFinished(killWaitMs);
     }
+}
+
+bool JobProcess::pause()
+{
+    if (paused || done || !process || process->state() == QProcess::NotRunning ||
+        !suspendProcess(process->processId()))
+        return false;
+    paused = true;
+    pauseClock.start();
+    stallWatch->stop(); // standing still on purpose is no stall
+    return true;
+}
+
+bool JobProcess::resume()
+{
+    if (!paused || !process || process->state() == QProcess::NotRunning)
+        return false;
+    paused = false;
+    pausedSec += pauseClock.nsecsElapsed() / 1e9;
+    stallWatch->start();
+    return resumeProcess(process->processId());
 }
 
 void JobProcess::readProgress()
@@ -78,8 +102,9 @@ void JobProcess::readProgress()
             stallWatch->step();
         positionSec = report.positionSec;
         lastSpeed = report.lastSpeed;
-        emit progress(filePercent(positionSec, encodeJob.duration), lastSpeed,
-                      remainingTimeText(positionSec, encodeJob.duration, lastSpeed));
+        const QString speed = speedExcludingPauses(lastSpeed, positionSec, pausedSec);
+        emit progress(filePercent(positionSec, encodeJob.duration), speed,
+                      remainingTimeText(positionSec, encodeJob.duration, speed));
     }
     positionSec = state.positionSec;
     lastSpeed = state.lastSpeed;
@@ -131,6 +156,7 @@ void JobProcess::finish(bool ok, const QString &log)
         return;
     done = true;
     stallWatch->stop();
+    paused = false;
     if (encodeJob.partial.isEmpty()) {
         emit finished(ok, log);
         return;

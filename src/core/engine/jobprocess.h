@@ -4,6 +4,7 @@
 #include "core/engine/stallwatch.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QProcess>
 
@@ -27,8 +28,14 @@ public:
 
     void start();
     // Kills ffmpeg (the user's cancel) and waits a little for its end, which is then reported as
-    // a failure.
+    // a failure. A paused ffmpeg is killed as it stands: nothing has to let it go on first.
     void kill();
+    // Stops ffmpeg where it stands and lets it go on; false when it is not running (or already
+    // in that state). The time in between counts in neither the speed nor the remaining time,
+    // and a paused ffmpeg is not waiting for anything: it sends nothing until resumed.
+    bool pause();
+    bool resume();
+    bool isPaused() const { return paused; }
 
     const EncodeJob &job() const { return encodeJob; }
     double position() const { return positionSec; }
@@ -53,10 +60,13 @@ private:
     QByteArray stdoutBuffer;
     QByteArray stderrTail;
     double positionSec = 0;
-    QString lastSpeed;
+    QString lastSpeed; // as ffmpeg sent it
     bool canceled = false;
     bool outputUnfinished = false; // ffmpeg said so, whatever its exit code
     bool done = false;
+    bool paused = false;
+    QElapsedTimer pauseClock;
+    double pausedSec = 0; // ended pauses
 };
 
 } // namespace tovana

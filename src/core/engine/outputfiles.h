@@ -17,10 +17,15 @@ struct CommittedOutput {
 
 // Gives the finished partial file its final name. A file already at `output` is replaced only
 // when `replaceExisting`; otherwise (it appeared while encoding) the output takes the next free
-// numbered name.
+// numbered name, also when one appears at that very moment.
 CommittedOutput commitPartialOutput(const QString &partial, const QString &output,
                                     bool replaceExisting);
 
 void discardPartialOutput(const QString &partial);
+
+enum class RenameResult { Done, TargetExists, Failed };
+// Renames `from` to `to` unless something is at `to`, decided in the same step where the file
+// system allows (Linux, Windows); `*error` says why it failed.
+RenameResult renameWithoutReplacing(const QString &from, const QString &to, QString *error);
 
 } // namespace tovana

@@ -86,6 +86,20 @@ QString remainingTimeText(double positionSec, double durationSec, const QString 
         .arg(secs % 60, 2, 10, QLatin1Char('0'));
 }
 
+QString speedExcludingPauses(const QString &speed, double positionSec, double pausedSec)
+{
+    if (!(pausedSec > 0) || !(positionSec > 0) || !speed.endsWith(QLatin1Char('x')))
+        return speed;
+    const double rate = speed.chopped(1).toDouble();
+    if (!(rate > 0))
+        return speed;
+    const double running = positionSec / rate - pausedSec;
+    const double corrected = positionSec / running;
+    if (!(running > 0) || !std::isfinite(corrected))
+        return speed;
+    return QString::asprintf("%.3gx", corrected);
+}
+
 int weightedPercent(const QList<JobShare> &jobs)
 {
     // No file is longer; a length read as more keeps the sums finite all the same.

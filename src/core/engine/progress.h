@@ -29,6 +29,11 @@ int filePercent(double positionSec, double durationSec);
 // the duration or speed is unknown.
 QString remainingTimeText(double positionSec, double durationSec, const QString &speed);
 
+// ffmpeg's speed is its position over the time since it started, paused time included: the same
+// figure over the time it ran, in ffmpeg's form ("1.52x"), so neither it nor the remaining time
+// jumps after a pause. Any other text, or no pause, stays as it is.
+QString speedExcludingPauses(const QString &speed, double positionSec, double pausedSec);
+
 // One job's part of a batch: its length and how much of it is done (0 to 1).
 struct JobShare {
     double duration = 0; // seconds; 0 or less when unknown

@@ -58,12 +58,4 @@ QStringList mediaProbeArgs(const QString &path)
     return {"-v", "error", "-show_format", "-show_streams", "-of", "json", path};
 }
 
-QStringList frameGrabArgs(double positionSec, const QString &input, const QString &jpegPath)
-{
-    // %g with precision 6, as ffmpeg's seek option reads it.
-    const QString position = QString::number(positionSec, 'g', 6);
-    return QStringList{"-y", "-ss", position, "-i", input, "-frames:v", "1"} +
-           QStringList{"-vf", "scale=480:-1", "-q:v", "4", jpegPath};
-}
-
 } // namespace tovana

@@ -17,6 +17,5 @@ void setToolDirectory(const QString &dir);
 
 QStringList versionArgs();
 QStringList mediaProbeArgs(const QString &path);
-QStringList frameGrabArgs(double positionSec, const QString &input, const QString &jpegPath);
 
 } // namespace tovana

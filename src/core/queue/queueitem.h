@@ -39,6 +39,9 @@ struct QueueItem {
     QString eta;
     bool stalled = false; // running, but ffmpeg has not moved for a while
     QString failureLog;
+    // Where the batch that plans this file has it written until complete (see
+    // partialOutputPath); a file still there after a crash is half-written.
+    QString partial;
 
     SubtitleState subtitle;
     // Options of this file alone; the panel's settings apply when there are none.

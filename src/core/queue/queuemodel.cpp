@@ -227,6 +227,24 @@ QList<quint64> QueueModel::append(const QList<QueueFile> &files)
     return added;
 }
 
+QList<quint64> QueueModel::appendItems(QList<QueueItem> restored)
+{
+    QList<quint64> added;
+    if (restored.isEmpty())
+        return added;
+    const int first = count();
+    beginInsertRows({}, first, first + int(restored.size()) - 1);
+    items.reserve(items.size() + std::size_t(restored.size()));
+    for (QueueItem &item : restored) {
+        item.id = nextId++;
+        rowById.insert(item.id, count());
+        added << item.id;
+        items.push_back(std::move(item));
+    }
+    endInsertRows();
+    return added;
+}
+
 int QueueModel::rowOf(quint64 id) const
 {
     if (indexStale)
@@ -352,6 +370,13 @@ void QueueModel::setStatus(quint64 id, QueueStatus status)
     rowChanged(id);
 }
 
+void QueueModel::setPlanned(quint64 id, const QString &partial)
+{
+    if (QueueItem *item = findMutable(id))
+        item->partial = partial;
+    setStatus(id, QueueStatus::Waiting);
+}
+
 void QueueModel::setProgress(quint64 id, int percent, const QString &speed, const QString &eta)
 {
     QueueItem *item = findMutable(id);
@@ -372,6 +397,7 @@ void QueueModel::setFinished(quint64 id, bool ok, const QString &failureLog)
     item->stalled = false;
     item->percent = ok ? 100 : item->percent;
     item->failureLog = ok ? QString() : failureLog;
+    item->partial.clear(); // renamed to the output, or removed
     item->speed.clear();
     item->eta.clear();
     rowChanged(id);

@@ -57,6 +57,8 @@ public:
 
     // Adds the files at the end, in one insertion; returns their new ids.
     QList<quint64> append(const QList<QueueFile> &files);
+    // Adds items kept from an earlier run (their ids are replaced by new ones), in one insertion.
+    QList<quint64> appendItems(QList<QueueItem> items);
 
     int count() const { return int(items.size()); }
     const QueueItem &at(int row) const { return items[std::size_t(row)]; }
@@ -72,6 +74,8 @@ public:
     int clear();
 
     void setStatus(quint64 id, QueueStatus status);
+    // Waiting in a batch that writes the file at `partial` until it is complete.
+    void setPlanned(quint64 id, const QString &partial);
     void setProgress(quint64 id, int percent, const QString &speed, const QString &eta);
     // A running file that stopped moving shows "응답 없음" until it moves again or ends.
     void setStalled(quint64 id, bool stalled);

@@ -96,6 +96,11 @@ ProgressDialog::ProgressDialog(QWidget *parent) : QDialog(parent)
 
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
+    pauseButton = new QPushButton(QStringLiteral("일시 정지"));
+    pauseButton->setObjectName(QStringLiteral("pauseButton"));
+    pauseButton->setMinimumWidth(110);
+    connect(pauseButton, &QPushButton::clicked, this, [this] { emit pauseRequested(!paused); });
+    buttonRow->addWidget(pauseButton);
     closeButton = new QPushButton(QStringLiteral("취소"));
     closeButton->setObjectName(QStringLiteral("closeButton"));
     closeButton->setMinimumWidth(110);
@@ -116,7 +121,7 @@ void ProgressDialog::setFile(int index1, int total, const QString &name)
 void ProgressDialog::setFileProgress(int pct, const QString &speed, const QString &eta)
 {
     fileBar->setValue(pct);
-    infoLabel->setText(progressInfoText(speed, eta));
+    infoLabel->setText(paused ? QStringLiteral("일시 정지됨") : progressInfoText(speed, eta));
 }
 
 void ProgressDialog::setOverall(int pct)
@@ -127,6 +132,7 @@ void ProgressDialog::setOverall(int pct)
 void ProgressDialog::setFinished(const QString &title, bool complete)
 {
     finished = true;
+    pauseButton->hide();
     closeButton->setText(QStringLiteral("닫기"));
     titleLabel->setText(title);
     if (complete) {
@@ -143,6 +149,19 @@ void ProgressDialog::setPreview(const QImage &src, const QImage &enc)
         encImage = enc;
     if (previewOn)
         redrawPreview();
+}
+
+void ProgressDialog::setPaused(bool on)
+{
+    paused = on;
+    pauseButton->setText(on ? QStringLiteral("계속") : QStringLiteral("일시 정지"));
+    if (finished)
+        return;
+    if (on) {
+        infoLabel->setText(QStringLiteral("일시 정지됨"));
+    } else if (const auto it = running.constFind(followed); it != running.constEnd()) {
+        infoLabel->setText(progressInfoText(it->speed, it->eta));
+    }
 }
 
 void ProgressDialog::fileStarted(quint64 id, int index1, int total, const QString &name)
@@ -239,6 +258,7 @@ void ProgressDialog::togglePreview()
     for (QPushButton *button : modeButtons)
         button->setEnabled(previewOn);
     redrawPreview();
+    emit previewToggled(previewOn);
 }
 
 void ProgressDialog::closeClicked()

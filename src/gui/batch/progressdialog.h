@@ -28,6 +28,8 @@ public:
     // The end: `title` says what happened; a complete batch fills both bars.
     void setFinished(const QString &title, bool complete);
     void setPreview(const QImage &src, const QImage &enc);
+    // The batch stands still (the button then offers to go on) or runs.
+    void setPaused(bool paused);
 
     // Files running side by side, by id: every one is listed with its progress while more than
     // one runs; the followed one (the preview's) also fills the lines above.
@@ -40,6 +42,10 @@ public:
 
 signals:
     void canceled();
+    // The pause button: `pause` true to stand still, false to go on.
+    void pauseRequested(bool pause);
+    // The preview switched on or off.
+    void previewToggled(bool on);
 
 private:
     void chooseMode(int mode);
@@ -75,7 +81,9 @@ private:
     QProgressBar *overallBar = nullptr;
     QProgressBar *fileBar = nullptr;
     QPushButton *closeButton = nullptr;
+    QPushButton *pauseButton = nullptr;
     bool finished = false;
+    bool paused = false;
 };
 
 } // namespace tovana

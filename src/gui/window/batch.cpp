@@ -4,10 +4,15 @@
 #include "core/engine/batchwords.h"
 #include "core/media/toolcheck.h"
 #include "core/queue/queuemodel.h"
+#include "core/queue/queuestore.h"
 #include "gui/app/platformtexts.h"
+#include "gui/batch/existingoutputs.h"
 #include "gui/batch/progressdialog.h"
+#include "gui/desktop/notifications.h"
+#include "gui/desktop/sleepinhibitor.h"
 #include "gui/settings/settingspanel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
@@ -65,6 +70,10 @@ void MainWindow::startChecked()
         QMessageBox::warning(this, QStringLiteral("Tovana"), problem);
         return;
     }
+    const ConversionSettings settings = settingsPanel->settings();
+    ExistingOutputs existing = ExistingOutputs::Overwrite;
+    if (!chooseExistingOutputs(settings, output, &existing))
+        return;
 
     // Earlier batches' objects go: everything they showed is in the queue now.
     delete session;
@@ -80,15 +89,63 @@ void MainWindow::startChecked()
     connect(runner, &BatchRunner::fileFinished, this, &MainWindow::onFileFinished);
     connect(runner, &BatchRunner::previewFrame, this, &MainWindow::showPreviewFrame);
     connect(runner, &BatchRunner::finished, this, &MainWindow::onBatchFinished);
+    connect(runner, &BatchRunner::pausedChanged, this, &MainWindow::onPausedChanged);
     connect(progressDialog, &ProgressDialog::canceled, session, &BatchSession::cancel);
+    connect(progressDialog, &ProgressDialog::pauseRequested, session, [this](bool pause) {
+        if (pause)
+            session->pause();
+        else
+            session->resume();
+    });
+    connect(progressDialog, &ProgressDialog::previewToggled, runner,
+            &BatchRunner::setPreviewFrames);
+    // The rows say where each file will be written before any is: a crash from here on leaves
+    // nothing half-written that the next start does not find.
+    connect(session, &BatchSession::aboutToRun, queueStore, &QueueStore::saveNow);
 
-    session->start(settingsPanel->settings(), output);
+    session->start(settings, output, existing);
     if (progressDialog)
         progressDialog->show();
 }
 
+bool MainWindow::chooseExistingOutputs(const ConversionSettings &settings,
+                                       const OutputOptions &output, ExistingOutputs *existing)
+{
+    QList<QueueItem> items;
+    items.reserve(queueModel->count());
+    for (int row = 0; row < queueModel->count(); ++row)
+        items.append(queueModel->at(row));
+    QStringList asked;
+    for (;;) {
+        const QStringList found =
+            existingOutputs(planOutputs(items, settings, output, ExistingOutputs::Overwrite));
+        // Overwriting covers only the files the user was shown: ones that appeared while the
+        // question was open are asked about too.
+        bool news = false;
+        for (const QString &path : found)
+            news = news || !asked.contains(path);
+        if (!news)
+            return true;
+        const std::optional<ExistingOutputs> choice = askExistingOutputs(this, found);
+        if (!choice)
+            return false;
+        *existing = *choice;
+        if (*choice != ExistingOutputs::Overwrite)
+            return true; // files that appear from now on are kept as well
+        asked = found;
+    }
+}
+
+void MainWindow::onPausedChanged(bool paused)
+{
+    progressDialog->setPaused(paused);
+    progressBar->setFormat(paused ? QStringLiteral("일시 정지 · %1%").arg(progressBar->value())
+                                  : QStringLiteral("인코딩 중 · %1%").arg(progressBar->value()));
+}
+
 void MainWindow::onFileStarted(quint64 id, int index1, int total, const QString &name)
 {
+    sleepInhibitor->hold();
     progressDialog->fileStarted(id, index1, total, name);
     if (const auto followed = session->batchRunner()->followed())
         progressDialog->follow(*followed);
@@ -112,6 +169,12 @@ void MainWindow::onFileFinished(quint64 id)
 
 void MainWindow::onBatchFinished(const BatchSummary &summary)
 {
+    sleepInhibitor->release();
+    // Someone looking at the window or the progress dialog sees the end there.
+    if (!QApplication::activeWindow()) {
+        if (const std::optional<BatchNotice> notice = batchEndNotice(summary))
+            showDesktopNotification(*notice);
+    }
     const BatchEndWords words = batchEndWords(summary);
     progressDialog->setFinished(words.title, words.complete);
     if (words.complete)
@@ -119,13 +182,12 @@ void MainWindow::onBatchFinished(const BatchSummary &summary)
     progressBar->setFormat(words.bar);
 }
 
-void MainWindow::showPreviewFrame(quint64 id, const QByteArray &jpeg)
+void MainWindow::showPreviewFrame(quint64 id, const QByteArray &source, const QByteArray &encoded)
 {
     if (session->batchRunner()->followed() != id)
         return;
-    const QImage frame = QImage::fromData(jpeg);
-    if (!frame.isNull())
-        progressDialog->setPreview(frame, frame);
+    // A frame that does not decode leaves its pane as it was.
+    progressDialog->setPreview(QImage::fromData(source), QImage::fromData(encoded));
 }
 
 } // namespace tovana

@@ -1,5 +1,7 @@
 #include "gui/window/mainwindow.h"
 
+#include "core/engine/batchsession.h"
+#include "core/queue/queuestore.h"
 #include "core/settings/settingsstore.h"
 #include "core/settings/snapshot.h"
 
@@ -15,23 +17,34 @@ void MainWindow::restoreLastSettings()
         applySettings(snapshotFromJson(stored));
 }
 
+// A running (or paused) batch is asked about first, then the settings; the batch is stopped only
+// once both answers let the window close, so a Cancel on the second question stops nothing.
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    const QVariantMap current = captureSettings();
-    if (!settingsChangedSince(baselineSnapshot, current)) {
-        event->accept();
-        return;
-    }
-    const auto answer = QMessageBox::question(
-        this, QStringLiteral("Tovana"),
-        QStringLiteral("설정이 변경되었습니다.\n다음 실행에도 이 설정으로 시작할까요?"),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer == QMessageBox::Yes) {
-        storeLastSettings(snapshotToJson(current));
-    } else if (answer != QMessageBox::No) {
+    if (batchRunning() &&
+        QMessageBox::question(
+            this, QStringLiteral("Tovana"), QStringLiteral("인코딩 중입니다. 중단하고 종료할까요?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
         event->ignore();
         return;
     }
+    const QVariantMap current = captureSettings();
+    if (settingsChangedSince(baselineSnapshot, current)) {
+        const auto answer = QMessageBox::question(
+            this, QStringLiteral("Tovana"),
+            QStringLiteral("설정이 변경되었습니다.\n다음 실행에도 이 설정으로 시작할까요?"),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Yes) {
+            storeLastSettings(snapshotToJson(current));
+        } else if (answer != QMessageBox::No) {
+            event->ignore();
+            return;
+        }
+    }
+    // As the cancel button does: the running files end as failed, the rest keep waiting.
+    if (batchRunning())
+        session->cancel();
+    queueStore->saveNow();
     event->accept();
 }
 

@@ -9,6 +9,7 @@
 #include "core/settings/settingsstore.h"
 #include "gui/appearance/icons.h"
 #include "gui/appearance/theme.h"
+#include "gui/desktop/sleepinhibitor.h"
 #include "gui/queue/queueview.h"
 #include "gui/settings/settingspanel.h"
 #if TOVANA_UPDATER
@@ -83,6 +84,8 @@ MainWindow::MainWindow()
 
     buildStatusBar();
     applyTitleBarTheme(this);
+    sleepInhibitor = new SleepInhibitor(this);
+    restoreQueue();
 
     restoreLastSettings();
     settingsPanel->refreshUserPresets();

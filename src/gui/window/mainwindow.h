@@ -21,10 +21,15 @@ class BatchSession;
 class MediaProbe;
 class ProgressDialog;
 class QueueModel;
+class QueueStore;
+class SleepInhibitor;
 class QueueView;
 class SettingsPanel;
 class ToolCheck;
 struct BatchSummary;
+struct ConversionSettings;
+struct OutputOptions;
+enum class ExistingOutputs;
 struct MainWindowProbe;
 
 // The window: composes the queue, the settings panel, the bottom bar and the batch, and wires
@@ -83,21 +88,29 @@ private:
     void chooseSubtitleTrack();
     void pickSubtitle(quint64 id);
 
-    // Last-used settings (lastsettings.cpp)
+    // Last-used settings and closing (lastsettings.cpp)
     void restoreLastSettings();
+
+    // The queue kept between runs (savedqueue.cpp)
+    void restoreQueue();
 
     // Batch (batch.cpp)
     void startBatch();
     void startChecked();
+    bool chooseExistingOutputs(const ConversionSettings &settings, const OutputOptions &output,
+                               ExistingOutputs *existing);
     bool batchRunning() const;
+    void onPausedChanged(bool paused);
     void onFileStarted(quint64 id, int index1, int total, const QString &name);
     void onOverallProgress(int pct);
     void onFileFinished(quint64 id);
     void onBatchFinished(const BatchSummary &summary);
-    void showPreviewFrame(quint64 id, const QByteArray &jpeg);
+    void showPreviewFrame(quint64 id, const QByteArray &source, const QByteArray &encoded);
 
     QueueModel *queueModel = nullptr;
     MediaProbe *mediaProbe = nullptr;
+    QueueStore *queueStore = nullptr;
+    SleepInhibitor *sleepInhibitor = nullptr; // held from a batch's first file to its end
     BatchSession *session = nullptr;
     ToolCheck *startCheck = nullptr; // the ffmpeg check of a batch about to start
     ProgressDialog *progressDialog = nullptr;

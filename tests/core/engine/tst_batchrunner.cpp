@@ -55,6 +55,13 @@ struct Recorder {
     bool done() const { return finishedAt >= 0; }
 };
 
+// A job the preview can be taken from: it names its input.
+EncodeJob withInput(EncodeJob job)
+{
+    job.args = {"-i", job.input, job.output};
+    return job;
+}
+
 EncodeJob fakeJob(quint64 id, const QString &name, double duration = 2.0)
 {
     EncodeJob job;
@@ -91,7 +98,7 @@ class BatchRunnerTest : public QObject {
     Q_OBJECT
     QTemporaryDir tools;
 
-    // A stand-in ffmpeg: `grab` runs for frame grabs (their first argument is -y), `job` for
+    // A stand-in ffmpeg: `grab` runs for preview runs (their first argument is -y), `job` for
     // the conversions.
     void fakeFfmpeg(const QByteArray &job, const QByteArray &grab = "exit 0")
     {
@@ -304,7 +311,8 @@ private slots:
                 r.events.contains("overall 100"));
         QCOMPARE(r.logs, QStringList{""});
         QVERIFY(QFileInfo(output).size() > 0);
-        QTRY_VERIFY(!r.frames.isEmpty());
+        // Previews run at the lowest priority: a busy machine gives them time last.
+        QTRY_VERIFY_WITH_TIMEOUT(!r.frames.isEmpty(), 60000);
         QCOMPARE(r.frames.first().first, quint64(7));
         QFile delivered(dir.filePath("delivered.jpg"));
         QVERIFY(delivered.open(QIODevice::WriteOnly));
@@ -320,7 +328,6 @@ private slots:
         const QFileInfo folder(QDir(QDir::tempPath()).filePath(added.first()));
         QCOMPARE(folder.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QVERIFY(QFileInfo::exists(folder.filePath() + "/tovana-prev-0.jpg"));
         runner.reset();
         QVERIFY(!QFileInfo::exists(folder.filePath()));
     }
@@ -332,7 +339,7 @@ private slots:
         fakeFfmpeg("sleep 3.6\nexit 0", "echo x >> '" + count.toUtf8() + "'\nsleep 2.5\nexit 0");
         BatchRunner runner;
         Recorder r(runner);
-        startJobs(runner, {fakeJob(1, "a.mp4")});
+        startJobs(runner, {withInput(fakeJob(1, "a.mp4"))});
         QTRY_VERIFY_WITH_TIMEOUT(r.done(), 10000);
         // Ticks at 1.6 s and 3.2 s; the first grab still runs at the second.
         QFile f(count);
@@ -350,11 +357,14 @@ private slots:
         const QByteArray bytes = source.readAll();
         const QByteArray grabbing = tools.filePath("grabbing").toUtf8();
         QFile::remove(grabbing);
-        fakeFfmpeg("exec sleep 30", "touch '" + grabbing + "'\nsleep 1\ncp '" + jpeg.toUtf8() +
-                                        "' \"${12}\"\nexit 0");
+        // The source frame is the JPEG among the preview run's arguments.
+        fakeFfmpeg("exec sleep 30", "touch '" + grabbing +
+                                        "'\nsleep 1\nfor a; do case \"$a\" in *.jpg) out=\"$a\";; "
+                                        "esac; done\ncp '" +
+                                        jpeg.toUtf8() + "' \"$out\"\nexit 0");
         BatchRunner runner;
         Recorder r(runner);
-        startJobs(runner, {fakeJob(1, "a.mp4"), fakeJob(2, "b.mp4")});
+        startJobs(runner, {withInput(fakeJob(1, "a.mp4")), withInput(fakeJob(2, "b.mp4"))});
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(grabbing), 5000); // the first grab runs
         runner.cancel();
         QVERIFY(r.done());

@@ -228,6 +228,34 @@ private slots:
         QFETCH(double, duration);
         QCOMPARE(segmentDuration(file, start, end), duration);
     }
+
+    void speedWithoutPauses_data()
+    {
+        QTest::addColumn<QString>("speed");
+        QTest::addColumn<double>("position");
+        QTest::addColumn<double>("paused");
+        QTest::addColumn<QString>("shown");
+        // 30 s written at 2x took 15 s, 10 s of them paused: 3x over the 5 s it ran.
+        QTest::newRow("after a pause") << "2x" << 30.0 << 10.0 << "6x";
+        QTest::newRow("ffmpeg's three digits") << "1.52x" << 100.0 << 20.0 << "2.18x";
+        QTest::newRow("slow") << "0.5x" << 10.0 << 4.0 << "0.625x";
+        QTest::newRow("no pause") << "1.52x" << 100.0 << 0.0 << "1.52x";
+        QTest::newRow("no speed yet") << "N/A" << 10.0 << 4.0 << "N/A";
+        QTest::newRow("empty") << "" << 10.0 << 4.0 << "";
+        QTest::newRow("nothing written") << "0x" << 0.0 << 4.0 << "0x";
+        QTest::newRow("pause longer than the run") << "1x" << 5.0 << 8.0 << "1x";
+    }
+    void speedWithoutPauses()
+    {
+        QFETCH(QString, speed);
+        QFETCH(double, position);
+        QFETCH(double, paused);
+        QFETCH(QString, shown);
+        QCOMPARE(speedExcludingPauses(speed, position, paused), shown);
+        // The remaining time follows the speed shown: 30 s left at 6x is 5 s.
+        if (speed == "2x")
+            QCOMPARE(remainingTimeText(position, 60, shown), QString("00:05"));
+    }
 };
 
 TOVANA_CORE_TEST_MAIN(ProgressTest)

@@ -91,6 +91,29 @@ private slots:
         QCOMPARE(h.text(0, StatusColumn), QString("실패"));
     }
 
+    // Standing still while paused is no stall; after the pause the full stall time counts again.
+    void pausedFileIsNotStalled()
+    {
+        QVERIFY(fakeFfmpeg(tools(), "printf 'out_time=00:00:01.000000\\nprogress=continue\\n'\n"
+                                    "exec sleep 30"));
+        setToolDirectory(tools());
+        test::BatchHarness h;
+        h.stallTimeoutMs = 1500;
+        h.output.folder = dir.filePath("out");
+        const QList<quint64> ids = h.add({input("a.mp4")});
+        QVERIFY(h.start());
+        QTRY_VERIFY_WITH_TIMEOUT(h.percents.contains(ids.first()), 10000);
+        h.session()->pause();
+        QVERIFY(h.session()->isPaused());
+        QTest::qWait(2500);
+        QCOMPARE(h.text(0, StatusColumn), QString("인코딩"));
+
+        h.session()->resume();
+        QTRY_COMPARE_WITH_TIMEOUT(h.text(0, StatusColumn), QString("응답 없음"), 10000);
+        h.session()->cancel();
+        QVERIFY(h.waitForEnd(10000));
+    }
+
     // Nothing ends a stalled file but the user: it runs on until cancelled.
     void stalledFileRunsUntilCanceled()
     {

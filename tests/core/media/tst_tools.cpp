@@ -100,16 +100,6 @@ private slots:
         QVERIFY(!test::processAlive(test::recordedPids(pids).first()));
         QCOMPARE(finished.size(), 0);
     }
-
-    void frameGrabArguments()
-    {
-        QCOMPARE(frameGrabArgs(83.4567, "in.mp4", "out.jpg"),
-                 (QStringList{"-y", "-ss", "83.4567", "-i", "in.mp4", "-frames:v", "1", "-vf",
-                              "scale=480:-1", "-q:v", "4", "out.jpg"}));
-        QCOMPARE(frameGrabArgs(0, "i", "o").at(2), QString("0"));
-        QCOMPARE(frameGrabArgs(1234.5678, "i", "o").at(2), QString("1234.57"));
-        QCOMPARE(frameGrabArgs(0.00001, "i", "o").at(2), QString("1e-05"));
-    }
 };
 
 TOVANA_CORE_TEST_MAIN(ToolsTest)

@@ -147,6 +147,7 @@ private slots:
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tovana-test-bus");
         QVERIFY(dir.isValid());
     }
+    void init() { test::clearSettings(); }
 
     void enabledStates_data()
     {

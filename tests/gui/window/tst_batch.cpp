@@ -240,6 +240,7 @@ private slots:
         QFile::remove(bad);
         QVERIFY(test::makeClip(bad, 2.0));
         QPointer<BatchSession> firstSession = p.session();
+        test::answerNextMessageBox(QStringLiteral("덮어쓰기")); // the first run's outputs
         // Going back to "대기", the failed row drops its red, its "실패" and its log hint.
         QStringList waitingRow;
         const auto watch = connect(p.queueModel(), &QAbstractItemModel::dataChanged, this, [&] {

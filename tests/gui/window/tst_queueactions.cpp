@@ -82,6 +82,7 @@ class QueueActionsTest : public QObject {
     static quint64 idAt(MainWindowProbe &p, int row) { return p.queueModel()->at(row).id; }
 
 private slots:
+    void init() { test::clearStoredQueue(); }
     void initTestCase()
     {
         QVERIFY(dir.isValid());

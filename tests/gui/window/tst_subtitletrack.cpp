@@ -111,6 +111,7 @@ class SubtitleTrackTest : public QObject {
     }
 
 private slots:
+    void init() { test::clearStoredQueue(); }
     void initTestCase()
     {
         test::clearSettings();

@@ -1,5 +1,7 @@
 #include "support/core/sandbox.h"
 
+#include "core/queue/queuestore.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -26,6 +28,11 @@ void prepareSandbox(const char *programPath)
     }
     QFile::setPermissions(root + QStringLiteral("/runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // No test reaches the desktop's buses (notifications, sleep locks, the file manager); tests
+    // of those start a bus of their own.
+    const QByteArray noBus = "unix:path=" + QFile::encodeName(root + QStringLiteral("/no-bus"));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", noBus);
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", noBus);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QPA_PLATFORMTHEME", "");
@@ -35,6 +42,12 @@ void clearSettings()
 {
     QSettings("Zendri", "Tovana").clear();
     QSettings("Zendri", "Zendri").clear();
+    clearStoredQueue();
+}
+
+void clearStoredQueue()
+{
+    QFile::remove(QueueStore::defaultPath());
 }
 
 } // namespace tovana::test

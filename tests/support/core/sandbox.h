@@ -11,7 +11,11 @@ namespace tovana::test {
 // real settings or home folder, and test programs running side by side share no settings.
 void prepareSandbox(const char *programPath);
 
-// A fresh, empty settings store for both the application and the maker store.
+// No queue kept from an earlier window: the next one starts empty.
+void clearStoredQueue();
+
+// A fresh, empty settings store for both the application and the maker store, and no stored
+// queue.
 void clearSettings();
 
 } // namespace tovana::test

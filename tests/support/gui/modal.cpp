@@ -30,9 +30,11 @@ QPointer<QObject> answerNextModal(std::function<void(QWidget *)> answer, int tim
     return timer;
 }
 
-QPointer<QObject> answerNextMessageBox(QMessageBox::StandardButton button, SeenBox *seen)
+namespace {
+
+QPointer<QObject> answerBox(std::function<QAbstractButton *(QMessageBox *)> pick, SeenBox *seen)
 {
-    return answerNextModal([button, seen](QWidget *modal) {
+    return answerNextModal([pick, seen](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         if (!box) {
             modal->close();
@@ -43,11 +45,31 @@ QPointer<QObject> answerNextMessageBox(QMessageBox::StandardButton button, SeenB
             seen->text = box->text();
             seen->seen = true;
         }
-        if (QAbstractButton *b = box->button(button))
+        if (QAbstractButton *b = pick(box))
             b->click();
         else
             box->reject();
     });
+}
+
+} // namespace
+
+QPointer<QObject> answerNextMessageBox(QMessageBox::StandardButton button, SeenBox *seen)
+{
+    return answerBox([button](QMessageBox *box) { return box->button(button); }, seen);
+}
+
+QPointer<QObject> answerNextMessageBox(const QString &buttonText, SeenBox *seen)
+{
+    return answerBox(
+        [buttonText](QMessageBox *box) -> QAbstractButton * {
+            for (QAbstractButton *b : box->buttons()) {
+                if (b->text() == buttonText)
+                    return b;
+            }
+            return nullptr;
+        },
+        seen);
 }
 
 bool waitForNoModal(int timeoutMs)

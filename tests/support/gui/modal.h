@@ -20,6 +20,8 @@ struct SeenBox {
     bool seen = false;
 };
 QPointer<QObject> answerNextMessageBox(QMessageBox::StandardButton button, SeenBox *seen = nullptr);
+// The same for a button of the box's own, found by its text.
+QPointer<QObject> answerNextMessageBox(const QString &buttonText, SeenBox *seen = nullptr);
 
 // Waits until no modal widget is left (the poll ran), or the timeout passed.
 bool waitForNoModal(int timeoutMs = 10000);

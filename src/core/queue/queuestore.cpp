@@ -1,0 +1,178 @@
+#include "core/queue/queuestore.h"
+
+#include "core/queue/queuemodel.h"
+#include "core/queue/storedqueue.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+#include <algorithm>
+#include <utility>
+
+namespace tovana {
+
+namespace {
+
+constexpr qint64 maximumSaveDelayMs = 5000;
+
+std::optional<qint64> sizeOnDisk(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return std::nullopt;
+    return info.size();
+}
+
+// queue.json → queue.damaged-20250102-030405.json beside it.
+QString setAsidePath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName() +
+                         QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString candidate = stem + QLatin1Char('.') + info.suffix();
+    for (int n = 2; QFileInfo::exists(candidate); ++n)
+        candidate = QStringLiteral("%1-%2.%3").arg(stem).arg(n).arg(info.suffix());
+    return candidate;
+}
+
+} // namespace
+
+int queueSaveDelayMs(qint64 lastSaveMs, int minimumMs)
+{
+    return int(std::clamp<qint64>(10 * lastSaveMs, minimumMs, maximumSaveDelayMs));
+}
+
+QString QueueStore::defaultPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/queue.json");
+}
+
+QueueStore::QueueStore(const QString &path, QObject *parent)
+    : QObject(parent), path(path), timer(new QTimer(this))
+{
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, &QueueStore::saveNow);
+}
+
+QueueStore::Restored QueueStore::restoreInto(QueueModel *target)
+{
+    Restored result;
+    QFile file(path);
+    if (file.exists()) {
+        StoredQueue stored;
+        if (file.open(QIODevice::ReadOnly))
+            stored = readStoredQueue(file.readAll());
+        else
+            stored.error = file.errorString();
+        file.close();
+        if (stored.error.isEmpty()) {
+            RestoredQueue restored = restoreQueue(std::move(stored.items), sizeOnDisk);
+            for (const QString &partial : std::as_const(restored.halfWritten))
+                QFile::remove(partial);
+            target->appendItems(std::move(restored.items));
+            result.missing = restored.missing;
+        } else {
+            qWarning("The stored queue %s cannot be read (%s)", qPrintable(path),
+                     qPrintable(stored.error));
+            result.damaged = true;
+            const QString aside = setAsidePath(path);
+            if (QFile::rename(path, aside))
+                result.setAside = aside;
+        }
+    }
+    follow(target);
+    // What was restored differs from what was stored (running files wait, gone ones left).
+    dirty = true;
+    saveNow();
+    return result;
+}
+
+void QueueStore::follow(QueueModel *target)
+{
+    model = target;
+    rows.clear();
+    remember(0, model->count() - 1);
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) {
+                remember(first, last);
+                changed();
+            });
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) {
+                for (int row = first; row <= last; ++row)
+                    rows.remove(model->at(row).id);
+                changed();
+            });
+    connect(model, &QAbstractItemModel::rowsMoved, this, &QueueStore::changed);
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                // Progress changes nothing that is stored: most updates end here.
+                for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+                    const QueueItem &item = model->at(row);
+                    QByteArray stored = storedFile(item);
+                    QByteArray &kept = rows[item.id];
+                    if (kept != stored) {
+                        kept = std::move(stored);
+                        changed();
+                    }
+                }
+            });
+    connect(model, &QObject::destroyed, this, [this] {
+        model = nullptr;
+        timer->stop();
+    });
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            &QueueStore::saveNow);
+}
+
+void QueueStore::remember(int first, int last)
+{
+    for (int row = first; row <= last; ++row)
+        rows.insert(model->at(row).id, storedFile(model->at(row)));
+}
+
+void QueueStore::changed()
+{
+    dirty = true;
+    // Counted from the first unwritten change, so a steady stream of them still gets written.
+    if (!timer->isActive())
+        timer->start(queueSaveDelayMs(lastSaveMs));
+}
+
+void QueueStore::saveNow()
+{
+    timer->stop();
+    if (dirty && model)
+        save();
+}
+
+void QueueStore::save()
+{
+    QElapsedTimer clock;
+    clock.start();
+    QList<QByteArray> files;
+    files.reserve(model->count());
+    for (int row = 0; row < model->count(); ++row)
+        files.append(rows.value(model->at(row).id));
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile file(path);
+    const bool ok =
+        file.open(QIODevice::WriteOnly) && file.write(storedQueueText(files)) >= 0 && file.commit();
+    lastSaveMs = clock.elapsed();
+    if (!ok) {
+        if (!std::exchange(failing, true))
+            emit saveFailed(file.errorString());
+        return;
+    }
+    failing = false;
+    dirty = false;
+}
+
+} // namespace tovana

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+class QTimer;
+
+namespace tovana {
+
+class QueueModel;
+
+// Quiet time before changes are written: at least `minimumMs`, and ten times what the last
+// write took, so a long queue is not rewritten many times a second while files come and go.
+int queueSaveDelayMs(qint64 lastSaveMs, int minimumMs = 250);
+
+// Keeps the queue in a file between runs (see storedqueue.h). Every change of a row as stored
+// (not its progress) is written soon after: a new file that replaces the old one in one step,
+// so a crash leaves the old queue or the new one, never half of one.
+class QueueStore : public QObject {
+    Q_OBJECT
+
+public:
+    // queue.json in the application's data folder.
+    static QString defaultPath();
+
+    explicit QueueStore(const QString &path, QObject *parent = nullptr);
+
+    struct Restored {
+        int missing = 0;      // files left out: their source is gone
+        bool damaged = false; // the file was not a stored queue
+        QString setAside;     // where the damaged file was moved; empty when it could not be
+    };
+    // Queues what the file holds (files that were being converted wait again, and what their
+    // interrupted batch half-wrote goes) and then follows `model`, whose changes it writes.
+    // A damaged file is moved aside and the queue stays as it is.
+    Restored restoreInto(QueueModel *model);
+
+    // Writes pending changes at once.
+    void saveNow();
+
+signals:
+    // A write failed; once until one succeeds again.
+    void saveFailed(const QString &error);
+
+private:
+    void follow(QueueModel *model);
+    void remember(int first, int last);
+    void changed();
+    void save();
+
+    QString path;
+    QueueModel *model = nullptr;
+    QTimer *timer = nullptr;
+    QHash<quint64, QByteArray> rows; // each row as stored, kept up to date
+    bool dirty = false;
+    bool failing = false;
+    qint64 lastSaveMs = 0;
+};
+
+} // namespace tovana

@@ -1,0 +1,211 @@
+#include "core/queue/storedqueue.h"
+
+#include "core/settings/snapshot.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
+namespace tovana {
+
+namespace {
+
+template <typename Enum> struct Named {
+    Enum value;
+    const char *name;
+};
+
+constexpr Named<QueueStatus> statusNames[] = {{QueueStatus::Waiting, "waiting"},
+                                              {QueueStatus::Running, "running"},
+                                              {QueueStatus::Done, "done"},
+                                              {QueueStatus::Failed, "failed"},
+                                              {QueueStatus::Skipped, "skipped"}};
+
+constexpr Named<Tone> toneNames[] = {
+    {Tone::Plain, "plain"}, {Tone::Good, "good"}, {Tone::Bad, "bad"}, {Tone::Muted, "muted"}};
+
+template <typename Enum, std::size_t N> QString nameOf(const Named<Enum> (&table)[N], Enum value)
+{
+    for (const Named<Enum> &entry : table) {
+        if (entry.value == value)
+            return QLatin1String(entry.name);
+    }
+    return {};
+}
+
+template <typename Enum, std::size_t N>
+std::optional<Enum> valueOf(const Named<Enum> (&table)[N], const QJsonValue &name)
+{
+    for (const Named<Enum> &entry : table) {
+        if (name.toString() == QLatin1String(entry.name))
+            return entry.value;
+    }
+    return std::nullopt;
+}
+
+// An optional member: absent, or of the given type.
+bool absentOr(const QJsonObject &object, const char *key, QJsonValue::Type type)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    return value.isUndefined() || value.type() == type;
+}
+
+bool isWholeNumber(const QJsonValue &value)
+{
+    return value.isDouble() && value.toDouble() == double(value.toInteger());
+}
+
+QString readSubtitle(const QJsonValue &value, SubtitleState *subtitle)
+{
+    const QJsonObject s = value.toObject();
+    const std::optional<Tone> tone = valueOf(toneNames, s.value(QLatin1String("tone")));
+    if (!value.isObject() || !s.value(QLatin1String("path")).isString() ||
+        !s.value(QLatin1String("off")).isBool() || !s.value(QLatin1String("text")).isString() ||
+        !tone)
+        return QStringLiteral("its subtitle is not a subtitle choice");
+    const QJsonValue track = s.value(QLatin1String("track"));
+    if (!track.isUndefined() && !(isWholeNumber(track) && track.toInteger() >= 0))
+        return QStringLiteral("its subtitle stream is not a stream number");
+    subtitle->path = s.value(QLatin1String("path")).toString();
+    subtitle->off = s.value(QLatin1String("off")).toBool();
+    subtitle->text = s.value(QLatin1String("text")).toString();
+    subtitle->tone = *tone;
+    if (!track.isUndefined())
+        subtitle->track = int(track.toInteger());
+    return {};
+}
+
+QString readFile(const QJsonValue &value, QueueItem *item)
+{
+    const QJsonObject f = value.toObject();
+    const QString path = f.value(QLatin1String("path")).toString();
+    if (!value.isObject() || path.isEmpty())
+        return QStringLiteral("it has no source path");
+    const std::optional<QueueStatus> status =
+        valueOf(statusNames, f.value(QLatin1String("status")));
+    if (!status)
+        return QStringLiteral("its status is unknown");
+    if (!absentOr(f, "settings", QJsonValue::String) || !absentOr(f, "log", QJsonValue::String) ||
+        !absentOr(f, "partial", QJsonValue::String))
+        return QStringLiteral("its settings, log or partial output is not text");
+    if (const QString problem = readSubtitle(f.value(QLatin1String("subtitle")), &item->subtitle);
+        !problem.isEmpty())
+        return problem;
+    item->path = path;
+    item->name = QFileInfo(path).fileName();
+    item->status = *status;
+    item->percent = *status == QueueStatus::Done ? 100 : 0;
+    item->failureLog = f.value(QLatin1String("log")).toString();
+    item->partial = f.value(QLatin1String("partial")).toString();
+    if (const QJsonValue settings = f.value(QLatin1String("settings")); settings.isString())
+        item->ownSettings =
+            applySnapshot(ConversionSettings{}, snapshotFromJson(settings.toString()));
+    return {};
+}
+
+} // namespace
+
+QByteArray storedFile(const QueueItem &item)
+{
+    QJsonObject subtitle{{"path", item.subtitle.path},
+                         {"off", item.subtitle.off},
+                         {"text", item.subtitle.text},
+                         {"tone", nameOf(toneNames, item.subtitle.tone)}};
+    if (item.subtitle.track)
+        subtitle.insert(QLatin1String("track"), *item.subtitle.track);
+    QJsonObject file{
+        {"path", item.path}, {"status", nameOf(statusNames, item.status)}, {"subtitle", subtitle}};
+    if (item.ownSettings)
+        file.insert(QLatin1String("settings"), snapshotToJson(toSnapshot(*item.ownSettings)));
+    if (!item.failureLog.isEmpty())
+        file.insert(QLatin1String("log"), item.failureLog);
+    if (!item.partial.isEmpty())
+        file.insert(QLatin1String("partial"), item.partial);
+    return QJsonDocument(file).toJson(QJsonDocument::Compact);
+}
+
+QByteArray storedQueueText(const QList<QByteArray> &files)
+{
+    qsizetype size = 32;
+    for (const QByteArray &file : files)
+        size += file.size() + 1;
+    QByteArray text;
+    text.reserve(size);
+    text += "{\"files\":[";
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        text += files.at(i);
+    }
+    text += "],\"version\":" + QByteArray::number(storedQueueVersion) + '}';
+    return text;
+}
+
+StoredQueue readStoredQueue(const QByteArray &text)
+{
+    StoredQueue stored;
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        stored.error = QStringLiteral("not JSON: %1 at byte %2")
+                           .arg(parseError.errorString())
+                           .arg(parseError.offset);
+        return stored;
+    }
+    const QJsonObject root = document.object();
+    const QJsonValue version = root.value(QLatin1String("version"));
+    if (!document.isObject() || !isWholeNumber(version)) {
+        stored.error = QStringLiteral("no version number");
+        return stored;
+    }
+    if (version.toInteger() < 1 || version.toInteger() > storedQueueVersion) {
+        stored.error =
+            QStringLiteral("version %1 is not one this program reads").arg(version.toInteger());
+        return stored;
+    }
+    const QJsonValue files = root.value(QLatin1String("files"));
+    if (!files.isArray()) {
+        stored.error = QStringLiteral("no list of files");
+        return stored;
+    }
+    const QJsonArray list = files.toArray();
+    stored.items.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        QueueItem item;
+        if (const QString problem = readFile(list.at(i), &item); !problem.isEmpty()) {
+            stored.items.clear();
+            stored.error = QStringLiteral("file %1: %2").arg(i + 1).arg(problem);
+            return stored;
+        }
+        stored.items.append(std::move(item));
+    }
+    return stored;
+}
+
+RestoredQueue restoreQueue(QList<QueueItem> stored,
+                           const std::function<std::optional<qint64>(const QString &)> &sizeOnDisk)
+{
+    RestoredQueue restored;
+    for (QueueItem &item : stored) {
+        // A file of a batch that did not end may have been written when the program went.
+        const bool interrupted =
+            item.status == QueueStatus::Running || item.status == QueueStatus::Waiting;
+        if (interrupted && !item.partial.isEmpty())
+            restored.halfWritten << item.partial;
+        item.partial.clear();
+        if (item.status == QueueStatus::Running)
+            item.status = QueueStatus::Waiting;
+        const std::optional<qint64> size = sizeOnDisk(item.path);
+        if (!size) {
+            ++restored.missing;
+            continue;
+        }
+        item.size = *size;
+        restored.items.append(std::move(item));
+    }
+    return restored;
+}
+
+} // namespace tovana

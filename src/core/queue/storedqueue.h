@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/queue/queueitem.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// The queue as it is kept between runs: one JSON object {"version": 1, "files": [...]}. Each file
+// holds its source path, its status, its subtitle choice, its own settings (snapshot text), the
+// log of a failed conversion and where a batch writes it until complete. Nothing else of a row
+// is kept: lengths and codecs are probed again, sizes read again.
+namespace tovana {
+
+inline constexpr int storedQueueVersion = 1;
+
+// One file as stored: a compact JSON object.
+QByteArray storedFile(const QueueItem &item);
+// The whole store from its files' texts, put together as they are (a long queue is written
+// without building one JSON document of it).
+QByteArray storedQueueText(const QList<QByteArray> &files);
+
+struct StoredQueue {
+    QList<QueueItem> items; // ids are not kept
+    QString error;          // what is wrong with the text; empty when it is a stored queue
+};
+
+// A text that is not a stored queue of this version (or an earlier one) gives an error and no
+// items: one damaged file makes the whole store unreadable rather than a queue with holes.
+StoredQueue readStoredQueue(const QByteArray &text);
+
+struct RestoredQueue {
+    QList<QueueItem> items;  // to queue again: interrupted files wait again
+    QStringList halfWritten; // partial outputs of an interrupted batch, to be removed
+    int missing = 0;         // files left out: their source is gone
+};
+
+// What a new start makes of the stored files. `sizeOnDisk` gives a source's size, or nothing
+// when it is no longer there.
+RestoredQueue restoreQueue(QList<QueueItem> stored,
+                           const std::function<std::optional<qint64>(const QString &)> &sizeOnDisk);
+
+} // namespace tovana

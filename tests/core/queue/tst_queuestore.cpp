@@ -1,0 +1,201 @@
+#include "core/queue/queuemodel.h"
+#include "core/queue/queuestore.h"
+#include "core/queue/storedqueue.h"
+#include "support/core/fixtures.h"
+#include "support/core/sandbox.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace tovana;
+
+namespace {
+
+QByteArray read(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QDateTime written(const QString &path)
+{
+    return QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
+}
+
+QStringList storedStatuses(const QString &path)
+{
+    QStringList out;
+    for (const QueueItem &i : readStoredQueue(read(path)).items)
+        out << QFileInfo(i.path).fileName() + ":" + statusText(i.status);
+    return out;
+}
+
+} // namespace
+
+class QueueStoreTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+    QString source(const QString &name)
+    {
+        const QString path = dir.filePath("in/" + name);
+        QDir().mkpath(dir.filePath("in"));
+        test::writeFileOfSize(path, 100);
+        return path;
+    }
+    QString storePath() const { return dir.filePath("data/queue.json"); }
+
+private slots:
+    void init()
+    {
+        QDir(dir.filePath("data")).removeRecursively();
+        QDir(dir.filePath("out")).removeRecursively();
+        QDir().mkpath(dir.filePath("data"));
+        QDir().mkpath(dir.filePath("out"));
+    }
+
+    // After a crash: the interrupted file waits again and its half-written output goes, a file
+    // whose source is gone is left out, and the store is rewritten as restored.
+    void restoresAfterACrash()
+    {
+        QueueItem running;
+        running.path = source("a.mp4");
+        running.status = QueueStatus::Running;
+        running.partial = dir.filePath("out/.a.tovana-part-4.mp4");
+        running.subtitle.text = "없음";
+        QueueItem planned = running;
+        planned.path = source("b.mp4");
+        planned.status = QueueStatus::Waiting; // started after the last write
+        planned.partial = dir.filePath("out/.b.tovana-part-5.mp4");
+        QueueItem gone = running;
+        gone.path = dir.filePath("in/gone.mp4");
+        gone.status = QueueStatus::Done;
+        gone.partial.clear();
+        QueueItem done = gone;
+        done.path = source("c.mp4");
+        QList<QByteArray> files;
+        for (const QueueItem &i : {running, planned, gone, done})
+            files.append(storedFile(i));
+        QVERIFY(write(storePath(), storedQueueText(files)));
+        QVERIFY(write(running.partial, "half"));
+        QVERIFY(write(planned.partial, "half"));
+        QVERIFY(write(dir.filePath("out/a.mp4"), "an earlier output"));
+
+        QueueModel model;
+        QueueStore store(storePath());
+        const QueueStore::Restored r = store.restoreInto(&model);
+        QCOMPARE(r.missing, 1);
+        QVERIFY(!r.damaged);
+        QCOMPARE(model.count(), 3);
+        QCOMPARE(model.at(0).status, QueueStatus::Waiting);
+        QCOMPARE(model.at(0).size, 100);
+        QCOMPARE(model.at(1).status, QueueStatus::Waiting);
+        QCOMPARE(model.at(2).status, QueueStatus::Done);
+        QVERIFY(!QFile::exists(running.partial));
+        QVERIFY(!QFile::exists(planned.partial));
+        QCOMPARE(read(dir.filePath("out/a.mp4")), QByteArray("an earlier output"));
+        QCOMPARE(storedStatuses(storePath()),
+                 (QStringList{"a.mp4:대기", "b.mp4:대기", "c.mp4:완료"}));
+    }
+
+    // Stored changes are written soon after; progress alone rewrites nothing.
+    void writesChangesNotProgress()
+    {
+        QueueModel model;
+        QueueStore store(storePath());
+        store.restoreInto(&model);
+        QVERIFY(QFile::exists(storePath())); // written as restored: empty
+
+        const QList<quint64> ids =
+            model.append({{source("a.mp4"), 100, {}}, {source("b.mp4"), 100, {}}});
+        QCOMPARE(storedStatuses(storePath()), QStringList{}); // not at once
+        QTRY_COMPARE_WITH_TIMEOUT(storedStatuses(storePath()),
+                                  (QStringList{"a.mp4:대기", "b.mp4:대기"}), 2000);
+
+        const QDateTime before = written(storePath());
+        model.setStatus(ids[0], QueueStatus::Running);
+        for (int pct = 1; pct <= 50; ++pct)
+            model.setProgress(ids[0], pct, "2.5x", "00:10");
+        QTRY_COMPARE_WITH_TIMEOUT(storedStatuses(storePath()),
+                                  (QStringList{"a.mp4:인코딩", "b.mp4:대기"}), 2000);
+        const QDateTime afterStatus = written(storePath());
+        QVERIFY(afterStatus > before);
+        for (int pct = 51; pct <= 99; ++pct)
+            model.setProgress(ids[0], pct, "2.5x", "00:05");
+        QTest::qWait(700);
+        QCOMPARE(written(storePath()), afterStatus);
+
+        // A file's own settings are stored as they are set.
+        ConversionSettings own;
+        own.crf = 40;
+        model.setOwnSettings(ids[1], own);
+        QTRY_VERIFY_WITH_TIMEOUT(readStoredQueue(read(storePath())).items.value(1).ownSettings ==
+                                     std::optional<ConversionSettings>(own),
+                                 2000);
+
+        // Moves and removals are stored; saveNow writes without waiting.
+        QVERIFY(model.move(0, 1));
+        store.saveNow();
+        QCOMPARE(storedStatuses(storePath()), (QStringList{"b.mp4:대기", "a.mp4:인코딩"}));
+        model.setFinished(ids[0], true, {});
+        model.removeCompleted();
+        store.saveNow();
+        QCOMPARE(storedStatuses(storePath()), QStringList{"b.mp4:대기"});
+    }
+
+    // A file that is no stored queue is kept aside under another name; the queue starts empty.
+    void damagedStoreIsSetAside()
+    {
+        const QByteArray garbage = "{\"version\":1,\"files\":[{\"path\":";
+        QVERIFY(write(storePath(), garbage));
+        QueueModel model;
+        QueueStore store(storePath());
+        const QueueStore::Restored r = store.restoreInto(&model);
+        QVERIFY(r.damaged);
+        QCOMPARE(model.count(), 0);
+        QVERIFY(r.setAside.startsWith(dir.filePath("data/queue.damaged-")));
+        QVERIFY(r.setAside.endsWith(".json"));
+        QCOMPARE(read(r.setAside), garbage);
+        const StoredQueue now = readStoredQueue(read(storePath()));
+        QVERIFY(now.error.isEmpty());
+        QVERIFY(now.items.isEmpty());
+
+        // A second damaged store does not replace the first one set aside.
+        QVERIFY(write(storePath(), "not json"));
+        QueueModel again;
+        QueueStore second(storePath());
+        const QueueStore::Restored r2 = second.restoreInto(&again);
+        QVERIFY(r2.damaged);
+        QVERIFY(r2.setAside != r.setAside);
+        QCOMPARE(read(r.setAside), garbage);
+        QCOMPARE(read(r2.setAside), QByteArray("not json"));
+    }
+
+    // A store that cannot be written says so once, not at every change.
+    void unwritableStoreSaysSoOnce()
+    {
+        QVERIFY(write(dir.filePath("data/blocked"), "a file, not a folder"));
+        QueueModel model;
+        QueueStore store(dir.filePath("data/blocked/queue.json"));
+        QSignalSpy failed(&store, &QueueStore::saveFailed);
+        store.restoreInto(&model);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(!failed.first().first().toString().isEmpty());
+        model.append({{source("a.mp4"), 100, {}}});
+        store.saveNow();
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(model.count(), 1); // the queue itself goes on
+    }
+};
+
+TOVANA_CORE_TEST_MAIN(QueueStoreTest)
+#include "tst_queuestore.moc"

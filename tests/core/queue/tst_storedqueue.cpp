@@ -1,0 +1,209 @@
+#include "core/queue/queuestore.h"
+#include "core/queue/storedqueue.h"
+#include "core/settings/snapshot.h"
+#include "support/core/sandbox.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace tovana;
+
+namespace {
+
+QueueItem item(const QString &path, QueueStatus status)
+{
+    QueueItem i;
+    i.path = path;
+    i.name = QFileInfo(path).fileName();
+    i.status = status;
+    i.subtitle.text = QStringLiteral("없음");
+    return i;
+}
+
+QByteArray stored(const QList<QueueItem> &items)
+{
+    QList<QByteArray> files;
+    for (const QueueItem &i : items)
+        files.append(storedFile(i));
+    return storedQueueText(files);
+}
+
+} // namespace
+
+class StoredQueueTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Everything a row keeps comes back as it was, in order.
+    void roundTrip()
+    {
+        QueueItem waiting = item("/v/a b.mp4", QueueStatus::Waiting);
+        waiting.partial = "/out/.a b.tovana-part-3.mp4";
+        QueueItem done = item("/v/영상.mkv", QueueStatus::Done);
+        done.subtitle = {"/v/영상.srt", std::nullopt, false, "SRT (입힘)", Tone::Good};
+        QueueItem failed = item("/v/c.mov", QueueStatus::Failed);
+        failed.failureLog = "line 1\nInvalid data found\n";
+        failed.subtitle = {{}, 2, false, "내장:kor", Tone::Good};
+        QueueItem skipped = item("/v/d.ts", QueueStatus::Skipped);
+        skipped.subtitle = {"/v/d.ass", std::nullopt, true, "끔", Tone::Muted};
+        ConversionSettings own;
+        own.container = Container::Mkv;
+        own.crf = 30;
+        own.trimStart = "00:01:00";
+        skipped.ownSettings = own;
+        const QList<QueueItem> items{waiting, done, failed, skipped,
+                                     item("/v/e.webm", QueueStatus::Running)};
+
+        const QByteArray text = stored(items);
+        QVERIFY(!text.contains('\n')); // one compact object
+        QCOMPARE(QJsonDocument::fromJson(text).object().value("version").toInt(), 1);
+        const StoredQueue back = readStoredQueue(text);
+        QVERIFY2(back.error.isEmpty(), qPrintable(back.error));
+        QCOMPARE(back.items.size(), items.size());
+        for (int i = 0; i < items.size(); ++i) {
+            const QueueItem &a = items.at(i);
+            const QueueItem &b = back.items.at(i);
+            QCOMPARE(b.path, a.path);
+            QCOMPARE(b.name, a.name);
+            QCOMPARE(b.status, a.status);
+            QCOMPARE(b.failureLog, a.failureLog);
+            QCOMPARE(b.partial, a.partial);
+            QCOMPARE(b.subtitle.path, a.subtitle.path);
+            QCOMPARE(b.subtitle.track, a.subtitle.track);
+            QCOMPARE(b.subtitle.off, a.subtitle.off);
+            QCOMPARE(b.subtitle.text, a.subtitle.text);
+            QCOMPARE(b.subtitle.tone, a.subtitle.tone);
+            QCOMPARE(b.ownSettings.has_value(), a.ownSettings.has_value());
+            if (a.ownSettings)
+                QVERIFY(*b.ownSettings == *a.ownSettings);
+        }
+        QCOMPARE(back.items.at(1).percent, 100);
+    }
+
+    // Own settings are snapshot text: one stored before a setting existed reads with its default.
+    void ownSettingsFromAnOlderSnapshot()
+    {
+        QJsonObject file =
+            QJsonDocument::fromJson(storedFile(item("/v/a.mp4", QueueStatus::Waiting))).object();
+        file.insert("settings", R"({"crf":18})");
+        const StoredQueue back =
+            readStoredQueue(storedQueueText({QJsonDocument(file).toJson(QJsonDocument::Compact)}));
+        QVERIFY2(back.error.isEmpty(), qPrintable(back.error));
+        ConversionSettings expected;
+        expected.crf = 18;
+        QVERIFY(back.items.first().ownSettings == expected);
+    }
+
+    void damaged_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray file = storedFile(item("/v/a.mp4", QueueStatus::Waiting));
+        const auto withFile = [](const QByteArray &f) {
+            return R"({"version":1,"files":[)" + f + "]}";
+        };
+        const auto edited = [&file, &withFile](const char *key, const QJsonValue &value) {
+            QJsonObject f = QJsonDocument::fromJson(file).object();
+            if (value.isUndefined())
+                f.remove(key);
+            else
+                f.insert(key, value);
+            return withFile(QJsonDocument(f).toJson(QJsonDocument::Compact));
+        };
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("cut short") << withFile(file).chopped(3);
+        QTest::newRow("not an object") << QByteArray("[1,2]");
+        QTest::newRow("no version") << QByteArray(R"({"files":[]})");
+        QTest::newRow("version as text") << QByteArray(R"({"version":"1","files":[]})");
+        QTest::newRow("newer version") << QByteArray(R"({"version":2,"files":[]})");
+        QTest::newRow("version 0") << QByteArray(R"({"version":0,"files":[]})");
+        QTest::newRow("no files") << QByteArray(R"({"version":1})");
+        QTest::newRow("file not an object") << withFile("\"/v/a.mp4\"");
+        QTest::newRow("no path") << edited("path", QJsonValue::Undefined);
+        QTest::newRow("empty path") << edited("path", "");
+        QTest::newRow("unknown status") << edited("status", "paused");
+        QTest::newRow("no subtitle") << edited("subtitle", QJsonValue::Undefined);
+        QTest::newRow("unknown tone") << edited(
+            "subtitle", QJsonObject{{"path", ""}, {"off", false}, {"text", ""}, {"tone", "loud"}});
+        QTest::newRow("negative stream") << edited(
+            "subtitle",
+            QJsonObject{
+                {"path", ""}, {"off", false}, {"text", ""}, {"tone", "good"}, {"track", -1}});
+        QTest::newRow("stream 1.5") << edited(
+            "subtitle",
+            QJsonObject{
+                {"path", ""}, {"off", false}, {"text", ""}, {"tone", "good"}, {"track", 1.5}});
+        QTest::newRow("settings not text") << edited("settings", 3);
+        QTest::newRow("log not text") << edited("log", QJsonArray{});
+    }
+    // A damaged store gives no rows at all, and says what is wrong.
+    void damaged()
+    {
+        QFETCH(QByteArray, text);
+        const QByteArray good = stored({item("/v/a.mp4", QueueStatus::Done)});
+        QVERIFY(readStoredQueue(good).error.isEmpty());
+        const StoredQueue back = readStoredQueue(text);
+        QVERIFY(!back.error.isEmpty());
+        QVERIFY(back.items.isEmpty());
+    }
+
+    void restore_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("sourceThere");
+        QTest::addColumn<int>("restoredStatus"); // -1: left out
+        QTest::addColumn<bool>("partialRemoved");
+        using S = QueueStatus;
+        QTest::newRow("running waits again") << int(S::Running) << true << int(S::Waiting) << true;
+        QTest::newRow("waiting in a batch") << int(S::Waiting) << true << int(S::Waiting) << true;
+        QTest::newRow("done stays") << int(S::Done) << true << int(S::Done) << false;
+        QTest::newRow("failed stays") << int(S::Failed) << true << int(S::Failed) << false;
+        QTest::newRow("skipped stays") << int(S::Skipped) << true << int(S::Skipped) << false;
+        QTest::newRow("source gone") << int(S::Done) << false << -1 << false;
+        QTest::newRow("running, source gone") << int(S::Running) << false << -1 << true;
+    }
+    void restore()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, sourceThere);
+        QFETCH(int, restoredStatus);
+        QFETCH(bool, partialRemoved);
+        QueueItem i = item("/v/a.mp4", QueueStatus(status));
+        i.partial = "/out/.a.tovana-part-1.mp4";
+        const QList<QueueItem> items{item("/v/first.mp4", QueueStatus::Waiting), i};
+        const RestoredQueue r =
+            restoreQueue(items, [sourceThere](const QString &path) -> std::optional<qint64> {
+                if (path == "/v/a.mp4" && !sourceThere)
+                    return std::nullopt;
+                return 1234;
+            });
+        QCOMPARE(r.missing, restoredStatus < 0 ? 1 : 0);
+        QCOMPARE(r.items.size(), restoredStatus < 0 ? 1 : 2);
+        QCOMPARE(r.items.first().path, QString("/v/first.mp4"));
+        QCOMPARE(r.items.first().size, 1234);
+        if (restoredStatus >= 0) {
+            QCOMPARE(int(r.items.last().status), restoredStatus);
+            QVERIFY(r.items.last().partial.isEmpty()); // this run has planned nothing yet
+        }
+        QCOMPARE(r.halfWritten, partialRemoved ? QStringList{i.partial} : QStringList{});
+    }
+
+    void saveDelay_data()
+    {
+        QTest::addColumn<qint64>("lastSaveMs");
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("never saved") << qint64(0) << 250;
+        QTest::newRow("quick write") << qint64(3) << 250;
+        QTest::newRow("long queue") << qint64(80) << 800;
+        QTest::newRow("slow disk") << qint64(2000) << 5000;
+    }
+    void saveDelay()
+    {
+        QFETCH(qint64, lastSaveMs);
+        QFETCH(int, delayMs);
+        QCOMPARE(queueSaveDelayMs(lastSaveMs), delayMs);
+    }
+};
+
+TOVANA_CORE_TEST_MAIN(StoredQueueTest)
+#include "tst_storedqueue.moc"

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Child processes as Linux's /proc shows them: who they are, their state and the CPU time they
+// have used.
+namespace tovana::test {
+
+// Whether this system shows its processes so (Linux).
+inline bool processesVisible()
+{
+    return QFile::exists(QStringLiteral("/proc/self/stat"));
+}
+
+struct ProcessInfo {
+    qint64 pid = 0;
+    qint64 parent = 0;
+    char state = '?';      // R, S, T (stopped), Z ...
+    qint64 cpuTicks = 0;   // user and system time, in clock ticks
+    QStringList arguments; // the command line
+};
+
+inline std::optional<ProcessInfo> processInfo(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray line = stat.readAll();
+    // The name in parentheses may hold spaces; the fields after it are plain.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return std::nullopt;
+    ProcessInfo info;
+    info.pid = pid;
+    info.state = fields.at(0).isEmpty() ? '?' : fields.at(0).at(0);
+    info.parent = fields.at(1).toLongLong();
+    info.cpuTicks = fields.at(11).toLongLong() + fields.at(12).toLongLong();
+    for (const QByteArray &arg : cmdline.readAll().split('\0')) {
+        if (!arg.isEmpty())
+            info.arguments << QString::fromLocal8Bit(arg);
+    }
+    return info;
+}
+
+// The living children of `parent` whose program (or script, run by its interpreter) ends with
+// `program`.
+inline QList<ProcessInfo> childProcesses(qint64 parent, const QString &program)
+{
+    QList<ProcessInfo> found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        const std::optional<ProcessInfo> info = processInfo(pid);
+        if (!info || info->parent != parent || info->state == 'Z')
+            continue;
+        const QStringList &args = info->arguments;
+        if ((!args.isEmpty() && args.at(0).endsWith(program)) ||
+            (args.size() > 1 && args.at(1).endsWith(program)))
+            found << *info;
+    }
+    return found;
+}
+
+} // namespace tovana::test
