@@ -7,15 +7,15 @@ namespace tovana {
 
 // One file's conversion as ffmpeg runs it.
 struct EncodeJob {
-    quint64 id = 0;      // the queued file it converts
-    QString name;        // input file name without folder, for display
-    QString input;       // full path of the input
-    QString output;      // full path of the output
-    QString partial;     // where ffmpeg writes until the output is complete; empty: `output`
+    quint64 id = 0;  // the queued file it converts
+    QString name;    // input file name without folder, for display
+    QString input;   // full path of the input
+    QString output;  // full path of the output
+    QString partial; // where ffmpeg writes until the output is complete; empty: `output`
     bool replaceExisting = false; // the user chose to overwrite a file already at `output`
-    QString workDir;     // ffmpeg's working directory; empty: the program's own
-    QStringList args;    // complete ffmpeg argument list
-    double duration = 0; // seconds of what is encoded; 0 when unknown
+    QString workDir;              // ffmpeg's working directory; empty: the program's own
+    QStringList args;             // complete ffmpeg argument list
+    double duration = 0;          // seconds of what is encoded; 0 when unknown
 };
 
 } // namespace tovana

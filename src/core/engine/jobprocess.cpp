@@ -144,10 +144,11 @@ void JobProcess::onError(QProcess::ProcessError error)
         return;
     // A process that never ran sends no end: report it once control is back in the event loop
     // (start() may still be on the stack).
-    const QString log = tr("ffmpeg를 실행할 수 없습니다: %1\n%2")
-                            .arg(QDir::toNativeSeparators(process->program()),
-                                 process->errorString());
-    QMetaObject::invokeMethod(this, [this, log] { finish(false, log); }, Qt::QueuedConnection);
+    const QString log =
+        tr("ffmpeg를 실행할 수 없습니다: %1\n%2")
+            .arg(QDir::toNativeSeparators(process->program()), process->errorString());
+    QMetaObject::invokeMethod(
+        this, [this, log] { finish(false, log); }, Qt::QueuedConnection);
 }
 
 void JobProcess::finish(bool ok, const QString &log)

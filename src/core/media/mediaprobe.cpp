@@ -39,8 +39,9 @@ MediaProbeResult mediaProbeResult(bool crashed, const QByteArray &standardOutput
         return result;
     }
     const QString reason = firstLine(standardError);
-    result.error = reason.isEmpty() ? QStringLiteral("영상 정보를 읽을 수 없습니다.")
-                                    : QStringLiteral("영상 정보를 읽을 수 없습니다: %1").arg(reason);
+    result.error = reason.isEmpty()
+                       ? QStringLiteral("영상 정보를 읽을 수 없습니다.")
+                       : QStringLiteral("영상 정보를 읽을 수 없습니다: %1").arg(reason);
     return result;
 }
 

@@ -22,7 +22,7 @@ struct SubtitleState {
     QString path;             // the side-car found beside the video, or the one chosen
     std::optional<int> track; // a chosen embedded stream, counted among subtitle streams
     bool off = false;         // the user chose to burn nothing into this file
-    QString text;             // the cell text: "SRT · ASS", "없음", "끔", "내장:kor", "SRT (입힘)"
+    QString text; // the cell text: "SRT · ASS", "없음", "끔", "내장:kor", "SRT (입힘)"
     Tone tone = Tone::Muted;
 };
 

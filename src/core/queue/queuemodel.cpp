@@ -458,10 +458,9 @@ void connectProbe(QueueModel *model, MediaProbe *probe)
                          for (int row = first; row <= last; ++row)
                              probe->cancel(model->at(row).id);
                      });
-    QObject::connect(probe, &MediaProbe::finished, model,
-                     [model](quint64 id, const MediaProbeResult &result) {
-                         model->setProbeResult(id, result);
-                     });
+    QObject::connect(
+        probe, &MediaProbe::finished, model,
+        [model](quint64 id, const MediaProbeResult &result) { model->setProbeResult(id, result); });
 }
 
 } // namespace tovana

@@ -62,9 +62,9 @@ public:
 
     int count() const { return int(items.size()); }
     const QueueItem &at(int row) const { return items[std::size_t(row)]; }
-    int rowOf(quint64 id) const;            // -1 when the id is not queued
+    int rowOf(quint64 id) const;             // -1 when the id is not queued
     const QueueItem *find(quint64 id) const; // null when the id is not queued
-    QList<quint64> ids() const;             // in queue order
+    QList<quint64> ids() const;              // in queue order
 
     // Swaps the row with its neighbour above (-1) or below (+1).
     bool move(int row, int delta);

@@ -234,8 +234,10 @@ void ProgressDialog::refreshRunningList()
               [](const Running *a, const Running *b) { return a->index1 < b->index1; });
     QStringList lines;
     for (const Running *r : std::as_const(files)) {
-        lines << QStringLiteral("%1 / %2  ·  %3  ·  %4%").arg(r->index1).arg(r->total).arg(
-                     r->name, QString::number(r->pct));
+        lines << QStringLiteral("%1 / %2  ·  %3  ·  %4%")
+                     .arg(r->index1)
+                     .arg(r->total)
+                     .arg(r->name, QString::number(r->pct));
         if (r->stalled)
             lines.last() += QStringLiteral("  ·  응답 없음");
     }

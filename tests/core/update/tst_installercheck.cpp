@@ -1,6 +1,6 @@
-#include "support/core/signing.h"
-#include "support/core/sandbox.h"
 #include "core/update/installercheck.h"
+#include "support/core/sandbox.h"
+#include "support/core/signing.h"
 
 #include <QCryptographicHash>
 

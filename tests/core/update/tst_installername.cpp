@@ -1,5 +1,5 @@
-#include "support/core/sandbox.h"
 #include "core/update/installername.h"
+#include "support/core/sandbox.h"
 
 class InstallerNameTest : public QObject {
     Q_OBJECT

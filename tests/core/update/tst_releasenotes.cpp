@@ -1,5 +1,5 @@
-#include "support/core/sandbox.h"
 #include "core/update/releasenotes.h"
+#include "support/core/sandbox.h"
 
 using tovana::notesView;
 

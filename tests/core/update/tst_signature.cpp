@@ -1,6 +1,6 @@
-#include "support/core/signing.h"
-#include "support/core/sandbox.h"
 #include "core/update/signature.h"
+#include "support/core/sandbox.h"
+#include "support/core/signing.h"
 
 using tovana::SignatureCheck;
 using tovana::test::KeyPair;

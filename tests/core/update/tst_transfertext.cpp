@@ -1,5 +1,5 @@
-#include "support/core/sandbox.h"
 #include "core/update/transfertext.h"
+#include "support/core/sandbox.h"
 
 class TransferTextTest : public QObject {
     Q_OBJECT

@@ -1,5 +1,5 @@
-#include "support/core/sandbox.h"
 #include "core/update/versioninfo.h"
+#include "support/core/sandbox.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

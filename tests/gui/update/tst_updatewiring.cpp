@@ -1,7 +1,7 @@
 #include "gui/window/mainwindow.h"
 #include "support/core/httpserver.h"
-#include "support/gui/mainwindowprobe.h"
 #include "support/gui/guitest.h"
+#include "support/gui/mainwindowprobe.h"
 
 #include <QAction>
 #include <QElapsedTimer>

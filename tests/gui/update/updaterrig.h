@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/core/httpserver.h"
 #include "gui/update/updater.h"
+#include "support/core/httpserver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
