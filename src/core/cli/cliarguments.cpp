@@ -83,31 +83,31 @@ QString ifExistsNames(bool withLabels)
 
 const OptionSpec *findLong(const QString &name)
 {
-    for (const OptionSpec &spec : optionSpecs) {
-        if (name == QLatin1String(spec.longName))
-            return &spec;
+    for (const OptionSpec &option : optionSpecs) {
+        if (name == QLatin1String(option.longName))
+            return &option;
     }
     return nullptr;
 }
 
 const OptionSpec *findShort(QChar c)
 {
-    for (const OptionSpec &spec : optionSpecs) {
-        if (spec.shortName && c == QLatin1Char(spec.shortName))
-            return &spec;
+    for (const OptionSpec &option : optionSpecs) {
+        if (option.shortName && c == QLatin1Char(option.shortName))
+            return &option;
     }
     return nullptr;
 }
 
-QString optionName(const OptionSpec &spec)
+QString optionName(const OptionSpec &option)
 {
-    return QStringLiteral("--") + QLatin1String(spec.longName);
+    return QStringLiteral("--") + QLatin1String(option.longName);
 }
 
 // Applies one option and its value; a usage error otherwise.
-QString apply(CliOptions &o, const OptionSpec &spec, const QString &value)
+QString apply(CliOptions &o, const OptionSpec &option, const QString &value)
 {
-    switch (spec.opt) {
+    switch (option.opt) {
     case Opt::Output:
         if (value.trimmed().isEmpty())
             return QStringLiteral("-o에는 폴더 이름이 필요합니다.");
@@ -154,7 +154,7 @@ QString apply(CliOptions &o, const OptionSpec &spec, const QString &value)
     case Opt::PrintCommands:
     case Opt::PrintTable: {
         const PrintMode mode =
-            spec.opt == Opt::PrintCommands ? PrintMode::Commands : PrintMode::Table;
+            option.opt == Opt::PrintCommands ? PrintMode::Commands : PrintMode::Table;
         if (o.print != PrintMode::None && o.print != mode)
             return QStringLiteral("--print-commands와 --print-table은 함께 쓸 수 없습니다.");
         o.print = mode;
@@ -202,39 +202,40 @@ CliParse parseCliArguments(const QStringList &arguments)
             optionsEnded = true;
             continue;
         }
-        const OptionSpec *spec = nullptr;
+        const OptionSpec *option = nullptr;
         std::optional<QString> attached; // "--name=value" or "-jN"
         if (arg.startsWith(QLatin1String("--"))) {
             const QString body = arg.mid(2);
             const qsizetype eq = body.indexOf(QLatin1Char('='));
-            spec = findLong(eq < 0 ? body : body.left(eq));
+            option = findLong(eq < 0 ? body : body.left(eq));
             if (eq >= 0)
                 attached = body.mid(eq + 1);
         } else {
-            spec = findShort(arg.at(1));
+            option = findShort(arg.at(1));
             if (arg.size() > 2)
                 attached = arg.mid(2);
         }
-        if (!spec) {
+        if (!option) {
             r.error = QStringLiteral("알 수 없는 옵션입니다: %1").arg(arg);
             return r;
         }
         QString value;
-        if (spec->value) {
+        if (option->value) {
             if (attached) {
                 value = *attached;
             } else if (i + 1 < arguments.size()) {
                 value = arguments.at(++i);
             } else {
                 r.error = QStringLiteral("%1에는 %2 값이 필요합니다.")
-                              .arg(optionName(*spec), QLatin1String(spec->value));
+                              .arg(optionName(*option), QLatin1String(option->value));
                 return r;
             }
         } else if (attached) {
-            r.error = QStringLiteral("%1은(는) 값을 받지 않습니다: %2").arg(optionName(*spec), arg);
+            r.error =
+                QStringLiteral("%1은(는) 값을 받지 않습니다: %2").arg(optionName(*option), arg);
             return r;
         }
-        r.error = apply(r.options, *spec, value);
+        r.error = apply(r.options, *option, value);
         if (!r.error.isEmpty())
             return r;
     }
@@ -249,17 +250,18 @@ QString cliHelpText()
         "Tovana 창과 같은 설정, 출력 이름, 변환 방식으로 영상을 ffmpeg로 변환합니다.\n"
         "폴더는 그 안의 영상 파일을 (하위 폴더 없이) 모두 넣고, 영상 옆의 같은 이름 자막 "
         "파일은 창에서처럼 입힙니다.\n\n옵션:\n");
-    for (const OptionSpec &spec : optionSpecs) {
-        QString names = spec.shortName ? QStringLiteral("-%1, ").arg(QLatin1Char(spec.shortName))
-                                       : QStringLiteral("    ");
-        names += optionName(spec);
-        if (spec.value)
-            names += QLatin1Char(' ') + QLatin1String(spec.value);
-        QString help = QString::fromUtf8(spec.help);
-        if (spec.opt == Opt::IfExists)
+    for (const OptionSpec &option : optionSpecs) {
+        QString names = option.shortName
+                            ? QStringLiteral("-%1, ").arg(QLatin1Char(option.shortName))
+                            : QStringLiteral("    ");
+        names += optionName(option);
+        if (option.value)
+            names += QLatin1Char(' ') + QLatin1String(option.value);
+        QString help = QString::fromUtf8(option.help);
+        if (option.opt == Opt::IfExists)
             help = help.arg(ifExistsNames(true));
         text += QStringLiteral("  %1\n          %2\n          예: %3\n")
-                    .arg(names, help, QString::fromUtf8(spec.example));
+                    .arg(names, help, QString::fromUtf8(option.example));
     }
     QStringList presets;
     for (int i = 0; i < choiceCount(presetChoices); ++i)
