@@ -13,8 +13,8 @@
 
 using namespace tovana;
 
-#ifndef TOVANA_WINDOW_DRIVER
-#define TOVANA_WINDOW_DRIVER ""
+#ifndef TOVANA_DRIVER_PRELOAD
+#define TOVANA_DRIVER_PRELOAD ""
 #endif
 
 namespace {
@@ -36,7 +36,7 @@ void startProgram(QProcess &program, const QString &task, const QStringList &arg
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("LD_PRELOAD", TOVANA_WINDOW_DRIVER);
+    env.insert("LD_PRELOAD", TOVANA_DRIVER_PRELOAD);
     env.insert("TOVANA_DRIVER", task);
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -69,7 +69,7 @@ class CrashRestartTest : public QObject {
 private slots:
     void initTestCase()
     {
-        if (QString(TOVANA_WINDOW_DRIVER).isEmpty())
+        if (QString(TOVANA_DRIVER_PRELOAD).isEmpty())
             QSKIP("the window driver is preloaded on Linux only");
     }
     void init()
