@@ -22,7 +22,10 @@ void BatchRun::start()
         return;
     clock.start();
     queue = new QueueModel(this);
-    probe = new MediaProbe(this);
+    // Nobody watches columns fill here: a probe only has to be ready before its file starts, and
+    // more at once would take processor time from the encodes.
+    const int jobs = request.jobs.value_or(concurrentFiles(request.settings));
+    probe = new MediaProbe(this, jobs + 1);
     connectProbe(queue, probe);
     connect(probe, &MediaProbe::finished, this, [this](quint64 id, const MediaProbeResult &result) {
         whenAnnounced([this, id, result] { reporter->probed(id, result); });
