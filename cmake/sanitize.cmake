@@ -7,9 +7,10 @@ if(TOVANA_SANITIZE)
   endif()
   # GCC leaves float-to-integer overflow out of "undefined"; it is asked for by name.
   set(TOVANA_SANITIZERS address,undefined,float-cast-overflow)
-  # -O1 and line tables only: reports keep whole stacks with file and line, and the build takes
-  # much less time than a full optimised one with all debug information.
+  # No optimisation and line tables only: reports keep whole stacks with file and line, and the
+  # build takes a fraction of an optimised one with full debug information. The tests spend their
+  # time waiting on ffmpeg, which is not built here.
   add_compile_options(-fsanitize=${TOVANA_SANITIZERS} -fno-sanitize-recover=all
-                      -fno-omit-frame-pointer -O1 -g1)
+                      -fno-omit-frame-pointer -O0 -g1)
   add_link_options(-fsanitize=${TOVANA_SANITIZERS})
 endif()

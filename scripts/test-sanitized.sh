@@ -18,7 +18,9 @@ mkdir -p "$reports"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1:log_path=$reports/asan"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
 status=0
-ctest --output-on-failure --parallel "$(nproc)" || status=$?
+# The packaging checks look at files and at a packager's build of their own; nothing of this
+# build runs in them.
+ctest --output-on-failure --parallel "$(nproc)" --exclude-regex '^packaging\.' || status=$?
 if compgen -G "$reports/*" >/dev/null; then
   for report in "$reports"/*; do
     echo "=== $report"

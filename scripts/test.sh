@@ -3,7 +3,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/install-deps.sh"
-# Asked for explicitly, so a folder once configured without them gets them back.
-"$here/build.sh" -DTOVANA_BUILD_TESTS=ON -DTOVANA_BUILD_BENCHMARKS=ON
+# Asked for explicitly, so a folder once configured without them gets them back. No debug
+# information: it would be a third of the build's time, and the sanitized build has line tables.
+"$here/build.sh" -DCMAKE_BUILD_TYPE=Release -DTOVANA_BUILD_TESTS=ON -DTOVANA_BUILD_BENCHMARKS=ON
 cd "$here/../${TOVANA_BUILD_DIR:-build}"
 ctest --output-on-failure --parallel "$(nproc)"
