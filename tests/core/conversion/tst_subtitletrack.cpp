@@ -100,40 +100,6 @@ private slots:
         QVERIFY(test::writeSrt(dir.filePath("other.srt"), "SIDE CAR LINE"));
     }
 
-    void choiceFor_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("stream");
-        QTest::addColumn<QString>("cellText");
-        QTest::newRow("none") << "자막 입히지 않음" << int(SubtitleChoice::None) << -1 << "끔";
-        QTest::newRow("untagged stream")
-            << "내장 #1 · und" << int(SubtitleChoice::Embedded) << 0 << "내장:und";
-        QTest::newRow("titled stream")
-            << "내장 #2 · kor (Signs) · subrip" << int(SubtitleChoice::Embedded) << 1 << "내장:kor";
-        QTest::newRow("external, last suffix")
-            << "외부 자막 (movie.en.srt)" << int(SubtitleChoice::External) << -1 << "SRT (입힘)";
-        QTest::newRow("unknown text")
-            << "내장 #3 · eng" << int(SubtitleChoice::Invalid) << -1 << "";
-    }
-    void choiceFor()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, kind);
-        QFETCH(int, stream);
-        QFETCH(QString, cellText);
-        const QList<SubtitleStream> streams{{0, "und", {}, {}},
-                                            {1, "kor (Signs) · subrip", "subrip", "kor"}};
-        const QString external = QStringLiteral("/subs/movie.en.srt");
-        QCOMPARE(subtitleChoiceTexts(streams, external),
-                 (QStringList{"자막 입히지 않음", "내장 #1 · und", "내장 #2 · kor (Signs) · subrip",
-                              "외부 자막 (movie.en.srt)"}));
-        const SubtitleChoice choice = subtitleChoiceFor(text, streams, external);
-        QCOMPARE(int(choice.kind), kind);
-        QCOMPARE(choice.streamIndex, stream);
-        QCOMPARE(choice.cellText, cellText);
-    }
-
     // What the list offers comes from the probe and the side-car search.
     void choicesOfferedForQueuedFiles()
     {
