@@ -1,12 +1,12 @@
 #include "gui/desktop/filemanager.h"
+#include "support/core/privatebus.h"
 #include "support/gui/guitest.h"
 #include "support/gui/urlcatcher.h"
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QUrl>
+#include <memory>
 
 #ifndef Q_OS_WIN
 #include <QDBusConnection>
@@ -53,43 +53,24 @@ private slots:
     void initTestCase()
     {
         // A private session bus with no activatable services, before anything connects.
-        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty())
-            return;
-        const QString config = busDir.filePath("bus.conf");
-        QFile f(config);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral(
-                    "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-                    "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
-                    "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
-                    "<auth>EXTERNAL</auth><policy context=\"default\">"
-                    "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                    "<allow own=\"*\"/></policy></busconfig>")
-                    .arg(busDir.path())
-                    .toUtf8());
-        f.close();
-        daemon.start("dbus-daemon", {"--config-file=" + config, "--nofork", "--print-address=1"});
-        QVERIFY(daemon.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(daemon.canReadLine(), 5000);
-        busAddress = QString::fromUtf8(daemon.readLine()).trimmed();
-        qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress.toUtf8());
+        bus = std::make_unique<test::PrivateBus>();
+        if (!bus->address().isEmpty())
+            qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8());
     }
     void cleanupTestCase()
     {
-        if (daemon.state() != QProcess::NotRunning) {
-            daemon.kill();
-            daemon.waitForFinished();
-        }
+        bus.reset();
     }
 
     void fileManagerShowsTheFile()
     {
-        if (busAddress.isEmpty())
+        if (bus->address().isEmpty())
             QSKIP("dbus-daemon is not installed");
         test::UrlCatcher catcher;
         QDesktopServices::setUrlHandler("file", &catcher, "open");
 
-        QDBusConnection service = QDBusConnection::connectToBus(busAddress, "fake-file-manager");
+        QDBusConnection service =
+            QDBusConnection::connectToBus(bus->address(), "fake-file-manager");
         QVERIFY(service.isConnected());
         FakeFileManager fake;
         QVERIFY(service.registerObject("/org/freedesktop/FileManager1", &fake,
@@ -117,11 +98,7 @@ private slots:
     }
 
 private:
-    // Unix socket paths are short: fall back to /tmp when the sandbox lies deep.
-    QTemporaryDir busDir{QDir::tempPath().size() < 60 ? QDir::tempPath() + "/bus-XXXXXX"
-                                                      : QStringLiteral("/tmp/tovana-bus-XXXXXX")};
-    QProcess daemon;
-    QString busAddress;
+    std::unique_ptr<test::PrivateBus> bus;
 #endif
 };
 
