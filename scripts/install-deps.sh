@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-image-formats-plugins qt6-qpa-plugins
   libgl-dev libsodium-dev ffmpeg fonts-noto-cjk dbus-daemon qt6-translations-l10n
-  appstream desktop-file-utils
+  appstream desktop-file-utils systemd # the packaging checks (systemd-analyze for the user service)
   parallel rsync openssh-client openssh-server
   clang libclang-rt-14-dev libavfilter-dev # the fuzz targets (scripts/fuzz.sh)
 )

@@ -1,8 +1,11 @@
 #include "cli/batchrun.h"
 #include "cli/reporter.h"
+#include "cli/watchrun.h"
 #include "core/cli/cliarguments.h"
 #include "core/cli/cliinputs.h"
 #include "core/cli/clisettings.h"
+#include "core/cli/optionsfile.h"
+#include "core/cli/watchcommand.h"
 #include "core/cli/printedcommands.h"
 #include "core/media/tools.h"
 #include "core/queue/queuemodel.h"
@@ -76,6 +79,28 @@ int printCommands(const CliOptions &options, const QList<CliInput> &inputs,
     return int(CliExit::Converted);
 }
 
+// Watches the folders until a signal ends the run.
+int runWatch(const CliOptions &options, const ConversionSettings &settings,
+             const OutputOptions &output)
+{
+    WatchRun::Request request;
+    request.watch = watchOptions(options, absoluteOutputFolder(output));
+    if (const QString problem = watchFoldersProblem(request.watch.folders, options.moveDone);
+        !problem.isEmpty())
+        return usageError(problem);
+    request.settings = settings;
+    request.output = output;
+    request.existing = options.existing;
+    request.jobs = options.jobs;
+    request.moveDone = options.moveDone.isEmpty() ? QString() : QDir(options.moveDone).absolutePath();
+    request.trashSource = options.trashSource;
+    WatchRun run(std::move(request), makeWatchReporter(reportStyleFor(options.json)));
+    QObject::connect(&run, &WatchRun::done, qApp, [](int status) { QCoreApplication::exit(status); });
+    if (const QString problem = run.start(); !problem.isEmpty())
+        return usageError(problem);
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -89,7 +114,11 @@ int main(int argc, char **argv)
         SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 #endif
 
-    const CliParse parse = parseCliArguments(QCoreApplication::arguments().mid(1));
+    const ExpandedArguments arguments =
+        expandOptionsFiles(QCoreApplication::arguments().mid(1), QDir::homePath(), readText);
+    if (!arguments.error.isEmpty())
+        return usageError(arguments.error);
+    const CliParse parse = parseCliArguments(arguments.arguments);
     if (!parse.error.isEmpty())
         return usageError(parse.error);
     const CliOptions &options = parse.options;
@@ -117,7 +146,8 @@ int main(int argc, char **argv)
         return usageError(settings.error);
 
     const QString currentDir = QDir::currentPath();
-    const CliInputs inputs = gatherInputs(options.inputs, currentDir);
+    const CliInputs inputs =
+        options.watch ? CliInputs{} : gatherInputs(options.inputs, currentDir);
     if (!inputs.error.isEmpty())
         return usageError(inputs.error);
     for (const QString &note : inputs.notes)
@@ -153,6 +183,9 @@ int main(int argc, char **argv)
     }
     if (const QString problem = prepareOutputFolder(output); !problem.isEmpty())
         return usageError(problem);
+
+    if (options.watch)
+        return runWatch(options, settings.settings, output);
 
     BatchRun::Request request{inputs.files, settings.settings, output, options.existing,
                               options.jobs};

@@ -15,6 +15,10 @@ namespace tovana {
 // encoder) takes more, and beyond 16 each ffmpeg's own threads only fight for the same cores.
 inline constexpr int maxCliJobs = 16;
 
+// How long a watched file must stay unchanged before it is converted, in seconds.
+inline constexpr double defaultSettleSeconds = 5;
+inline constexpr int maxSettleSeconds = 3600;
+
 enum class PrintMode { None, Commands, Table };
 
 struct CliOptions {
@@ -30,6 +34,12 @@ struct CliOptions {
     ExistingOutputs existing = ExistingOutputs::Rename;
     bool json = false;
     PrintMode print = PrintMode::None;
+    // --watch: the inputs are folders, watched until a signal ends the run.
+    bool watch = false;
+    std::optional<double> settleSeconds; // none: defaultSettleSeconds
+    bool newOnly = false;
+    QString moveDone;
+    bool trashSource = false;
 };
 
 struct CliParse {
