@@ -5,8 +5,8 @@
 #include "core/cli/cliinputs.h"
 #include "core/cli/clisettings.h"
 #include "core/cli/optionsfile.h"
-#include "core/cli/watchcommand.h"
 #include "core/cli/printedcommands.h"
+#include "core/cli/watchcommand.h"
 #include "core/media/tools.h"
 #include "core/queue/queuemodel.h"
 #include "core/settings/settingsstore.h"
@@ -92,10 +92,12 @@ int runWatch(const CliOptions &options, const ConversionSettings &settings,
     request.output = output;
     request.existing = options.existing;
     request.jobs = options.jobs;
-    request.moveDone = options.moveDone.isEmpty() ? QString() : QDir(options.moveDone).absolutePath();
+    request.moveDone =
+        options.moveDone.isEmpty() ? QString() : QDir(options.moveDone).absolutePath();
     request.trashSource = options.trashSource;
     WatchRun run(std::move(request), makeWatchReporter(reportStyleFor(options.json)));
-    QObject::connect(&run, &WatchRun::done, qApp, [](int status) { QCoreApplication::exit(status); });
+    QObject::connect(&run, &WatchRun::done, qApp,
+                     [](int status) { QCoreApplication::exit(status); });
     if (const QString problem = run.start(); !problem.isEmpty())
         return usageError(problem);
     return QCoreApplication::exec();
@@ -146,8 +148,7 @@ int main(int argc, char **argv)
         return usageError(settings.error);
 
     const QString currentDir = QDir::currentPath();
-    const CliInputs inputs =
-        options.watch ? CliInputs{} : gatherInputs(options.inputs, currentDir);
+    const CliInputs inputs = options.watch ? CliInputs{} : gatherInputs(options.inputs, currentDir);
     if (!inputs.error.isEmpty())
         return usageError(inputs.error);
     for (const QString &note : inputs.notes)

@@ -334,13 +334,14 @@ QString cliHelpText()
                        .arg(QLatin1String(presetAliases[i]),
                             QString::fromUtf8(presetChoices[i].label));
     text += QStringLiteral("\n기본 프리셋 (짧은 이름, 이름):\n%1\n").arg(presets.join('\n'));
-    text += QStringLiteral(
-        "\n예:\n"
-        "  tovana-cli --preset hq -o 변환 휴가영상/\n"
-        "  tovana-cli --preset webm --set crf=30 -j 2 --same-folder a.mp4 b.mkv\n"
-        "  tovana-cli --print-commands --preset h265 -o out clips | parallel -j4\n"
-        "  tovana-cli --watch ~/받은영상 --preset hq -o ~/변환\n"
-        "\n끝 상태: 0 모두 변환, 1 일부 실패, 2 잘못된 사용, 3 ffmpeg/ffprobe 없음, 130 중단됨 (--watch는 SIGTERM에 0)\n");
+    text +=
+        QStringLiteral("\n예:\n"
+                       "  tovana-cli --preset hq -o 변환 휴가영상/\n"
+                       "  tovana-cli --preset webm --set crf=30 -j 2 --same-folder a.mp4 b.mkv\n"
+                       "  tovana-cli --print-commands --preset h265 -o out clips | parallel -j4\n"
+                       "  tovana-cli --watch ~/받은영상 --preset hq -o ~/변환\n"
+                       "\n끝 상태: 0 모두 변환, 1 일부 실패, 2 잘못된 사용, 3 ffmpeg/ffprobe 없음, "
+                       "130 중단됨 (--watch는 SIGTERM에 0)\n");
     return text;
 }
 

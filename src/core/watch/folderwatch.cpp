@@ -136,7 +136,9 @@ bool FolderWatch::loadState(Folder &folder, QStringList *notes)
         folder.state = *state;
         return true;
     }
-    // A damaged state is kept aside; the folder is then handled as a new one.
+    // A damaged state is kept aside and the folder starts over (without --new-only's baseline:
+    // what came meanwhile is converted).
+    folder.dirty = true;
     const QString aside = folder.statePath + QDateTime::currentDateTime().toString(
                                                  QStringLiteral(".'damaged'-yyyyMMdd-HHmmss"));
     QFile::rename(folder.statePath, aside);
