@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
@@ -251,6 +252,70 @@ private slots:
         }
         const QString second = watch.of("finished", changed).last().value("output").toString();
         QVERIFY(qAbs(test::probeDuration(second) - 0.6) < 0.05);
+    }
+
+    // The service's command line (its ExecStart, reading watch.conf) and the plain output it
+    // writes to the journal: one line per file. Converted sources are put away only once
+    // converted: moved keeping their names, or into the trash.
+    void putAwayAndOneLinePerFile_data()
+    {
+        QTest::addColumn<bool>("trash");
+        QTest::newRow("moved, through the service's command line") << false;
+        QTest::newRow("into the trash") << true;
+    }
+    void putAwayAndOneLinePerFile()
+    {
+        QFETCH(bool, trash);
+        const QString root = dir.filePath(trash ? "trash" : "service");
+        const QString in = root + "/받은 영상";
+        const QString out = root + "/변환";
+        const QString done = root + "/끝난 원본";
+        QVERIFY(QDir().mkpath(in));
+        QVERIFY(QFile::copy(clip, in + "/a.mp4"));
+        QVERIFY(QFile::copy(clip, in + "/b c.mp4"));
+        QVERIFY(test::writeFileOfSize(in + "/broken.mp4", 2048));
+        QStringList args;
+        if (trash) {
+            args = watchArgs(in, {"-o", out, "--trash-source"});
+        } else {
+            const QString home = QDir::homePath();
+            QVERIFY(QDir().mkpath(home + "/.config/Tovana"));
+            QFile conf(home + "/.config/Tovana/watch.conf");
+            QVERIFY(conf.open(QIODevice::WriteOnly));
+            conf.write(
+                QStringLiteral("# 감시 폴더\n--watch %1\n--settle 1\n-o %2\n--move-done %3\n")
+                    .arg(in, out, done)
+                    .toUtf8());
+            conf.close();
+            QFile unit(QStringLiteral(TOVANA_PACKAGING_DIR) + "/tovana-watch.service.in");
+            QVERIFY(unit.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(unit.readAll());
+            const QRegularExpressionMatch exec =
+                QRegularExpression("^ExecStart=@TOVANA_CLI@ (.*)$",
+                                   QRegularExpression::MultilineOption)
+                    .match(text);
+            QVERIFY(exec.hasMatch());
+            args = exec.captured(1).replace("%h", home).split(' ');
+        }
+        WatchProcess watch(args);
+        QVERIFY2(watch.waitFor([&] { return watch.lines.size() == 3; }, 60000),
+                 watch.process.readAllStandardError().constData());
+        watch.waitFor([] { return false; }, int(settleSeconds * 2000));
+        QCOMPARE(watch.stop(SIGTERM), 0);
+        QCOMPARE(watch.lines.size(), 4);
+        QStringList lines = watch.lines.mid(0, 3);
+        lines.sort();
+        QVERIFY2(lines.at(0).startsWith(QStringLiteral("[실패] %1/broken.mp4: ").arg(in)),
+                 qPrintable(lines.at(0)));
+        QCOMPARE(lines.at(1), QStringLiteral("[완료] %1/a.mp4 → %2/a.mp4").arg(in, out));
+        QCOMPARE(lines.at(2), QStringLiteral("[완료] %1/b c.mp4 → %2/b c.mp4").arg(in, out));
+        QVERIFY(watch.lines.last().startsWith("[요약]"));
+        // The failed source stays; the converted ones went.
+        QCOMPARE(QDir(in).entryList(QDir::Files | QDir::Hidden), QStringList{"broken.mp4"});
+        const QString kept = trash ? qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files" : done;
+        for (const char *name : {"a.mp4", "b c.mp4"})
+            QVERIFY2(QFileInfo(kept + "/" + name).size() == QFileInfo(clip).size(), name);
+        QCOMPARE(test::probedCodecs(out + "/a.mp4"), QStringList({"h264", "aac"}));
     }
 
     // A restart converts what came or changed while the watch was stopped, and nothing else;
