@@ -1,5 +1,7 @@
 #include "core/queue/queuemodel.h"
 
+#include "core/watch/watchfolderlist.h"
+
 #include <QFileInfo>
 #include <algorithm>
 
@@ -126,7 +128,8 @@ SubtitleState subtitleStateFor(const SideCarSubtitles &sideCars)
 
 QString nameText(const QueueItem &item)
 {
-    return item.ownSettings ? QStringLiteral("[개별 설정] ") + item.name : item.name;
+    const QString name = item.watchFolder.isEmpty() ? item.name : watchMark(item.watchFolder) + item.name;
+    return item.ownSettings ? QStringLiteral("[개별 설정] ") + name : name;
 }
 
 QString statusText(QueueStatus status)

@@ -338,6 +338,15 @@ void FolderWatch::expectOutput(const QString &output)
     expectedOutputs.insert(QDir::cleanPath(output));
 }
 
+void FolderWatch::recordOutput(const QString &output)
+{
+    const QString clean = QDir::cleanPath(output);
+    if (Folder *folder = folderOf(clean); folder && !folder->state.outputs.contains(clean)) {
+        folder->state.outputs.insert(clean);
+        markDirty(*folder);
+    }
+}
+
 void FolderWatch::finished(const QString &path, std::optional<WatchOutcome> outcome,
                            const QString &output)
 {

@@ -48,6 +48,9 @@ public:
 
     // A file handed over is being converted into `output`, which is never taken as an input.
     void expectOutput(const QString &output);
+    // An output written by something else (another file of the window's queue): never taken as
+    // an input here, also after a restart.
+    void recordOutput(const QString &output);
     // How a handed-over file ended: converted or failed is remembered; none (an interrupted
     // conversion) is not, so it is taken again.
     void finished(const QString &path, std::optional<WatchOutcome> outcome,

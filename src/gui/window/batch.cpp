@@ -1,10 +1,13 @@
 #include "gui/window/mainwindow.h"
 
+#include "core/watch/queuewatch.h"
+
 #include "core/engine/batchsession.h"
 #include "core/engine/batchwords.h"
 #include "core/media/toolcheck.h"
 #include "core/queue/queuemodel.h"
 #include "core/queue/queuestore.h"
+#include "core/watch/queuewatch.h"
 #include "gui/app/platformtexts.h"
 #include "gui/batch/existingoutputs.h"
 #include "gui/batch/progressdialog.h"
@@ -102,6 +105,8 @@ void MainWindow::startChecked()
     // The rows say where each file will be written before any is: a crash from here on leaves
     // nothing half-written that the next start does not find.
     connect(session, &BatchSession::aboutToRun, queueStore, &QueueStore::saveNow);
+    connect(session, &BatchSession::aboutToRun, queueWatch,
+            [this] { queueWatch->batchPlanned(session->files()); });
 
     session->start(settings, output, existing);
     if (progressDialog)
@@ -180,6 +185,8 @@ void MainWindow::onBatchFinished(const BatchSummary &summary)
     if (words.complete)
         progressBar->setValue(100);
     progressBar->setFormat(words.bar);
+    // Files that landed in watched folders meanwhile are the next batch, once this one is over.
+    QMetaObject::invokeMethod(this, &MainWindow::startWatchedFiles, Qt::QueuedConnection);
 }
 
 void MainWindow::showPreviewFrame(quint64 id, const QByteArray &source, const QByteArray &encoded)

@@ -83,6 +83,7 @@ MainWindow::MainWindow()
     setCentralWidget(central);
 
     buildStatusBar();
+    buildWatch();
     applyTitleBarTheme(this);
     sleepInhibitor = new SleepInhibitor(this);
     restoreQueue();
@@ -124,6 +125,8 @@ void MainWindow::buildToolBar()
             &MainWindow::addFiles);
     connect(addAction("folder-plus", QStringLiteral("폴더 추가")), &QAction::triggered, this,
             &MainWindow::addFolder);
+    connect(addAction(QString(), QStringLiteral("감시 폴더")), &QAction::triggered, this,
+            &MainWindow::showWatchFolders);
     bar->addSeparator();
     connect(addAction("chevron-up", QStringLiteral("위로")), &QAction::triggered, this,
             [this] { moveSelected(-1); });
@@ -159,6 +162,9 @@ void MainWindow::buildToolBar()
     connect(checkUpdatesAction, &QAction::toggled, this, &setCheckUpdatesAtStart);
     menu->addSeparator();
 #endif
+    connect(menu->addAction(QStringLiteral("감시 폴더...")), &QAction::triggered, this,
+            &MainWindow::showWatchFolders);
+    menu->addSeparator();
     connect(menu->addAction(QStringLiteral("Tovana 정보...")), &QAction::triggered, this,
             &MainWindow::showAbout);
     settingsButton->setMenu(menu);

@@ -10,6 +10,7 @@
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -24,6 +25,7 @@ class QueueModel;
 class QueueStore;
 class SleepInhibitor;
 class QueueView;
+class QueueWatch;
 class SettingsPanel;
 class ToolCheck;
 struct BatchSummary;
@@ -66,6 +68,11 @@ private:
     QWidget *buildBottomBar();
     void buildStatusBar();
     void showAbout();
+
+    // Watched folders (watchfolders.cpp)
+    void buildWatch();
+    void showWatchFolders();
+    void startWatchedFiles();
     void browseOutputDir();
     void checkHardwareEncoders();
     void offerDeinterlace(quint64 id);
@@ -117,6 +124,8 @@ private:
     // Both stay null in a build without the updater.
     Updater *updater = nullptr;
     QAction *checkUpdatesAction = nullptr;
+    QueueWatch *queueWatch = nullptr;
+    QLabel *watchStatus = nullptr;
     QueueView *queueView = nullptr;
     SettingsPanel *settingsPanel = nullptr;
     QVariantMap baselineSnapshot;
