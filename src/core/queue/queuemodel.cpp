@@ -1,7 +1,5 @@
 #include "core/queue/queuemodel.h"
 
-#include "core/watch/watchfolderlist.h"
-
 #include <QFileInfo>
 #include <algorithm>
 
@@ -128,7 +126,11 @@ SubtitleState subtitleStateFor(const SideCarSubtitles &sideCars)
 
 QString nameText(const QueueItem &item)
 {
-    const QString name = item.watchFolder.isEmpty() ? item.name : watchMark(item.watchFolder) + item.name;
+    // A file a watched folder queued says which: "[감시: 받은영상] a.mp4".
+    const QString name =
+        item.watchFolder.isEmpty()
+            ? item.name
+            : QStringLiteral("[감시: %1] ").arg(QFileInfo(item.watchFolder).fileName()) + item.name;
     return item.ownSettings ? QStringLiteral("[개별 설정] ") + name : name;
 }
 

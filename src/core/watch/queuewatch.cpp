@@ -1,17 +1,15 @@
 #include "core/watch/queuewatch.h"
 
-#include "core/cli/clisettings.h"
 #include "core/queue/queuefiles.h"
 #include "core/queue/queuemodel.h"
-#include "core/settings/settingsstore.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace tovana {
 
-QueueWatch::QueueWatch(QueueModel *queue, qint64 settleMs, QObject *parent)
-    : QObject(parent), queue(queue), settleMs(settleMs)
+QueueWatch::QueueWatch(QueueModel *queue, PresetSettings presets, qint64 settleMs, QObject *parent)
+    : QObject(parent), queue(queue), presets(std::move(presets)), settleMs(settleMs)
 {
     connect(queue, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &from, const QModelIndex &to) {
@@ -97,13 +95,11 @@ void QueueWatch::take(int index, const QString &path)
     }
     std::optional<ConversionSettings> own;
     if (!folder.preset.isEmpty()) {
-        SettingsSources sources;
-        sources.preset = folder.preset;
-        const ResolvedSettings resolved = resolveSettings(sources, userPresetText);
-        if (resolved.error.isEmpty())
-            own = resolved.settings;
+        const auto resolved = presets(folder.preset);
+        if (const auto *settings = std::get_if<ConversionSettings>(&resolved))
+            own = *settings;
         else
-            emit problem(resolved.error);
+            emit problem(std::get<QString>(resolved));
     }
     QString outputFolder = folder.outputFolder;
     if (!outputFolder.isEmpty()) {

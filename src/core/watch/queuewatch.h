@@ -8,6 +8,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <variant>
 #include <vector>
 
 namespace tovana {
@@ -22,8 +23,13 @@ class QueueWatch : public QObject {
     Q_OBJECT
 
 public:
+    // A preset's settings by name; an error text when there is no such preset.
+    using PresetSettings =
+        std::function<std::variant<ConversionSettings, QString>(const QString &preset)>;
+
     // `settleMs`: how long a file must stay unchanged (the command line's default).
-    explicit QueueWatch(QueueModel *queue, qint64 settleMs = 5000, QObject *parent = nullptr);
+    QueueWatch(QueueModel *queue, PresetSettings presets, qint64 settleMs = 5000,
+               QObject *parent = nullptr);
     ~QueueWatch() override;
 
     // Watches these folders from now on (unchanged ones go on as they were); what could not be
@@ -55,6 +61,7 @@ private:
     void rowsLeaving(int first, int last);
 
     QueueModel *queue;
+    PresetSettings presets;
     qint64 settleMs;
     WatchFolderList current;
     std::vector<std::unique_ptr<FolderWatch>> watches; // one per folder of `current`

@@ -2,8 +2,6 @@
 
 #include "core/common/constants.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QSettings>
 
 namespace tovana {
@@ -48,14 +46,6 @@ void storeWatchFolders(const WatchFolderList &list)
 QString watchStatusText(int folders)
 {
     return folders > 0 ? QStringLiteral("감시 중: 폴더 %1개").arg(folders) : QString();
-}
-
-QString watchMark(const QString &folder)
-{
-    QString name = QFileInfo(QDir::cleanPath(folder)).fileName();
-    if (name.isEmpty())
-        name = QDir::toNativeSeparators(folder);
-    return QStringLiteral("[감시: %1] ").arg(name);
 }
 
 } // namespace tovana

@@ -33,7 +33,4 @@ void storeWatchFolders(const WatchFolderList &list);
 // The status bar's note: "감시 중: 폴더 2개"; empty when no folder is watched.
 QString watchStatusText(int folders);
 
-// The mark of a queued file that came from a watched folder: "[감시: 받은영상] ".
-QString watchMark(const QString &folder);
-
 } // namespace tovana

@@ -1,5 +1,6 @@
 #include "gui/window/mainwindow.h"
 
+#include "core/cli/clisettings.h"
 #include "core/settings/choices.h"
 #include "core/settings/settingsstore.h"
 #include "core/watch/queuewatch.h"
@@ -13,7 +14,16 @@ namespace tovana {
 
 void MainWindow::buildWatch()
 {
-    queueWatch = new QueueWatch(queueModel, 5000, this);
+    // A folder's preset is found as the command line's --preset finds it.
+    const auto presets = [](const QString &name) -> std::variant<ConversionSettings, QString> {
+        SettingsSources sources;
+        sources.preset = name;
+        const ResolvedSettings resolved = resolveSettings(sources, userPresetText);
+        if (!resolved.error.isEmpty())
+            return resolved.error;
+        return resolved.settings;
+    };
+    queueWatch = new QueueWatch(queueModel, presets, 5000, this);
     watchStatus = new QLabel(this);
     watchStatus->setObjectName(QStringLiteral("watchStatus"));
     statusBar()->addPermanentWidget(watchStatus);

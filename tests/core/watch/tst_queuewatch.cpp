@@ -14,6 +14,14 @@ namespace {
 
 constexpr int settleMs = 300;
 
+// Only "hq" is a preset here.
+std::variant<ConversionSettings, QString> presets(const QString &name)
+{
+    if (name == "hq")
+        return ConversionSettings{};
+    return QStringLiteral("프리셋이 없습니다: %1").arg(name);
+}
+
 bool writeBytes(const QString &path, int size)
 {
     QFile file(path);
@@ -54,7 +62,7 @@ private slots:
         WatchFolderList list;
         list.folders = {{a, "hq", outA, false}, {b, {}, {}, true}};
         QueueModel queue;
-        auto watch = std::make_unique<QueueWatch>(&queue, settleMs);
+        auto watch = std::make_unique<QueueWatch>(&queue, presets, settleMs);
         QCOMPARE(watch->setFolders(list), QStringList());
         QCOMPARE(watch->watchedCount(), 2);
 
@@ -99,7 +107,7 @@ private slots:
         watch.reset();
         queue.clear();
         QVERIFY(writeBytes(b + "/four.mp4", 1000));
-        watch = std::make_unique<QueueWatch>(&queue, settleMs);
+        watch = std::make_unique<QueueWatch>(&queue, presets, settleMs);
         QCOMPARE(watch->setFolders(list), QStringList());
         QTRY_COMPARE_WITH_TIMEOUT(queue.count(), 1, 20000);
         QTest::qWait(3 * settleMs);
@@ -114,7 +122,7 @@ private slots:
     void missingFolder()
     {
         QueueModel queue;
-        QueueWatch watch(&queue, settleMs);
+        QueueWatch watch(&queue, presets, settleMs);
         WatchFolderList list;
         list.folders = {{dir.filePath("nowhere"), {}, {}, false}, {dir.path(), {}, {}, false}};
         const QStringList problems = watch.setFolders(list);
@@ -123,6 +131,24 @@ private slots:
         QCOMPARE(watch.watchedCount(), 1);
         QCOMPARE(watchStatusText(watch.watchedCount()), QStringLiteral("감시 중: 폴더 1개"));
         QCOMPARE(watchStatusText(0), QString());
+    }
+
+    // A preset that is gone: the panel's settings apply, and the window is told.
+    void unknownPreset()
+    {
+        const QString in = dir.filePath("nopreset");
+        QVERIFY(QDir().mkpath(in));
+        QueueModel queue;
+        QueueWatch watch(&queue, presets, settleMs);
+        QStringList problems;
+        connect(&watch, &QueueWatch::problem, this, [&](const QString &text) { problems << text; });
+        WatchFolderList list;
+        list.folders = {{in, "지운 프리셋", {}, false}};
+        QCOMPARE(watch.setFolders(list), QStringList());
+        QVERIFY(writeBytes(in + "/a.mp4", 1000));
+        QTRY_COMPARE_WITH_TIMEOUT(queue.count(), 1, 20000);
+        QVERIFY(!queue.at(0).ownSettings);
+        QCOMPARE(problems, QStringList{"프리셋이 없습니다: 지운 프리셋"});
     }
 
     void storedList()
