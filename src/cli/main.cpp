@@ -85,9 +85,6 @@ int runWatch(const CliOptions &options, const ConversionSettings &settings,
 {
     WatchRun::Request request;
     request.watch = watchOptions(options, absoluteOutputFolder(output));
-    if (const QString problem = watchFoldersProblem(request.watch.folders, options.moveDone);
-        !problem.isEmpty())
-        return usageError(problem);
     request.settings = settings;
     request.output = output;
     request.existing = options.existing;
@@ -149,6 +146,12 @@ int main(int argc, char **argv)
 
     const QString currentDir = QDir::currentPath();
     const CliInputs inputs = options.watch ? CliInputs{} : gatherInputs(options.inputs, currentDir);
+    if (options.watch) {
+        const QStringList folders = watchOptions(options, {}).folders;
+        if (const QString problem = watchFoldersProblem(folders, options.moveDone);
+            !problem.isEmpty())
+            return usageError(problem);
+    }
     if (!inputs.error.isEmpty())
         return usageError(inputs.error);
     for (const QString &note : inputs.notes)

@@ -49,6 +49,11 @@ FolderWatch::Options watchOptions(const CliOptions &options, const QString &outp
 
 QString watchFoldersProblem(const QStringList &folders, const QString &moveDone)
 {
+    for (const QString &folder : folders) {
+        if (!QFileInfo(folder).isDir())
+            return QStringLiteral("감시할 폴더가 없습니다: %1")
+                .arg(QDir::toNativeSeparators(folder));
+    }
     if (moveDone.isEmpty())
         return {};
     const QString target = absoluteClean(moveDone);

@@ -16,7 +16,8 @@ namespace tovana {
 // folder.
 FolderWatch::Options watchOptions(const CliOptions &options, const QString &outputFolder);
 
-// Why the folders cannot be watched as asked; empty when they can.
+// Why the folders cannot be watched as asked (one is not a folder, or --move-done names one);
+// empty when they can.
 QString watchFoldersProblem(const QStringList &folders, const QString &moveDone);
 
 // What standard error says once the folders are watched: "감시 중: 폴더 2개 (…)".

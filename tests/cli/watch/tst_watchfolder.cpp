@@ -318,6 +318,34 @@ private slots:
         QCOMPARE(test::probedCodecs(out + "/a.mp4"), QStringList({"h264", "aac"}));
     }
 
+    // What cannot be watched is a usage error before anything runs.
+    void refusedBeforeStart_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no such folder")
+            << QStringList{"--watch", "nowhere", "-o", "out"} << "감시할 폴더가 없습니다";
+        QTest::newRow("a file, not a folder")
+            << QStringList{"--watch", "clip.mp4", "-o", "out"} << "감시할 폴더가 없습니다";
+        QTest::newRow("sources moved into the watched folder")
+            << QStringList{"--watch", ".", "-o", "out", "--move-done", "."}
+            << "--move-done 폴더가 감시 폴더와 같습니다";
+        QTest::newRow("options file missing") << QStringList{"--options-file", "none.conf"}
+                                              << "옵션 파일을 읽을 수 없습니다: none.conf";
+    }
+    void refusedBeforeStart()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        const test::CliResult r =
+            test::runCli(args, dir.path(), QProcessEnvironment::systemEnvironment(), 30000);
+        QVERIFY(r.ended);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.errText().contains(message), qPrintable(r.errText()));
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(!QFileInfo::exists(dir.filePath("out"))); // nothing made
+    }
+
     // A restart converts what came or changed while the watch was stopped, and nothing else;
     // a file whose encode the stop ended is converted then too.
     void restartSeesOnlyNewFiles()

@@ -45,8 +45,12 @@ private slots:
         QCOMPARE(o.folders, folders);
         QCOMPARE(o.excludedFolders, excluded);
         QCOMPARE(o.settleMs, settleMs);
-        QCOMPARE(watchFoldersProblem(o.folders, parse.options.moveDone), QString());
-        QVERIFY(!watchFoldersProblem(o.folders, "/w/in/").isEmpty());
+        QCOMPARE(watchFoldersProblem(o.folders, parse.options.moveDone).left(14),
+                 QStringLiteral("감시할 폴더가 없습니다: ")); // /w/in is not there
+        QCOMPARE(
+            watchFoldersProblem({QDir::tempPath()}, QDir::tempPath() + "/"),
+            QStringLiteral("--move-done 폴더가 감시 폴더와 같습니다: %1").arg(QDir::tempPath()));
+        QCOMPARE(watchFoldersProblem({QDir::tempPath()}, QDir::tempPath() + "/done"), QString());
     }
 
     void movedSource_data()
