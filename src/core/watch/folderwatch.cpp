@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #ifdef Q_OS_LINUX
 #include <QSocketNotifier>
@@ -104,22 +105,22 @@ QString FolderWatch::start(QStringList *notes)
 
 void FolderWatch::stop()
 {
-    if (!running)
-        return;
-    running = false;
+    const bool wasRunning = std::exchange(running, false);
     lookTimer->stop();
     rescanTimer->stop();
 #ifdef Q_OS_LINUX
     delete notifier;
     notifier = nullptr;
-    ::close(inotifyFd);
+    if (inotifyFd >= 0)
+        ::close(inotifyFd);
     inotifyFd = -1;
     watchDirs.clear();
 #else
     delete systemWatcher;
     systemWatcher = nullptr;
 #endif
-    saveStates();
+    if (wasRunning)
+        saveStates();
 }
 
 bool FolderWatch::loadState(Folder &folder, QStringList *notes)

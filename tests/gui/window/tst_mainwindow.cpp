@@ -51,8 +51,8 @@ private slots:
         for (QAction *a : bar->actions())
             if (!a->text().isEmpty() || a->isSeparator())
                 texts << (a->isSeparator() ? QStringLiteral("|") : a->text());
-        QCOMPARE(texts.mid(0, 7), (QStringList{"파일 추가", "폴더 추가", "|", "위로", "아래로",
-                                               "제거", "모두 제거"}));
+        QCOMPARE(texts.mid(0, 8), (QStringList{"파일 추가", "폴더 추가", "감시 폴더", "|", "위로",
+                                               "아래로", "제거", "모두 제거"}));
 
         QList<QToolButton *> buttons = bar->findChildren<QToolButton *>();
         QToolButton *settingsButton = nullptr;
@@ -65,10 +65,11 @@ private slots:
         for (QAction *a : settingsButton->menu()->actions())
             entries << (a->isSeparator() ? QStringLiteral("|") : a->text());
 #if TOVANA_UPDATER
-        QCOMPARE(entries,
-                 (QStringList{"업데이트 확인...", "시작 시 자동으로 확인", "|", "Tovana 정보..."}));
+        QCOMPARE(entries, (QStringList{"업데이트 확인...", "시작 시 자동으로 확인", "|",
+                                       "감시 폴더...", "|", "Tovana 정보..."}));
 #else
-        QCOMPARE(entries, QStringList{"Tovana 정보..."}); // distributions update the program
+        // Distributions update the program.
+        QCOMPARE(entries, (QStringList{"감시 폴더...", "|", "Tovana 정보..."}));
 #endif
 
         const QAbstractItemModel *shown = p.queueView()->table()->model();
