@@ -4,6 +4,7 @@
 #include "core/cli/cliinputs.h"
 #include "core/cli/clisettings.h"
 #include "core/cli/printedcommands.h"
+#include "core/cli/startchecks.h"
 #include "core/media/tools.h"
 #include "core/queue/queuemodel.h"
 #include "core/settings/settingsstore.h"
@@ -116,6 +117,12 @@ int main(int argc, char **argv)
     if (!settings.error.isEmpty())
         return usageError(settings.error);
 
+    for (const QString &problem :
+         {trimProblem(settings.settings), burnedSubtitleProblem(settings.settings)}) {
+        if (!problem.isEmpty())
+            return usageError(problem);
+    }
+
     const QString currentDir = QDir::currentPath();
     const CliInputs inputs = gatherInputs(options.inputs, currentDir);
     if (!inputs.error.isEmpty())
@@ -153,9 +160,18 @@ int main(int argc, char **argv)
     }
     if (const QString problem = prepareOutputFolder(output); !problem.isEmpty())
         return usageError(problem);
+    if (output.sameFolder) {
+        QStringList sources;
+        for (const CliInput &input : inputs.files)
+            sources << input.file.path;
+        for (const QString &folder : sourceFolders(sources)) {
+            if (const QString problem = folderWriteProblem(folder); !problem.isEmpty())
+                return usageError(problem);
+        }
+    }
 
-    BatchRun::Request request{inputs.files, settings.settings, output, options.existing,
-                              options.jobs};
+    BatchRun::Request request{inputs.files,     settings.settings, output,
+                              options.existing, options.jobs,      options.stallTimeout};
     BatchRun run(std::move(request), makeReporter(reportStyleFor(options.json)));
     QObject::connect(&run, &BatchRun::done, &app,
                      [](int status) { QCoreApplication::exit(status); });

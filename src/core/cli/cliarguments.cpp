@@ -1,6 +1,7 @@
 #include "core/cli/cliarguments.h"
 
 #include "core/cli/clisettings.h"
+#include "core/cli/setvalues.h"
 #include "core/common/constants.h"
 
 namespace tovana {
@@ -14,6 +15,7 @@ enum class Opt {
     Settings,
     Set,
     Jobs,
+    StallTimeout,
     IfExists,
     Json,
     PrintCommands,
@@ -41,10 +43,15 @@ const OptionSpec optionSpecs[] = {
      "창이 저장하는 것과 같은 설정 JSON 파일을 읽습니다 (프리셋 다음에 적용).",
      "--settings 내설정.json"},
     {Opt::Set, "set", 0, "KEY=VALUE",
-     "설정 하나를 바꿉니다 (여러 번 쓸 수 있고 마지막에 적용). KEY는 설정 JSON의 이름입니다.",
-     "--set crf=20 --set container=1"},
+     "설정 하나를 바꿉니다 (여러 번 쓸 수 있고 마지막에 적용). KEY는 설정 JSON의 이름이고, "
+     "목록 설정의 값은 아래 이름(또는 목록의 번호)입니다.",
+     "--set vcodec=h265 --set abitrate=128k --set container=mkv --set threads=4"},
     {Opt::Jobs, "jobs", 'j', "N", "동시에 변환할 파일 수 (1-16; 없으면 설정의 동시 변환 수).",
      "-j 4"},
+    {Opt::StallTimeout, "stall-timeout", 0, "SEC",
+     "SEC초 동안 진행이 없는 파일은 멈추고 실패로 셉니다 (없으면 기다립니다). 1분 동안 진행이 "
+     "없으면 (SEC의 절반이 더 짧으면 그때) '응답 없음'을 알립니다.",
+     "--stall-timeout 300"},
     {Opt::IfExists, "if-exists", 0, "WHAT", "출력 파일이 이미 있을 때: %1.", "--if-exists skip"},
     {Opt::Json, "json", 0, nullptr,
      "진행 상황을 한 줄에 JSON 객체 하나씩 씁니다 (queued, probed, started, progress, "
@@ -137,6 +144,16 @@ QString apply(CliOptions &o, const OptionSpec &option, const QString &value)
                 .arg(maxCliJobs)
                 .arg(value);
         o.jobs = n;
+        return {};
+    }
+    case Opt::StallTimeout: {
+        bool ok = false;
+        const int seconds = value.trimmed().toInt(&ok);
+        if (!ok || seconds < 2 || seconds > maxStallTimeout)
+            return QStringLiteral("--stall-timeout에는 2부터 %1까지의 초가 필요합니다: %2")
+                .arg(maxStallTimeout)
+                .arg(value);
+        o.stallTimeout = seconds;
         return {};
     }
     case Opt::IfExists:
@@ -269,6 +286,8 @@ QString cliHelpText()
                        .arg(QLatin1String(presetAliases[i]),
                             QString::fromUtf8(presetChoices[i].label));
     text += QStringLiteral("\n기본 프리셋 (짧은 이름, 이름):\n%1\n").arg(presets.join('\n'));
+    text += QStringLiteral("\n--set 목록 설정의 값:\n  %1\n")
+                .arg(setValueHelpLines().join(QStringLiteral("\n  ")));
     text += QStringLiteral(
         "\n예:\n"
         "  tovana-cli --preset hq -o 변환 휴가영상/\n"

@@ -14,6 +14,8 @@ namespace tovana {
 // Encodes at once with -j: the window offers 1 to 4; a machine with many cores (or a hardware
 // encoder) takes more, and beyond 16 each ffmpeg's own threads only fight for the same cores.
 inline constexpr int maxCliJobs = 16;
+// A day: the longest give-up time of --stall-timeout (its milliseconds fit a timer).
+inline constexpr int maxStallTimeout = 86400;
 
 enum class PrintMode { None, Commands, Table };
 
@@ -27,6 +29,7 @@ struct CliOptions {
     QString settingsFile;
     QList<std::pair<QString, QString>> sets; // KEY, VALUE in the order given
     std::optional<int> jobs;                 // none: the settings' own number
+    std::optional<int> stallTimeout;         // seconds without progress before a file fails
     ExistingOutputs existing = ExistingOutputs::Rename;
     bool json = false;
     PrintMode print = PrintMode::None;

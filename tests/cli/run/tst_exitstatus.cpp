@@ -60,7 +60,9 @@ private slots:
         row("--set on an unknown key", {"--set", "quality=3", "-o", "out", "clip.mp4"},
             "--set quality=3: 알 수 없는 설정입니다");
         row("--set outside the list", {"--set", "container=7", "-o", "out", "clip.mp4"},
-            "--set container=7: 0부터 4까지");
+            "--set container=7: mp4, mkv, webm, mov, gif 가운데 하나여야 합니다 (또는 0부터 "
+            "4까지의 "
+            "번호)");
         row("settings file missing", {"--settings", "none.json", "-o", "out", "clip.mp4"},
             "설정 파일을 읽을 수 없습니다: none.json");
         row("settings file not a snapshot", {"--settings", "docs/a.txt", "-o", "out", "clip.mp4"},

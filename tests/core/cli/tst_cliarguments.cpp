@@ -10,6 +10,14 @@ class CliArgumentsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void stallTimeout()
+    {
+        const CliParse given = parseCliArguments({"--stall-timeout", "300", "-o", "o", "a.mp4"});
+        QCOMPARE(given.error, QString());
+        QCOMPARE(given.options.stallTimeout, std::optional<int>(300));
+        QCOMPARE(parseCliArguments({"-o", "o", "a.mp4"}).options.stallTimeout, std::nullopt);
+    }
+
     void parse_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -53,6 +61,9 @@ private slots:
         bad("set without =", {"--set", "crf", "-o", "o", "a.mp4"},
             "KEY=VALUE 형식이 필요합니다: crf");
         bad("set with empty key", {"--set", "=3", "-o", "o", "a.mp4"}, "=3");
+        bad("stall timeout too short", {"--stall-timeout", "1", "-o", "o", "a.mp4"},
+            "2부터 86400까지의 초가 필요합니다: 1");
+        bad("stall timeout not a number", {"--stall-timeout=soon", "-o", "o", "a.mp4"}, "soon");
         bad("if-exists unknown", {"--if-exists", "keep", "-o", "o", "a.mp4"}, "keep");
         bad("no inputs", {"-o", "o"}, "영상 파일이나 폴더를 주세요");
         bad("no output place", {"a.mp4"}, "-o DIR 또는 --same-folder");
@@ -85,10 +96,10 @@ private slots:
         QStringList listed;
         for (auto it = option.globalMatch(help); it.hasNext();)
             listed << it.next().captured(1);
-        const QStringList expected{"--output",      "--same-folder", "--preset",
-                                   "--settings",    "--set",         "--jobs",
-                                   "--if-exists",   "--json",        "--print-commands",
-                                   "--print-table", "--help",        "--version"};
+        const QStringList expected{"--output", "--same-folder",    "--preset",        "--settings",
+                                   "--set",    "--jobs",           "--stall-timeout", "--if-exists",
+                                   "--json",   "--print-commands", "--print-table",   "--help",
+                                   "--version"};
         QCOMPARE(listed, expected);
         QCOMPARE(help.count(QStringLiteral("예: ")), listed.size());
         for (const QString &name : listed) {
