@@ -69,6 +69,23 @@ private slots:
             "설정 파일이 JSON 객체가 아닙니다: docs/a.txt");
         row("output folder that cannot be made", {"-o", "docs/a.txt/out", "clip.mp4"},
             "출력 폴더를 만들 수 없습니다.");
+        row("burned subtitle file missing",
+            {"--set", "subBurn=true", "--set", "subPath=none.srt", "-o", "out", "clip.mp4"},
+            "입힐 자막 파일이 없습니다: none.srt");
+        row("trim start beyond ffmpeg's range",
+            {"--set", "trimSeg=true", "--set", "trimStart=9999999999999", "-o", "out", "clip.mp4"},
+            "자르기 시작 시간 '9999999999999': ffmpeg가 다룰 수 있는 시간을 넘습니다");
+        row("trim end no time",
+            {"--set", "trimSeg=true", "--set", "trimEnd=1:75", "-o", "out", "clip.mp4"},
+            "자르기 끝 시간 '1:75': ffmpeg의 시간 형식이 아닙니다");
+        row("trim end before its start",
+            {"--set", "trimSeg=true", "--set", "trimStart=5", "--set", "trimEnd=00:00:02", "-o",
+             "out", "clip.mp4"},
+            "자르기 끝 시간 '00:00:02'이(가) 시작 시간 '5'보다 앞서거나 같습니다");
+        row("trim checked before printing too",
+            {"--print-commands", "--set", "trimSeg=true", "--set", "trimStart=-3", "-o", "out",
+             "clip.mp4"},
+            "자르기 시작 시간 '-3': 0보다 앞설 수 없습니다");
         row("unknown option", {"--fast", "-o", "out", "clip.mp4"}, "알 수 없는 옵션입니다: --fast");
         row("printed name with a line break", {"--print-commands", "-o", "out", "line\nbreak.mp4"},
             "이름에 줄바꿈이 든 파일은 명령 줄로 쓸 수 없습니다");
