@@ -20,6 +20,7 @@ enum class Opt {
     Json,
     PrintCommands,
     PrintTable,
+    NoProbe,
     Help,
     Version
 };
@@ -55,15 +56,21 @@ const OptionSpec optionSpecs[] = {
     {Opt::IfExists, "if-exists", 0, "WHAT", "출력 파일이 이미 있을 때: %1.", "--if-exists skip"},
     {Opt::Json, "json", 0, nullptr,
      "진행 상황을 한 줄에 JSON 객체 하나씩 씁니다 (queued, probed, started, progress, "
-     "finished, summary).",
+     "stalled, resumed, finished, summary).",
      "--json"},
     {Opt::PrintCommands, "print-commands", 0, nullptr,
-     "변환하지 않고, 파일마다 POSIX 셸이 그대로 실행할 명령 한 줄(cd와 ffmpeg)을 씁니다.",
+     "변환하지 않고, 파일마다 POSIX 셸이 그대로 실행할 명령 한 줄(하위 셸 안의 cd와 ffmpeg)을 "
+     "씁니다. 파일을 살펴본 뒤 변환할 때와 똑같은 명령입니다.",
      "--print-commands > 명령.sh"},
     {Opt::PrintTable, "print-table", 0, nullptr,
      "변환하지 않고, 파일마다 보낼 파일, 받을 파일, 명령을 탭으로 나눈 한 줄을 씁니다 (GNU "
      "parallel --colsep '\\t'로 여러 컴퓨터에서 변환).",
      "--print-table > 작업.tsv"},
+    {Opt::NoProbe, "no-probe", 0, nullptr,
+     "파일을 살펴보지(ffprobe) 않고 --print-commands와 --print-table의 명령을 바로 씁니다. "
+     "빠르지만 스트림 지정, 회전, HDR 처리, 소리만인지(확장자로 판단)와 검은 테두리 찾기가 빠져 "
+     "변환할 때의 명령과 다를 수 있습니다.",
+     "--print-commands --no-probe"},
     {Opt::Help, "help", 'h', nullptr, "이 도움말을 보여 줍니다.", "--help"},
     {Opt::Version, "version", 0, nullptr, "버전을 보여 줍니다.", "--version"},
 };
@@ -177,6 +184,9 @@ QString apply(CliOptions &o, const OptionSpec &option, const QString &value)
         o.print = mode;
         return {};
     }
+    case Opt::NoProbe:
+        o.noProbe = true;
+        return {};
     case Opt::Help:
         o.help = true;
         return {};
@@ -198,6 +208,8 @@ QString checkTogether(const CliOptions &o)
         return QStringLiteral("-o와 --same-folder는 함께 쓸 수 없습니다.");
     if (!o.sameFolder && o.outputFolder.isEmpty())
         return QStringLiteral("출력 위치를 정하세요: -o DIR 또는 --same-folder");
+    if (o.noProbe && o.print == PrintMode::None)
+        return QStringLiteral("--no-probe는 --print-commands나 --print-table과 함께만 씁니다.");
     if (o.json && o.print != PrintMode::None)
         return QStringLiteral("--json은 --print-commands, --print-table과 함께 쓸 수 없습니다.");
     return {};
@@ -295,6 +307,13 @@ QString cliHelpText()
         "  tovana-cli --print-commands --preset h265 -o out clips | parallel -j4\n"
         "\n끝 상태: 0 모두 변환, 1 일부 실패, 2 잘못된 사용, 3 ffmpeg/ffprobe 없음, 130 중단됨\n");
     return text;
+}
+
+QString noProbeNote()
+{
+    return QStringLiteral(
+        "--no-probe: 파일을 살펴보지 않은 명령입니다. 스트림 지정(-map), 회전, HDR 처리, 검은 "
+        "테두리 찾기가 빠지고 소리만인지는 확장자로 정해, 변환할 때의 명령과 다를 수 있습니다.");
 }
 
 QString cliVersionText()

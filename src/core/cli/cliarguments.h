@@ -33,6 +33,7 @@ struct CliOptions {
     ExistingOutputs existing = ExistingOutputs::Rename;
     bool json = false;
     PrintMode print = PrintMode::None;
+    bool noProbe = false; // print without probing the sources
 };
 
 struct CliParse {
@@ -45,6 +46,8 @@ struct CliParse {
 CliParse parseCliArguments(const QStringList &arguments);
 
 QString cliHelpText();
+// What --no-probe leaves out of the printed commands, said when it is used.
+QString noProbeNote();
 QString cliVersionText();
 
 } // namespace tovana

@@ -14,24 +14,21 @@ struct ListNames {
     const char *key;
     QList<QStringList> names; // per item: its names ("h265|hevc" gives two)
     QStringList labels;       // the items' labels, which name them too
-    bool numeric;             // the names are the items' numbers
 };
 
 // One name list per choice table; the count must match the table's.
 template <typename T, std::size_t N>
-ListNames list(const char *key, const T (&table)[N], const std::array<const char *, N> &names,
-               bool numeric = false)
+ListNames list(const char *key, const T (&table)[N], const std::array<const char *, N> &names)
 {
-    ListNames r{key, {}, choiceLabels(table), numeric};
+    ListNames r{key, {}, choiceLabels(table)};
     for (const char *name : names)
         r.names << QString::fromLatin1(name).split(QLatin1Char('|'));
     return r;
 }
 
-template <typename T, std::size_t N>
-ListNames labelled(const char *key, const T (&table)[N], bool numeric = false)
+template <typename T, std::size_t N> ListNames labelled(const char *key, const T (&table)[N])
 {
-    ListNames r{key, {}, choiceLabels(table), numeric};
+    ListNames r{key, {}, choiceLabels(table)};
     for (const QString &label : r.labels)
         r.names << QStringList{label};
     return r;
@@ -49,14 +46,14 @@ const QList<ListNames> &lists()
     static const QList<ListNames> all = {
         list("preset", presetChoices, presetNames()),
         list("container", containerChoices, {"mp4", "mkv", "webm", "mov", "gif"}),
-        list("concurrent", concurrencyChoices, {"1", "2", "3", "4"}, true),
+        list("concurrent", concurrencyChoices, {"1", "2", "3", "4"}),
         list("vcodec", videoCodecChoices, {"h264|avc", "h265|hevc", "vp9", "av1", "copy"}),
         list("encoder", videoEncoderChoices, {"software", "nvenc", "qsv", "amf"}),
         list("resolution", resolutionChoices,
              {"original", "3840x2160|2160p|4k", "2560x1440|1440p", "1920x1080|1080p",
               "1280x720|720p", "854x480|480p", "custom"}),
-        list("fps", frameRateChoices, {"original", "60", "50", "30", "25", "24", "custom"}, true),
-        list("threads", threadsChoices, {"auto|0", "1", "2", "4", "6", "8", "12", "16"}, true),
+        list("fps", frameRateChoices, {"original", "60", "50", "30", "25", "24", "custom"}),
+        list("threads", threadsChoices, {"auto|0", "1", "2", "4", "6", "8", "12", "16"}),
         list("resizeFilter", resizeFilterChoices,
              {"auto", "bicubic", "bilinear", "lanczos", "spline", "area", "neighbor"}),
         list("aspectMode", aspectModeChoices, {"stretch", "letterbox", "crop"}),
@@ -66,14 +63,13 @@ const QList<ListNames> &lists()
         list("arateMode", audioRateModeChoices, {"cbr", "abr", "vbr"}),
         list("abitrate", audioBitrateChoices,
              {"auto", "64k|64", "96k|96", "128k|128", "160k|160", "192k|192", "256k|256",
-              "320k|320", "384k|384", "448k|448", "512k|512"},
-             true),
+              "320k|320", "384k|384", "448k|448", "512k|512"}),
         list("achannels", audioChannelsChoices, {"original", "mono|1", "stereo|2", "5.1|6"}),
         list("asamplerate", sampleRateChoices,
-             {"original", "48000", "44100", "32000", "22050", "16000"}, true),
+             {"original", "48000", "44100", "32000", "22050", "16000"}),
         list("subEmbed", subtitleEmbedChoices, {"off", "embedded"}),
         labelled("subFont", subtitleFontChoices),
-        labelled("subSize", subtitleSizeChoices, true),
+        labelled("subSize", subtitleSizeChoices),
         list("rotateMode", rotateModeChoices, {"clockwise", "counterclockwise", "180", "mirror"}),
     };
     return all;
@@ -110,8 +106,6 @@ std::optional<int> setValueIndex(const QString &key, const QString &text)
         if (named || wanted.compare(l->labels.at(i), Qt::CaseInsensitive) == 0)
             return i;
     }
-    if (l->numeric)
-        return std::nullopt;
     bool ok = false;
     const int index = wanted.toInt(&ok);
     return ok && index >= 0 && index < l->names.size() ? std::optional<int>(index) : std::nullopt;
@@ -130,11 +124,9 @@ QString setValueProblem(const QString &key)
     const ListNames *l = listNamed(key);
     if (!l)
         return {};
-    const QString names = setValueNamesText(key);
-    return l->numeric ? QStringLiteral("%1 가운데 하나여야 합니다").arg(names)
-                      : QStringLiteral("%1 가운데 하나여야 합니다 (또는 0부터 %2까지의 번호)")
-                            .arg(names)
-                            .arg(l->names.size() - 1);
+    return QStringLiteral("%1 가운데 하나여야 합니다 (또는 0부터 %2까지의 번호)")
+        .arg(setValueNamesText(key))
+        .arg(l->names.size() - 1);
 }
 
 QStringList setValueHelpLines()

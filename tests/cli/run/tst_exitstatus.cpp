@@ -87,8 +87,6 @@ private slots:
              "clip.mp4"},
             "자르기 시작 시간 '-3': 0보다 앞설 수 없습니다");
         row("unknown option", {"--fast", "-o", "out", "clip.mp4"}, "알 수 없는 옵션입니다: --fast");
-        row("printed name with a line break", {"--print-commands", "-o", "out", "line\nbreak.mp4"},
-            "이름에 줄바꿈이 든 파일은 명령 줄로 쓸 수 없습니다");
         row("no output place", {"clip.mp4"}, "출력 위치를 정하세요: -o DIR 또는 --same-folder");
     }
     void usageErrors()
@@ -102,6 +100,30 @@ private slots:
         QVERIFY2(r.errText().startsWith("tovana-cli: " + message), qPrintable(r.errText()));
         QVERIFY(r.errText().contains("--help"));
         QCOMPARE(r.out, QByteArray());
+        QCOMPARE(everything(dir.path()), before);
+    }
+
+    // A name that cannot stand in a printed line is named and left out; the others print, and
+    // the status says that not every file is there.
+    void unprintableNameLeftOut_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("commands") << "--print-commands";
+        QTest::newRow("table") << "--print-table";
+    }
+    void unprintableNameLeftOut()
+    {
+        QFETCH(QString, option);
+        const auto before = everything(dir.path());
+        const auto r = runCli({option, "-o", "out", "line\nbreak.mp4", "clip.mp4"}, dir.path());
+        QVERIFY(r.ended);
+        QCOMPARE(r.exitCode, 1);
+        const QStringList lines = r.outText().split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains("clip.mp4"), qPrintable(lines.first()));
+        QVERIFY2(r.errText().contains(" 명령 줄로 쓸 수 없어 뺍니다: " + dir.path() +
+                                      "/line\\nbreak.mp4\n"),
+                 qPrintable(r.errText()));
         QCOMPARE(everything(dir.path()), before);
     }
 

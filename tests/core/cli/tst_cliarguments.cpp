@@ -70,6 +70,8 @@ private slots:
         bad("both output places", {"-o", "o", "--same-folder", "a.mp4"}, "함께 쓸 수 없습니다");
         bad("empty output folder", {"-o", "", "a.mp4"}, "폴더 이름이 필요합니다");
         bad("json while printing", {"--json", "--print-commands", "-o", "o", "a.mp4"}, "--json");
+        bad("no-probe without printing", {"--no-probe", "-o", "o", "a.mp4"},
+            "--no-probe는 --print-commands나 --print-table과 함께만");
         bad("two print forms", {"--print-commands", "--print-table", "-o", "o", "a.mp4"},
             "--print-table");
     }
@@ -98,8 +100,8 @@ private slots:
             listed << it.next().captured(1);
         const QStringList expected{"--output", "--same-folder",    "--preset",        "--settings",
                                    "--set",    "--jobs",           "--stall-timeout", "--if-exists",
-                                   "--json",   "--print-commands", "--print-table",   "--help",
-                                   "--version"};
+                                   "--json",   "--print-commands", "--print-table",   "--no-probe",
+                                   "--help",   "--version"};
         QCOMPARE(listed, expected);
         QCOMPARE(help.count(QStringLiteral("예: ")), listed.size());
         for (const QString &name : listed) {

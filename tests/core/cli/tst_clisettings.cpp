@@ -162,11 +162,20 @@ private slots:
             << "--set container=avi: mp4, mkv, webm, mov, gif 가운데 하나여야 합니다 (또는 0부터 "
                "4까지의 번호)"
             << Expect();
-        // Where the items are numbers, a number is the value: 3 threads is no item (it used to
-        // be the fourth item, 4 threads).
+        // Where the items are numbers, a number that is one of them is that item (6 threads, not
+        // the seventh item, 12); another number is still an item number.
         QTest::newRow("--set a number where the items are numbers")
-            << sets({{"threads", "3"}})
-            << "--set threads=3: auto, 1, 2, 4, 6, 8, 12, 16 가운데 하나여야 합니다" << Expect();
+            << sets({{"threads", "6"}, {"abitrate", "3"}, {"subSize", "40"}}) << ""
+            << Expect([](const S &s) {
+                   QCOMPARE(s.threads, Threads::T6);
+                   QCOMPARE(s.abitrate, AudioBitrate::K128);
+                   QCOMPARE(s.subSize, SubtitleSize::S40);
+               });
+        QTest::newRow("--set a number past both the values and the items")
+            << sets({{"threads", "17"}})
+            << "--set threads=17: auto, 1, 2, 4, 6, 8, 12, 16 가운데 하나여야 합니다 (또는 0부터 "
+               "7까지의 번호)"
+            << Expect();
         QTest::newRow("--set radio button to false")
             << sets({{"modeBitrate", "false"}}) << "true로 고르세요" << Expect();
 
