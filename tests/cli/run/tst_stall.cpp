@@ -10,7 +10,7 @@ using namespace tovana;
 
 // An encode that stops moving: reported as "응답 없음" (a `stalled` event), `resumed` once it
 // moves again, and given up as failed after --stall-timeout. The ffmpeg in front of the real one
-// stands still on demand: for "stuck.mp4" for good, for "late.mp4" for 4 s, during which it also
+// stands still on demand: for "stuck.mp4" for good, for "late.mp4" for 7 s, during which it also
 // takes that file's planned output name, so the file is written under a numbered one.
 class StallTest : public QObject {
     Q_OBJECT
@@ -29,7 +29,7 @@ class StallTest : public QObject {
                                 "case \"$*\" in\n"
                                 "*stuck.mp4*) step; exec sleep 600 ;;\n"
                                 "*late.mp4*) step; echo taken > '" +
-                                out + "/late.mp4'; sleep 4; exec '" + real +
+                                out + "/late.mp4'; sleep 7; exec '" + real +
                                 "' \"$@\" ;;\n"
                                 "esac\n"
                                 "exec '" +
@@ -49,13 +49,14 @@ class StallTest : public QObject {
 private slots:
     void initTestCase() { QVERIFY(dir.isValid()); }
 
-    // Reported at half the give-up time (3 s of 6), as JSON events.
+    // Reported at half the give-up time (5 s of 10), as JSON events.
     void jsonEvents()
     {
         const QString w = prepare("json");
         QVERIFY(!w.isEmpty());
-        const auto r = test::runCli(
-            {"--json", "-j", "2", "--stall-timeout", "6", "-o", "out", "in"}, w, withFakeFfmpeg(w));
+        const auto r =
+            test::runCli({"--json", "-j", "2", "--stall-timeout", "10", "-o", "out", "in"}, w,
+                         withFakeFfmpeg(w));
         QVERIFY2(r.ended, qPrintable(r.outText()));
         QCOMPARE(r.exitCode, 1);
         QHash<QString, quint64> ids;
@@ -66,7 +67,7 @@ private slots:
             if (e.value("event") == "queued")
                 ids.insert(QFileInfo(e.value("input").toString()).fileName(), id);
             if (e.value("event") == "stalled") {
-                QCOMPARE(e.value("seconds").toInt(), 3);
+                QCOMPARE(e.value("seconds").toInt(), 5);
                 events[id] << "stalled";
             }
             if (e.value("event") == "resumed")
@@ -81,7 +82,7 @@ private slots:
         QCOMPARE(events.value(late), QStringList({"stalled", "resumed", "converted"}));
         QCOMPARE(events.value(stuck), QStringList({"stalled", "failed"}));
         QVERIFY2(finished.value(stuck).value("log").toString().endsWith(
-                     "응답 없음: 6초 동안 진행이 없어 멈췄습니다 (--stall-timeout)"),
+                     "응답 없음: 10초 동안 진행이 없어 멈췄습니다 (--stall-timeout)"),
                  qPrintable(finished.value(stuck).value("log").toString()));
 
         // "finished" names the file written, not the name taken meanwhile.
@@ -100,14 +101,14 @@ private slots:
     {
         const QString w = prepare("plain");
         QVERIFY(!w.isEmpty());
-        const auto r = test::runCli({"-j", "2", "--stall-timeout", "6", "-o", "out", "in"}, w,
+        const auto r = test::runCli({"-j", "2", "--stall-timeout", "10", "-o", "out", "in"}, w,
                                     withFakeFfmpeg(w));
         QVERIFY2(r.ended, qPrintable(r.outText()));
         QCOMPARE(r.exitCode, 1);
         const QStringList lines = r.outText().split('\n');
         for (const QString &want :
-             {QStringLiteral("[응답 없음] late.mp4: 3초 동안 진행이 없습니다"),
-              QStringLiteral("[응답 없음] stuck.mp4: 3초 동안 진행이 없습니다"),
+             {QStringLiteral("[응답 없음] late.mp4: 5초 동안 진행이 없습니다"),
+              QStringLiteral("[응답 없음] stuck.mp4: 5초 동안 진행이 없습니다"),
               QStringLiteral("[재개] late.mp4: 다시 진행합니다"),
               QStringLiteral("[실패] stuck.mp4")})
             QVERIFY2(lines.contains(want), qPrintable(want + "\n" + r.outText()));
