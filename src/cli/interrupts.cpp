@@ -84,6 +84,8 @@ InterruptWatcher::InterruptWatcher(QObject *parent) : QObject(parent)
     });
     install(SIGINT, onSignal);
     install(SIGTERM, onSignal);
+    // A closed terminal or a lost ssh session ends the batch as SIGTERM does.
+    install(SIGHUP, onSignal);
     // A handler rather than SIG_IGN: ffmpeg starts with the default again.
     install(SIGPIPE, onBrokenPipe);
 #endif
@@ -96,6 +98,7 @@ InterruptWatcher::~InterruptWatcher()
 #else
     install(SIGINT, SIG_DFL);
     install(SIGTERM, SIG_DFL);
+    install(SIGHUP, SIG_DFL);
 #endif
 }
 

@@ -132,11 +132,18 @@ void WatchRun::onFileFinished(quint64 id, bool ok, const QString &log)
                               : stopping ? FileResult::Canceled
                                          : FileResult::Failed;
     count(counts, result);
-    whenAnnounced([this, id, result, log] { reporter->finished(id, result, log); });
+    // The planned name, or the numbered one it took when a file appeared there meanwhile.
+    const QString output = ok ? session->batchRunner()->writtenOutput(id) : QString();
+    whenAnnounced([this, id, result, log, output] {
+        if (!output.isEmpty())
+            reporter->written(id, output);
+        reporter->finished(id, result, log);
+    });
     const PlannedFile file = running.take(id);
     switch (result) {
     case FileResult::Converted:
-        watcher->finished(file.input, WatchOutcome::Converted, file.output);
+        watcher->finished(file.input, WatchOutcome::Converted,
+                          output.isEmpty() ? file.output : output);
         putAway(file.input);
         break;
     case FileResult::Failed:

@@ -10,6 +10,14 @@ class CliArgumentsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void stallTimeout()
+    {
+        const CliParse given = parseCliArguments({"--stall-timeout", "300", "-o", "o", "a.mp4"});
+        QCOMPARE(given.error, QString());
+        QCOMPARE(given.options.stallTimeout, std::optional<int>(300));
+        QCOMPARE(parseCliArguments({"-o", "o", "a.mp4"}).options.stallTimeout, std::nullopt);
+    }
+
     void parse_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -53,12 +61,17 @@ private slots:
         bad("set without =", {"--set", "crf", "-o", "o", "a.mp4"},
             "KEY=VALUE 형식이 필요합니다: crf");
         bad("set with empty key", {"--set", "=3", "-o", "o", "a.mp4"}, "=3");
+        bad("stall timeout too short", {"--stall-timeout", "1", "-o", "o", "a.mp4"},
+            "2부터 86400까지의 초가 필요합니다: 1");
+        bad("stall timeout not a number", {"--stall-timeout=soon", "-o", "o", "a.mp4"}, "soon");
         bad("if-exists unknown", {"--if-exists", "keep", "-o", "o", "a.mp4"}, "keep");
         bad("no inputs", {"-o", "o"}, "영상 파일이나 폴더를 주세요");
         bad("no output place", {"a.mp4"}, "-o DIR 또는 --same-folder");
         bad("both output places", {"-o", "o", "--same-folder", "a.mp4"}, "함께 쓸 수 없습니다");
         bad("empty output folder", {"-o", "", "a.mp4"}, "폴더 이름이 필요합니다");
         bad("json while printing", {"--json", "--print-commands", "-o", "o", "a.mp4"}, "--json");
+        bad("no-probe without printing", {"--no-probe", "-o", "o", "a.mp4"},
+            "--no-probe는 --print-commands나 --print-table과 함께만");
         bad("two print forms", {"--print-commands", "--print-table", "-o", "o", "a.mp4"},
             "--print-table");
     }
@@ -83,8 +96,8 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("options");
         QTest::newRow("folders, settle, new only, move done")
-            << QStringList{"-o",       "out", "--watch", "a", "b",          "--settle",
-                           "0.5",      "--new-only", "--move-done", "done"}
+            << QStringList{"-o",       "out", "--watch",    "a",           "b",
+                           "--settle", "0.5", "--new-only", "--move-done", "done"}
             << ""
             << "watch in=a|b settle=0.5 new=1 move=done trash=0";
         QTest::newRow("defaults, = form")
@@ -93,7 +106,8 @@ private slots:
         const auto bad = [](const char *name, const QStringList &args, const char *error) {
             QTest::newRow(name) << args << QString::fromUtf8(error) << "";
         };
-        bad("settle without watch", {"--settle", "3", "-o", "o", "a.mp4"}, "--settle은(는) --watch");
+        bad("settle without watch", {"--settle", "3", "-o", "o", "a.mp4"},
+            "--settle은(는) --watch");
         bad("new only without watch", {"--new-only", "-o", "o", "a.mp4"}, "--new-only");
         bad("move done without watch", {"--move-done", "d", "-o", "o", "a.mp4"}, "--move-done");
         bad("negative settle", {"--watch", "a", "--settle", "-1", "-o", "o"}, "0부터 3600까지");
@@ -136,12 +150,11 @@ private slots:
         QStringList listed;
         for (auto it = option.globalMatch(help); it.hasNext();)
             listed << it.next().captured(1);
-        const QStringList expected{"--output",      "--same-folder", "--preset",
-                                   "--settings",    "--set",         "--jobs",
-                                   "--if-exists",   "--json",        "--print-commands",
-                                   "--print-table", "--watch",       "--settle",
-                                   "--new-only",    "--move-done",   "--trash-source",
-                                   "--options-file", "--help",       "--version"};
+        const QStringList expected{
+            "--output",      "--same-folder",   "--preset",       "--settings", "--set",
+            "--jobs",        "--stall-timeout", "--if-exists",    "--json",     "--print-commands",
+            "--print-table", "--no-probe",      "--watch",        "--settle",   "--new-only",
+            "--move-done",   "--trash-source",  "--options-file", "--help",     "--version"};
         QCOMPARE(listed, expected);
         QCOMPARE(help.count(QStringLiteral("예: ")), listed.size());
         for (const QString &name : listed) {
