@@ -48,6 +48,18 @@ QString ffprobePath()
     return toolPath(QStringLiteral("ffprobe"));
 }
 
+Tools Tools::located()
+{
+    return {ffmpegPath(), ffprobePath()};
+}
+
+Tools Tools::inFolder(const QString &dir)
+{
+    const QString base = QDir::fromNativeSeparators(dir) + QLatin1Char('/');
+    return {QDir::toNativeSeparators(base + QStringLiteral("ffmpeg") + executableSuffix),
+            QDir::toNativeSeparators(base + QStringLiteral("ffprobe") + executableSuffix)};
+}
+
 QStringList versionArgs()
 {
     return {QStringLiteral("-version")};

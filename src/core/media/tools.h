@@ -11,6 +11,17 @@ QString toolPath(const QString &name);
 QString ffmpegPath();
 QString ffprobePath();
 
+// The ffmpeg and ffprobe a part runs. `located()` finds them as toolPath does.
+struct Tools {
+    QString ffmpeg;
+    QString ffprobe;
+
+    static Tools located();
+    // Both from one folder (tests and benchmarks run fake or real tools from a folder of their
+    // own).
+    static Tools inFolder(const QString &dir);
+};
+
 // Makes toolPath look into `dir` instead of the program's folder (tests and benchmarks run
 // fake or real tools from a folder of their own). An empty dir restores the program's folder.
 void setToolDirectory(const QString &dir);
