@@ -2,6 +2,7 @@
 #include "core/engine/stallwatch.h"
 #include "core/media/tools.h"
 #include "support/core/faketool.h"
+#include "support/core/processes.h"
 #include "support/core/sandbox.h"
 
 #include <QSignalSpy>
@@ -77,6 +78,28 @@ private slots:
         QVERIFY(finished.wait(10000));
         QCOMPARE(finished.first().at(0).toBool(), false);
         QCOMPARE(finished.first().at(1).toString(), log);
+    }
+
+    // One 100 MB progress line without an end, then ordinary progress: the line is passed over
+    // with only its start held, and what follows counts.
+    void hugeProgressLineIsPassedOver()
+    {
+        QVERIFY(test::writeFakeTool(tools.path(), "ffmpeg",
+                                    "head -c 100000000 /dev/zero | tr '\\0' x\nprintf '\\n'\n" +
+                                        block(5) + "exit 0"));
+        test::resetPeakMemory();
+        const qint64 idle = test::peakMemoryBytes();
+        JobProcess process(job(), nullptr, defaultStallTimeoutMs, Tools::inFolder(tools.path()));
+        QSignalSpy progress(&process, &JobProcess::progress);
+        QSignalSpy finished(&process, &JobProcess::finished);
+        process.start();
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().at(0).toBool(), true);
+        QCOMPARE(progress.size(), 1);
+        QCOMPARE(progress.first().at(0).toInt(), 50);
+        QCOMPARE(process.position(), 5.0);
+        const qint64 above = test::peakMemoryBytes() - idle;
+        QVERIFY2(above < 64 * 1024 * 1024, qPrintable(QString::number(above)));
     }
 
     void canceledLogSaysSo()

@@ -3,6 +3,7 @@
 #include "support/core/faketool.h"
 #include "support/core/fixtures.h"
 #include "support/core/pidfile.h"
+#include "support/core/processes.h"
 #include "support/core/sandbox.h"
 
 #include <QSignalSpy>
@@ -184,6 +185,28 @@ private slots:
             QTRY_VERIFY(!test::processAlive(pid));
         QTest::qWait(100); // the killed tools' ends report nothing more
         QCOMPARE(r.order.size(), 3);
+    }
+
+    // An ffprobe that never stops writing is cut off at the cap, long before its deadline, and
+    // says why.
+    void floodingProbeFailsClearly()
+    {
+        QVERIFY(test::writeFakeTool(tools.path(), "ffprobe",
+                                    "exec yes '{\"streams\":[{\"codec_type\":\"video\"},'"));
+        test::resetPeakMemory();
+        const qint64 idle = test::peakMemoryBytes();
+        MediaProbe probe(nullptr, 1, 600000, Tools::inFolder(tools.path()));
+        Results results(probe);
+        probe.enqueue(1, clipA);
+        QTRY_COMPARE_WITH_TIMEOUT(results.order.size(), 1, 30000);
+        const MediaProbeResult result = results.byId.value(1);
+        QVERIFY(!result.ok);
+        QCOMPARE(
+            result.error,
+            QStringLiteral("영상 정보를 읽을 수 없습니다: ffprobe의 출력이 16 MB를 넘었습니다."));
+        QCOMPARE(probe.pendingCount(), 0);
+        const qint64 above = test::peakMemoryBytes() - idle;
+        QVERIFY2(above < 64 * 1024 * 1024, qPrintable(QString::number(above)));
     }
 
     void cancelledProbesReportNothing()

@@ -120,8 +120,7 @@ public:
     static void setUpdateUrl(const QString &url) { qputenv("ZENDRI_UPDATE_URL", url.toUtf8()); }
 
     // Serves an offer of 1.0.3 whose installer is `installer` at /installer, offered with its
-    // size; `extra` adds or replaces fields of the version information (an undefined value
-    // removes one).
+    // size; `extra` adds or replaces fields of the version information.
     void offerInstaller(const HttpRoute &installer, const QString &file, const QByteArray &digest,
                         const QString &installerPath = QStringLiteral("/installer"),
                         const QJsonObject &extra = {})
