@@ -51,7 +51,7 @@ int main(int argc, char **argv)
     job.id = 1;
     job.args = {"job"};
     job.duration = 10;
-    JobProcess process(job, nullptr, defaultStallTimeoutMs, Tools::inFolder(tools.path()));
+    JobProcess process(job, nullptr, defaultStallTimeoutMs, Tools::located(tools.path()));
     bool done = false;
     bool ok = false;
     QObject::connect(&process, &JobProcess::finished, [&](bool success) {

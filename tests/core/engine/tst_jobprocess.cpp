@@ -35,16 +35,17 @@ QByteArray block(int seconds)
 
 class JobProcessTest : public QObject {
     Q_OBJECT
+    Tools toolsInUse = Tools::located(); // the ffmpeg and ffprobe of what the test makes
     QTemporaryDir tools;
 
     void fakeFfmpeg(const QByteArray &body)
     {
         QVERIFY(test::writeFakeTool(tools.path(), "ffmpeg", body));
-        setToolDirectory(tools.path());
+        toolsInUse = Tools::located(tools.path());
     }
 
 private slots:
-    void cleanup() { setToolDirectory({}); }
+    void cleanup() { toolsInUse = Tools::located(); }
 
     // The log keeps what ffmpeg wrote and says how it ended; QProcess hands a crash's signal
     // number over as its exit code.
@@ -72,7 +73,7 @@ private slots:
         QFETCH(QByteArray, script);
         QFETCH(QString, log);
         fakeFfmpeg(script);
-        JobProcess process(job(), nullptr);
+        JobProcess process(job(), nullptr, defaultStallTimeoutMs, toolsInUse);
         QSignalSpy finished(&process, &JobProcess::finished);
         process.start();
         QVERIFY(finished.wait(10000));
@@ -89,7 +90,7 @@ private slots:
                                         block(5) + "exit 0"));
         test::resetPeakMemory();
         const qint64 idle = test::peakMemoryBytes();
-        JobProcess process(job(), nullptr, defaultStallTimeoutMs, Tools::inFolder(tools.path()));
+        JobProcess process(job(), nullptr, defaultStallTimeoutMs, Tools::located(tools.path()));
         QSignalSpy progress(&process, &JobProcess::progress);
         QSignalSpy finished(&process, &JobProcess::finished);
         process.start();
@@ -105,7 +106,7 @@ private slots:
     void canceledLogSaysSo()
     {
         fakeFfmpeg(block(1) + "exec sleep 30");
-        JobProcess process(job(), nullptr);
+        JobProcess process(job(), nullptr, defaultStallTimeoutMs, toolsInUse);
         QSignalSpy progress(&process, &JobProcess::progress);
         QSignalSpy finished(&process, &JobProcess::finished);
         process.start();
@@ -122,7 +123,7 @@ private slots:
         const QString go = tools.filePath("go");
         fakeFfmpeg(block(1) + "while [ ! -e '" + go.toUtf8() + "' ]; do\n" + block(1) +
                    "sleep 0.05\ndone\n" + block(2) + "exit 0");
-        JobProcess process(job(), nullptr, 300);
+        JobProcess process(job(), nullptr, 300, toolsInUse);
         QSignalSpy stalled(&process, &JobProcess::stalled);
         QSignalSpy finished(&process, &JobProcess::finished);
         process.start();
@@ -142,7 +143,7 @@ private slots:
     void stalledFileCanBeCanceled()
     {
         fakeFfmpeg("exec sleep 30");
-        JobProcess process(job(), nullptr, 200);
+        JobProcess process(job(), nullptr, 200, toolsInUse);
         QSignalSpy stalled(&process, &JobProcess::stalled);
         QSignalSpy finished(&process, &JobProcess::finished);
         process.start();

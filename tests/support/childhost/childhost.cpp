@@ -20,7 +20,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc < 2)
         return 2;
-    const Tools tools = Tools::inFolder(QString::fromLocal8Bit(argv[1]));
+    const Tools tools = Tools::located(QString::fromLocal8Bit(argv[1]));
     const int never = 600000;
 
     MediaProbe probe(nullptr, 1, never, tools);
