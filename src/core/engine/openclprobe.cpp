@@ -1,7 +1,7 @@
 #include "core/engine/openclprobe.h"
 
+#include "core/command/videofilters.h"
 #include "core/common/toolprocess.h"
-#include "core/settings/videofilters.h"
 
 namespace tovana {
 

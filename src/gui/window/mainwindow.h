@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/command/ffmpegargs.h"
 #include "core/media/tools.h"
-#include "core/settings/ffmpegargs.h"
 
 #include <QMainWindow>
 #include <QPoint>
