@@ -100,7 +100,8 @@ private slots:
         QCOMPARE(progress.first().at(0).toInt(), 50);
         QCOMPARE(process.position(), 5.0);
         const qint64 above = test::peakMemoryBytes() - idle;
-        QVERIFY2(above < 64 * 1024 * 1024, qPrintable(QString::number(above)));
+        QVERIFY2(!test::peakMemoryMeaningful || above < 64 * 1024 * 1024,
+                 qPrintable(QString::number(above)));
     }
 
     void canceledLogSaysSo()

@@ -208,7 +208,8 @@ private slots:
             QStringLiteral("영상 정보를 읽을 수 없습니다: ffprobe의 출력이 16 MB를 넘었습니다."));
         QCOMPARE(probe.pendingCount(), 0);
         const qint64 above = test::peakMemoryBytes() - idle;
-        QVERIFY2(above < 64 * 1024 * 1024, qPrintable(QString::number(above)));
+        QVERIFY2(!test::peakMemoryMeaningful || above < 64 * 1024 * 1024,
+                 qPrintable(QString::number(above)));
     }
 
     void cancelledProbesReportNothing()

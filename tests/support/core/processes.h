@@ -50,6 +50,14 @@ inline std::optional<ProcessInfo> processInfo(qint64 pid)
     return info;
 }
 
+// Whether peak memory says what a test's own code holds: AddressSanitizer keeps freed memory in
+// quarantine (256 MB), so there it says how much passed through.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr bool peakMemoryMeaningful = false;
+#else
+inline constexpr bool peakMemoryMeaningful = true;
+#endif
+
 // This process's peak resident memory since the last resetPeakMemory (VmHWM), in bytes.
 inline qint64 peakMemoryBytes()
 {
