@@ -8,6 +8,7 @@
 #include "core/cli/optionsfile.h"
 #include "core/cli/printedcommands.h"
 #include "core/cli/reportlines.h"
+#include "core/cli/settingsfile.h"
 #include "core/cli/startchecks.h"
 #include "core/cli/watchcommand.h"
 #include "core/media/tools.h"
@@ -16,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -32,14 +32,6 @@ int usageError(const QString &message)
 {
     writeNote(message + QStringLiteral("\n사용법은 tovana-cli --help를 보세요."));
     return int(CliExit::Usage);
-}
-
-std::optional<QString> readText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return QString::fromUtf8(file.readAll());
 }
 
 // Whether a tool's path (beside tovana-cli, or a bare name for the search path) names a program.
@@ -123,7 +115,9 @@ int main(int argc, char **argv)
 #endif
 
     const ExpandedArguments arguments =
-        expandOptionsFiles(QCoreApplication::arguments().mid(1), QDir::homePath(), readText);
+        expandOptionsFiles(QCoreApplication::arguments().mid(1), QDir::homePath(),
+                           // Read within the settings file's bounds (no devices, nothing huge).
+                           [](const QString &path) { return readSettingsFile(path).text; });
     if (!arguments.error.isEmpty())
         return usageError(arguments.error);
     const CliParse parse = parseCliArguments(arguments.arguments);
@@ -144,10 +138,10 @@ int main(int argc, char **argv)
     sources.sets = options.sets;
     if (!options.settingsFile.isEmpty()) {
         sources.fileName = options.settingsFile;
-        sources.fileText = readText(options.settingsFile);
-        if (!sources.fileText)
-            return usageError(
-                QStringLiteral("설정 파일을 읽을 수 없습니다: %1").arg(options.settingsFile));
+        const SettingsFileText file = readSettingsFile(options.settingsFile);
+        if (!file.text)
+            return usageError(file.error);
+        sources.fileText = file.text;
     }
     const ResolvedSettings settings = resolveSettings(sources, userPresetText);
     if (!settings.error.isEmpty())
