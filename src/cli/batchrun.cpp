@@ -5,6 +5,9 @@
 #include "core/media/mediaprobe.h"
 #include "core/queue/queuemodel.h"
 
+#include <QThread>
+#include <algorithm>
+
 namespace tovana {
 
 BatchRun::BatchRun(Request request, std::unique_ptr<Reporter> reporter, QObject *parent)
@@ -24,7 +27,8 @@ void BatchRun::start()
     queue = new QueueModel(this);
     // Nobody watches columns fill here: a probe only has to be ready before its file starts, and
     // more at once would take processor time from the encodes.
-    const int jobs = request.jobs.value_or(concurrentFiles(request.settings));
+    // "자동" settles its number at the start; a quarter of the cores keeps the probes ahead.
+    const int jobs = request.jobs.value_or(std::max(1, QThread::idealThreadCount() / 4));
     probe = new MediaProbe(this, jobs + 1);
     connectProbe(queue, probe);
     connect(probe, &MediaProbe::finished, this, [this](quint64 id, const MediaProbeResult &result) {
@@ -42,6 +46,8 @@ void BatchRun::startBatch()
     session = new BatchSession(queue, probe, this);
     if (request.jobs)
         session->setConcurrency(*request.jobs);
+    else
+        request.settings.concurrent = Concurrency::Auto; // the command line's default
     BatchRunner *runner = session->batchRunner();
     runner->setPreviewFrames(false);
     connect(runner, &BatchRunner::fileStarted, this,

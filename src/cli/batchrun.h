@@ -28,7 +28,7 @@ public:
         ConversionSettings settings;
         OutputOptions output;
         ExistingOutputs existing = ExistingOutputs::Rename;
-        std::optional<int> jobs;
+        std::optional<int> jobs; // none: "자동"
     };
 
     BatchRun(Request request, std::unique_ptr<Reporter> reporter, QObject *parent = nullptr);

@@ -26,7 +26,7 @@ struct CliOptions {
     QString preset;
     QString settingsFile;
     QList<std::pair<QString, QString>> sets; // KEY, VALUE in the order given
-    std::optional<int> jobs;                 // none: the settings' own number
+    std::optional<int> jobs;                 // none: "auto"
     ExistingOutputs existing = ExistingOutputs::Rename;
     bool json = false;
     PrintMode print = PrintMode::None;

@@ -2,6 +2,7 @@
 
 #include "core/engine/batchplan.h"
 #include "core/engine/batchrunner.h"
+#include "core/engine/encodeslots.h"
 
 #include <QHash>
 #include <QObject>
@@ -40,6 +41,8 @@ public:
     bool isPaused() const { return runner->isPaused(); }
 
     BatchRunner *batchRunner() const { return runner; }
+    // How many files run at once and the threads of each, from start() on.
+    const EncodeSlots &chosenSlots() const { return chosen; }
     const QList<PlannedFile> &files() const { return planned; }
 
 signals:
@@ -52,6 +55,7 @@ private:
     // Once the probe is in: looks at the source if the settings need it, then makes the job.
     void makeWhenKnown(quint64 id, const SourceFile &source, const BatchRunner::Ready &ready);
     void stopAnalysis(quint64 id);
+    MachineSupport jobMachine() const;
 
     QueueModel *queue;
     MediaProbe *probe;
@@ -63,6 +67,7 @@ private:
     std::optional<int> concurrency;
     QHash<quint64, SourceAnalyzer *> analyzers;
     MachineSupport machine;
+    EncodeSlots chosen;
 };
 
 } // namespace tovana

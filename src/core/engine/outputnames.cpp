@@ -85,11 +85,28 @@ QString OutputNamer::take(const QString &input, const QString &dir, const QStrin
         outputId = fileIdentity(output, baseDir);
     }
 
-    for (int n = 2; isTaken(output, outputId, inputId); ++n) {
-        output = outputPath(input, dir, suffix + QStringLiteral("_%1").arg(n), extension, limit);
+    // A file queued twice gets what it got the first time. Taken names stay taken, so every other
+    // file skips the numbers already handed out for this name.
+    const QString givenKey = inputId + QLatin1Char('\n') + outputId;
+    if (const auto given = givenToInput.constFind(givenKey); given != givenToInput.cend())
+        return *given;
+    const auto numbered = [&](int n) {
+        return outputPath(input, dir, suffix + QStringLiteral("_%1").arg(n), extension, limit);
+    };
+    int &next = nextNumber[outputId];
+    int n = 2;
+    if (next > 2) {
+        output = numbered(next);
+        outputId = fileIdentity(output, baseDir);
+        n = next + 1;
+    }
+    for (; isTaken(output, outputId, inputId); ++n) {
+        output = numbered(n);
         outputId = fileIdentity(output, baseDir);
     }
+    next = n;
     ownerOfOutput.insert(outputId, inputId);
+    givenToInput.insert(givenKey, output);
     return output;
 }
 

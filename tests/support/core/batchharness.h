@@ -23,7 +23,7 @@ public:
     QAbstractItemModelTester modelTester{&model,
                                          QAbstractItemModelTester::FailureReportingMode::QtTest};
     MediaProbe probe;
-    ConversionSettings settings;
+    ConversionSettings settings; // one file at a time
     OutputOptions output;
     ExistingOutputs existing = ExistingOutputs::Overwrite;
     int stallTimeoutMs = defaultStallTimeoutMs;
