@@ -16,7 +16,7 @@ namespace {
 
 // What "자동" weighs: the encoder the batch's settings use and the largest picture it writes
 // (the requested size, else the largest source probed so far).
-SlotsInput slotsInput(const ConversionSettings &settings, const QList<QueueItem> &items, int files)
+SlotsInput slotsInput(const ConversionSettings &settings, const QueueModel &queue, int files)
 {
     const ConversionSettings s = compatibleSettings(settings);
     SlotsInput input;
@@ -28,7 +28,8 @@ SlotsInput slotsInput(const ConversionSettings &settings, const QList<QueueItem>
         input.pixels = size.width * size.height;
         return input;
     }
-    for (const QueueItem &item : items) {
+    for (int row = 0; row < queue.count(); ++row) {
+        const QueueItem &item = queue.at(row);
         if (item.probe == ProbeState::Probed && item.media.hasVideo)
             input.pixels = std::max(input.pixels, item.media.video.width * item.media.video.height);
     }
@@ -94,27 +95,36 @@ void BatchSession::start(const ConversionSettings &settings, const OutputOptions
     items.reserve(queue->count());
     for (int row = 0; row < queue->count(); ++row)
         items.append(queue->at(row));
-    planned = planOutputs(items, settings, output, existing);
+    start(settings, planOutputs(items, settings, output, existing));
+}
+
+void BatchSession::start(const ConversionSettings &settings, QList<PlannedFile> files)
+{
+    planned = std::move(files);
     QList<quint64> order;
+    QList<QueueModel::BatchRow> rows;
+    rows.reserve(planned.size());
+    plannedIndex.reserve(planned.size());
     for (int i = 0; i < planned.size(); ++i) {
         const PlannedFile &file = planned.at(i);
         const quint64 id = file.id;
         plannedIndex.insert(id, i);
         if (file.skip) {
-            queue->setStatus(id, QueueStatus::Skipped);
+            rows.append({id, {}, true});
             continue;
         }
         order << id;
-        queue->setPlanned(id, partialOutputPath(file.output, id));
+        rows.append({id, partialOutputPath(file.output, id), false});
         if (const QueueItem *item = queue->find(id); item && item->probe == ProbeState::Probed)
             runner->setDuration(id, item->media.duration);
     }
+    queue->setBatchRows(rows);
     // The files of the batch are probed before anything else that is still waiting.
     probe->prioritise(order);
     runner->countSkipped(int(planned.size() - order.size()));
     emit aboutToRun();
     chosen = concurrency ? EncodeSlots{*concurrency, 0}
-                         : encodeSlots(settings, slotsInput(settings, items, int(order.size())));
+                         : encodeSlots(settings, slotsInput(settings, *queue, int(order.size())));
     runner->start(order, chosen.files,
                   [this](quint64 id, const BatchRunner::Ready &ready) { prepare(id, ready); });
 }

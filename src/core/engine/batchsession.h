@@ -29,6 +29,9 @@ public:
     // exists are handled as `existing` says (a skipped file shows "건너뜀").
     void start(const ConversionSettings &settings, const OutputOptions &output,
                ExistingOutputs existing = ExistingOutputs::Overwrite);
+    // Runs the files as planned already (planOutputs over the queue as it is now), so a caller
+    // that planned them to ask about existing outputs does not plan them twice.
+    void start(const ConversionSettings &settings, QList<PlannedFile> files);
     // Encodes at once instead of the settings' own number (the command line offers more than the
     // window's four). Before start().
     void setConcurrency(int files) { concurrency = files; }

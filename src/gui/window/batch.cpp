@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QSet>
 #include <algorithm>
 
 namespace tovana {
@@ -72,7 +73,8 @@ void MainWindow::startChecked()
     }
     const ConversionSettings settings = settingsPanel->settings();
     ExistingOutputs existing = ExistingOutputs::Overwrite;
-    if (!chooseExistingOutputs(settings, output, &existing))
+    QList<PlannedFile> plan;
+    if (!chooseExistingOutputs(settings, output, &existing, &plan))
         return;
 
     // Earlier batches' objects go: everything they showed is in the queue now.
@@ -103,36 +105,46 @@ void MainWindow::startChecked()
     // nothing half-written that the next start does not find.
     connect(session, &BatchSession::aboutToRun, queueStore, &QueueStore::saveNow);
 
-    session->start(settings, output, existing);
+    // With nothing to ask, the plan that found no existing output is the batch's.
+    if (!plan.isEmpty())
+        session->start(settings, std::move(plan));
+    else
+        session->start(settings, output, existing);
     if (progressDialog)
         progressDialog->show();
 }
 
 bool MainWindow::chooseExistingOutputs(const ConversionSettings &settings,
-                                       const OutputOptions &output, ExistingOutputs *existing)
+                                       const OutputOptions &output, ExistingOutputs *existing,
+                                       QList<PlannedFile> *plan)
 {
     QList<QueueItem> items;
     items.reserve(queueModel->count());
     for (int row = 0; row < queueModel->count(); ++row)
         items.append(queueModel->at(row));
-    QStringList asked;
+    QSet<QString> asked;
     for (;;) {
-        const QStringList found =
-            existingOutputs(planOutputs(items, settings, output, ExistingOutputs::Overwrite));
+        *plan = planOutputs(items, settings, output, ExistingOutputs::Overwrite);
+        const QStringList found = existingOutputs(*plan);
         // Overwriting covers only the files the user was shown: ones that appeared while the
         // question was open are asked about too.
         bool news = false;
         for (const QString &path : found)
             news = news || !asked.contains(path);
-        if (!news)
+        if (!news) {
+            // The queue may have changed while the question was open: the batch plans again.
+            if (!asked.isEmpty())
+                plan->clear();
             return true;
+        }
+        plan->clear();
         const std::optional<ExistingOutputs> choice = askExistingOutputs(this, found);
         if (!choice)
             return false;
         *existing = *choice;
         if (*choice != ExistingOutputs::Overwrite)
             return true; // files that appear from now on are kept as well
-        asked = found;
+        asked = QSet<QString>(found.cbegin(), found.cend());
     }
 }
 

@@ -30,6 +30,7 @@ struct BatchSummary;
 struct ConversionSettings;
 struct OutputOptions;
 enum class ExistingOutputs;
+struct PlannedFile;
 struct MainWindowProbe;
 
 // The window: composes the queue, the settings panel, the bottom bar and the batch, and wires
@@ -98,7 +99,7 @@ private:
     void startBatch();
     void startChecked();
     bool chooseExistingOutputs(const ConversionSettings &settings, const OutputOptions &output,
-                               ExistingOutputs *existing);
+                               ExistingOutputs *existing, QList<PlannedFile> *plan);
     bool batchRunning() const;
     void onPausedChanged(bool paused);
     void onFileStarted(quint64 id, int index1, int total, const QString &name);
