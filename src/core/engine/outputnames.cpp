@@ -18,6 +18,31 @@ QString outputPath(const QString &input, const QString &dir, const QString &suff
                           suffix + QLatin1Char('.') + extension, limit);
 }
 
+// `folder`/`name`, also when the folder is the root.
+QString inFolder(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// The canonical form of an absolute folder, through `folders`: a folder that is no link is its
+// name in its parent's canonical form, so each new folder of a known tree costs one look at it.
+QString canonicalFolder(const QString &folder, FolderIdentities *folders)
+{
+    if (const auto known = folders->constFind(folder); known != folders->cend())
+        return *known;
+    const QFileInfo info(folder);
+    QString canonical;
+    const bool plainPath = QDir::cleanPath(folder) == folder && !info.isRoot();
+    if (plainPath && info.isDir() && !info.isSymLink())
+        canonical = inFolder(canonicalFolder(info.absolutePath(), folders), info.fileName());
+    else if (info.exists())
+        canonical = info.canonicalFilePath();
+    else
+        canonical = QDir::cleanPath(folder);
+    folders->insert(folder, canonical);
+    return canonical;
+}
+
 } // namespace
 
 QString plainOutputPath(const QString &input, const QString &dir, const QString &extension)
@@ -25,16 +50,23 @@ QString plainOutputPath(const QString &input, const QString &dir, const QString 
     return outputPath(input, dir, {}, extension, fileNameLimit(dir));
 }
 
-QString fileIdentity(const QString &path, const QString &baseDir)
+QString fileIdentity(const QString &path, const QString &baseDir, FolderIdentities *folders)
 {
     const QString full =
         QDir::isRelativePath(path) && !baseDir.isEmpty() ? QDir(baseDir).filePath(path) : path;
     const QFileInfo info(full);
-    QString id = info.canonicalFilePath();
-    if (id.isEmpty()) {
+    const auto folderOf = [&info] {
         const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-        id = (folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder) + QLatin1Char('/') +
-             info.fileName();
+        return folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder;
+    };
+    QString id;
+    if (folders && !info.isSymLink()) {
+        // Not a link itself: what it names is its name in its folder's canonical path.
+        id = inFolder(canonicalFolder(info.absolutePath(), folders), info.fileName());
+    } else {
+        id = info.canonicalFilePath();
+        if (id.isEmpty())
+            id = folderOf() + QLatin1Char('/') + info.fileName();
     }
 #ifdef Q_OS_WIN
     id = id.toCaseFolded();
@@ -45,7 +77,7 @@ QString fileIdentity(const QString &path, const QString &baseDir)
 OutputNamer::OutputNamer(const QStringList &inputs)
 {
     for (const QString &input : inputs) {
-        const QString id = fileIdentity(input);
+        const QString id = fileIdentity(input, {}, &folders);
         inputIds.insert(id);
         identityOfInput.insert(input, id);
     }
@@ -74,15 +106,16 @@ QString OutputNamer::take(const QString &input, const QString &dir, const QStrin
                           const QString &baseDir)
 {
     const auto known = identityOfInput.constFind(input);
-    const QString inputId = known != identityOfInput.cend() ? *known : fileIdentity(input);
+    const QString inputId =
+        known != identityOfInput.cend() ? *known : fileIdentity(input, {}, &folders);
     const int limit = nameLimit(QDir(baseDir).filePath(dir));
     QString suffix;
     QString output = outputPath(input, dir, suffix, extension, limit);
-    QString outputId = fileIdentity(output, baseDir);
+    QString outputId = fileIdentity(output, baseDir, &folders);
     if (outputId == inputId) {
         suffix = QStringLiteral("_enc");
         output = outputPath(input, dir, suffix, extension, limit);
-        outputId = fileIdentity(output, baseDir);
+        outputId = fileIdentity(output, baseDir, &folders);
     }
 
     // A file queued twice gets what it got the first time. Taken names stay taken, so every other
@@ -97,12 +130,12 @@ QString OutputNamer::take(const QString &input, const QString &dir, const QStrin
     int n = 2;
     if (next > 2) {
         output = numbered(next);
-        outputId = fileIdentity(output, baseDir);
+        outputId = fileIdentity(output, baseDir, &folders);
         n = next + 1;
     }
     for (; isTaken(output, outputId, inputId); ++n) {
         output = numbered(n);
-        outputId = fileIdentity(output, baseDir);
+        outputId = fileIdentity(output, baseDir, &folders);
     }
     next = n;
     ownerOfOutput.insert(outputId, inputId);

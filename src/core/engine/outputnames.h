@@ -12,10 +12,16 @@ namespace tovana {
 // Every output name fits the folder's name limit: a long base name is cut (see fittedFileName).
 QString plainOutputPath(const QString &input, const QString &dir, const QString &extension);
 
+// Canonical folders already worked out, by absolute folder path: looking up many files of few
+// folders then costs one look at each file (whether it is a link) instead of a walk of every
+// path. Kept only as long as the folders cannot change (one batch's planning, one addition).
+using FolderIdentities = QHash<QString, QString>;
+
 // What a path names on disk, for "same file" tests: the canonical path where the file exists,
 // otherwise the canonical folder (where it exists) and the name. A relative path is taken from
 // `baseDir` (the current directory when empty). Case-insensitive on Windows.
-QString fileIdentity(const QString &path, const QString &baseDir = {});
+QString fileIdentity(const QString &path, const QString &baseDir = {},
+                     FolderIdentities *folders = nullptr);
 
 // Hands out the output paths of one batch in row order. An output that would be its own input
 // gets "_enc"; one that would overwrite another input of the batch, or the output of a different
@@ -42,6 +48,7 @@ private:
 
     bool avoidExisting = false;
     QHash<QString, int> nameLimits; // by folder, asked once
+    FolderIdentities folders;
     QSet<QString> inputIds;
     QHash<QString, QString> identityOfInput; // the identities worked out once, by input path
     QHash<QString, QString> ownerOfOutput;   // output identity -> identity of its input
