@@ -19,7 +19,9 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QSet>
+#include <QThread>
 #include <algorithm>
+#include <memory>
 
 namespace tovana {
 
@@ -39,7 +41,7 @@ void MainWindow::startBatch()
         }
         return;
     }
-    if (startCheck)
+    if (startCheck || planning)
         return; // a start is already being checked
     if (queueModel->count() == 0) {
         QMessageBox::information(this, QStringLiteral("Tovana"),
@@ -72,10 +74,41 @@ void MainWindow::startChecked()
         return;
     }
     const ConversionSettings settings = settingsPanel->settings();
+    // A long queue takes seconds to plan: it is planned on a thread of its own, from a copy.
+    QList<QueueItem> items;
+    items.reserve(queueModel->count());
+    for (int row = 0; row < queueModel->count(); ++row)
+        items.append(queueModel->at(row));
+    auto plan = std::make_shared<PlannedOutputs>();
+    planning = QThread::create([items = std::move(items), settings, output, plan] {
+        plan->files = planOutputs(items, settings, output, ExistingOutputs::Overwrite);
+        plan->existing = existingOutputs(plan->files);
+    });
+    planning->setParent(this);
+    connect(planning, &QThread::finished, this, [this, settings, output, plan] {
+        planning->deleteLater();
+        planning = nullptr;
+        startPlanned(settings, output, std::move(*plan));
+    });
+    planning->start();
+}
+
+void MainWindow::startPlanned(const ConversionSettings &settings, const OutputOptions &output,
+                              PlannedOutputs planned)
+{
+    if (queueModel->count() == 0)
+        return; // emptied while it was planned
+    // Rows that came, went or moved meanwhile: planned again with the queue as it is.
+    QList<quint64> ids;
+    ids.reserve(planned.files.size());
+    for (const PlannedFile &file : std::as_const(planned.files))
+        ids << file.id;
+    if (ids != queueModel->ids())
+        planned = {};
     ExistingOutputs existing = ExistingOutputs::Overwrite;
-    QList<PlannedFile> plan;
-    if (!chooseExistingOutputs(settings, output, &existing, &plan))
+    if (!chooseExistingOutputs(settings, output, &existing, &planned))
         return;
+    QList<PlannedFile> plan = std::move(planned.files);
 
     // Earlier batches' objects go: everything they showed is in the queue now.
     delete session;
@@ -116,28 +149,32 @@ void MainWindow::startChecked()
 
 bool MainWindow::chooseExistingOutputs(const ConversionSettings &settings,
                                        const OutputOptions &output, ExistingOutputs *existing,
-                                       QList<PlannedFile> *plan)
+                                       PlannedOutputs *plan)
 {
-    QList<QueueItem> items;
-    items.reserve(queueModel->count());
-    for (int row = 0; row < queueModel->count(); ++row)
-        items.append(queueModel->at(row));
     QSet<QString> asked;
     for (;;) {
-        *plan = planOutputs(items, settings, output, ExistingOutputs::Overwrite);
-        const QStringList found = existingOutputs(*plan);
+        // A plan handed in is of the queue as it is now.
+        if (plan->files.isEmpty() || !asked.isEmpty()) {
+            QList<QueueItem> items;
+            items.reserve(queueModel->count());
+            for (int row = 0; row < queueModel->count(); ++row)
+                items.append(queueModel->at(row));
+            plan->files = planOutputs(items, settings, output, ExistingOutputs::Overwrite);
+            plan->existing = existingOutputs(plan->files);
+        }
         // Overwriting covers only the files the user was shown: ones that appeared while the
         // question was open are asked about too.
         bool news = false;
-        for (const QString &path : found)
+        for (const QString &path : std::as_const(plan->existing))
             news = news || !asked.contains(path);
         if (!news) {
             // The queue may have changed while the question was open: the batch plans again.
             if (!asked.isEmpty())
-                plan->clear();
+                plan->files.clear();
             return true;
         }
-        plan->clear();
+        const QStringList found = plan->existing;
+        plan->files.clear();
         const std::optional<ExistingOutputs> choice = askExistingOutputs(this, found);
         if (!choice)
             return false;
