@@ -38,8 +38,10 @@ SlotsInput slotsInput(const ConversionSettings &settings, const QueueModel &queu
 
 } // namespace
 
-BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent)
-    : QObject(parent), queue(queue), probe(probe), runner(new BatchRunner(this))
+BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent,
+                           const Tools &tools)
+    : QObject(parent), queue(queue), tools(tools), probe(probe),
+      runner(new BatchRunner(this, tools))
 {
     connect(runner, &BatchRunner::fileStarted, this,
             [this](quint64 id) { this->queue->setStatus(id, QueueStatus::Running); });
@@ -159,7 +161,7 @@ void BatchSession::makeWhenKnown(quint64 id, const SourceFile &source,
         ready(makeJob(file, source, jobMachine()));
         return;
     }
-    auto *analyzer = new SourceAnalyzer(this);
+    auto *analyzer = new SourceAnalyzer(this, analysisTimeoutMs, tools);
     analyzers.insert(id, analyzer);
     connect(analyzer, &SourceAnalyzer::finished, this, [this, id, ready](const SourceFile &looked) {
         stopAnalysis(id);

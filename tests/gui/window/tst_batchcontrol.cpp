@@ -101,7 +101,7 @@ private slots:
     {
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         startHeld(w, p);
         ProgressDialog *dialog = p.progressDialog();
@@ -135,7 +135,7 @@ private slots:
     {
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         startHeld(w, p);
         // What ffmpeg has written so far.
@@ -168,7 +168,7 @@ private slots:
     {
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         ConversionSettings changed = p.settingsPanel()->settings();
         changed.crf = 30;
@@ -197,7 +197,7 @@ private slots:
     {
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         startHeld(w, p);
         p.session()->pause();
