@@ -26,7 +26,10 @@ RowAction runRowMenu(QWidget *parent, const QPoint &globalPos, const RowMenuStat
         add(RowAction::ClearOwnSettings, QStringLiteral("개별 인코딩 설정 지우기"));
     QAction *subtitle = add(RowAction::ChooseSubtitle, QStringLiteral("자막 선택 (내장·외부)..."));
     if (state.offerLog)
-        add(RowAction::ShowLog, QStringLiteral("실패 원인 보기 (로그)..."));
+        add(RowAction::ShowLog, state.logOfCancel ? QStringLiteral("로그 보기...")
+                                                  : QStringLiteral("실패 원인 보기 (로그)..."));
+    if (state.offerEncodeAgain)
+        add(RowAction::EncodeAgain, QStringLiteral("다시 인코딩"));
     menu.addSeparator();
     QAction *up = add(RowAction::MoveUp, QStringLiteral("위로"), "chevron-up");
     QAction *down = add(RowAction::MoveDown, QStringLiteral("아래로"), "chevron-down");

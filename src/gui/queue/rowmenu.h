@@ -13,6 +13,7 @@ enum class RowAction {
     ClearOwnSettings,
     ChooseSubtitle,
     ShowLog,
+    EncodeAgain,
     MoveUp,
     MoveDown,
     Reveal,
@@ -23,8 +24,10 @@ enum class RowAction {
 
 struct RowMenuState {
     bool hasSelection = false;
-    bool offerLog = false;       // the row under the cursor failed
-    bool hasOwnSettings = false; // a selected row converts with settings of its own
+    bool offerLog = false;         // the row under the cursor failed or was cancelled
+    bool logOfCancel = false;      // it was cancelled: its log, not a failure's cause
+    bool offerEncodeAgain = false; // a selected row is done or skipped
+    bool hasOwnSettings = false;   // a selected row converts with settings of its own
 };
 
 // The queue's context menu, shown modally at `globalPos`; returns the chosen entry.

@@ -5,7 +5,9 @@
 #include "core/settings/compat.h"
 #include "core/settings/panelrules.h"
 #include "core/settings/panelstate.h"
+#include "core/settings/presetedits.h"
 #include "gui/settings/subtitlefonts.h"
+#include "gui/settings/wheelguard.h"
 #include "gui/subtitles/subposdialog.h"
 
 #include <QButtonGroup>
@@ -134,6 +136,7 @@ SettingsPanel::SettingsPanel(QWidget *parent) : QTabWidget(parent)
     refreshPlacementSummary();
     refreshColourButton();
     refreshStates();
+    guardWheel(this);
 }
 
 void SettingsPanel::remember(QWidget *control, const QString &name)
@@ -552,7 +555,26 @@ void SettingsPanel::userChanged()
     if (resizesPicture(fitted))
         lastSize = fitted.resolution;
     refreshStates();
+    markEditedPresets();
     emit settingsChanged();
+}
+
+void SettingsPanel::markEditedPresets()
+{
+    if (!preset || !userPresetCombo)
+        return; // still being built
+    const ConversionSettings current = settings();
+    const bool builtInEdited = differsFromBuiltInPreset(current);
+    for (int i = 0; i < preset->count() && i < choiceCount(presetChoices); ++i)
+        preset->setItemText(i, presetBoxText(QString::fromUtf8(presetChoices[i].label),
+                                             builtInEdited && i == preset->currentIndex()));
+    const bool userEdited = userPresetValue && differsFromUserPreset(current, *userPresetValue);
+    for (int i = 0; i < userPresetCombo->count(); ++i) {
+        const QString name = userPresetCombo->itemData(i).toString();
+        if (!name.isEmpty())
+            userPresetCombo->setItemText(i,
+                                         presetBoxText(name, userEdited && name == userPresetName));
+    }
 }
 
 void SettingsPanel::resizeToggled(bool on)
@@ -694,6 +716,7 @@ void SettingsPanel::setSettings(const ConversionSettings &s)
     if (resizesPicture(s))
         lastSize = s.resolution;
     refreshStates();
+    markEditedPresets();
     if (!(settings() == before))
         emit settingsChanged();
 }

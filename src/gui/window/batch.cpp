@@ -3,6 +3,7 @@
 #include "core/engine/batchsession.h"
 #include "core/engine/batchwords.h"
 #include "core/media/toolcheck.h"
+#include "core/queue/queuecounts.h"
 #include "core/queue/queuemodel.h"
 #include "core/queue/queuestore.h"
 #include "gui/app/platformtexts.h"
@@ -15,9 +16,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <algorithm>
 
 namespace tovana {
@@ -30,12 +33,7 @@ bool MainWindow::batchRunning() const
 void MainWindow::startBatch()
 {
     if (batchRunning()) {
-        // One batch at a time: show where it stands.
-        if (progressDialog) {
-            progressDialog->show();
-            progressDialog->raise();
-            progressDialog->activateWindow();
-        }
+        session->cancel(); // the button says "중지" while a batch runs
         return;
     }
     if (startCheck)
@@ -43,6 +41,13 @@ void MainWindow::startBatch()
     if (queueModel->count() == 0) {
         QMessageBox::information(this, QStringLiteral("Tovana"),
                                  QStringLiteral("먼저 영상을 추가하세요."));
+        return;
+    }
+    if (queueCounts().leftToRun() == 0) {
+        QMessageBox::information(
+            this, QStringLiteral("Tovana"),
+            QStringLiteral("인코딩할 파일이 남아 있지 않습니다.\n완료된 파일을 다시 인코딩하려면 "
+                           "행을 우클릭해 '다시 인코딩'을 고르세요."));
         return;
     }
     // Asked in the background, so the window keeps painting while ffmpeg loads.
@@ -84,6 +89,13 @@ void MainWindow::startChecked()
     BatchRunner *runner = session->batchRunner();
     connect(runner, &BatchRunner::fileStarted, this, &MainWindow::onFileStarted);
     connect(runner, &BatchRunner::fileProgress, progressDialog, &ProgressDialog::fileProgress);
+    connect(runner, &BatchRunner::fileProgress, this,
+            [this](quint64 id, int, const QString &speed) {
+                if (session->batchRunner()->followed() != id)
+                    return;
+                batchStatus.speed = speed;
+                showBatchStatus();
+            });
     connect(runner, &BatchRunner::fileStalled, progressDialog, &ProgressDialog::fileStalled);
     connect(runner, &BatchRunner::overallProgress, this, &MainWindow::onOverallProgress);
     connect(runner, &BatchRunner::fileFinished, this, &MainWindow::onFileFinished);
@@ -103,18 +115,49 @@ void MainWindow::startChecked()
     // nothing half-written that the next start does not find.
     connect(session, &BatchSession::aboutToRun, queueStore, &QueueStore::saveNow);
 
+    batchStatus = {};
+    batchClock.start();
+    pausedClock.invalidate();
+    pausedMs = 0;
+    showBatchControls(true);
     session->start(settings, output, existing);
     if (progressDialog)
         progressDialog->show();
+}
+
+void MainWindow::showBatchControls(bool running)
+{
+    startButton->setText(running ? QStringLiteral("중지") : QStringLiteral("인코딩 시작"));
+    startButton->setToolTip(running ? QStringLiteral("실행 중인 인코딩을 모두 멈춥니다")
+                                    : QString());
+    startButton->setEnabled(running || queueModel->count() > 0);
+    pauseButton->setText(QStringLiteral("일시 정지"));
+    pauseButton->setVisible(running);
+    detailsButton->setVisible(progressDialog != nullptr);
+    if (!running)
+        batchLine->clear();
+}
+
+double MainWindow::batchRunningSec() const
+{
+    const qint64 paused = pausedMs + (pausedClock.isValid() ? pausedClock.elapsed() : 0);
+    return double(batchClock.elapsed() - paused) / 1000.0;
+}
+
+void MainWindow::showBatchStatus()
+{
+    batchStatus.runningSec = batchRunningSec();
+    batchLine->setText(batchStatusText(batchStatus));
 }
 
 bool MainWindow::chooseExistingOutputs(const ConversionSettings &settings,
                                        const OutputOptions &output, ExistingOutputs *existing)
 {
     QList<QueueItem> items;
-    items.reserve(queueModel->count());
-    for (int row = 0; row < queueModel->count(); ++row)
-        items.append(queueModel->at(row));
+    for (int row = 0; row < queueModel->count(); ++row) {
+        if (leftToRun(queueModel->at(row).status))
+            items.append(queueModel->at(row));
+    }
     QStringList asked;
     for (;;) {
         const QStringList found =
@@ -139,6 +182,13 @@ bool MainWindow::chooseExistingOutputs(const ConversionSettings &settings,
 void MainWindow::onPausedChanged(bool paused)
 {
     progressDialog->setPaused(paused);
+    pauseButton->setText(paused ? QStringLiteral("계속") : QStringLiteral("일시 정지"));
+    if (paused) {
+        pausedClock.start();
+    } else if (pausedClock.isValid()) {
+        pausedMs += pausedClock.elapsed();
+        pausedClock.invalidate();
+    }
     progressBar->setFormat(paused ? QStringLiteral("일시 정지 · %1%").arg(progressBar->value())
                                   : QStringLiteral("인코딩 중 · %1%").arg(progressBar->value()));
 }
@@ -150,6 +200,9 @@ void MainWindow::onFileStarted(quint64 id, int index1, int total, const QString 
     if (const auto followed = session->batchRunner()->followed())
         progressDialog->follow(*followed);
     progressBar->setFormat(QStringLiteral("인코딩 중 · %1/%2").arg(index1).arg(total));
+    batchStatus.fileIndex = index1;
+    batchStatus.fileTotal = total;
+    showBatchStatus();
 }
 
 void MainWindow::onOverallProgress(int pct)
@@ -158,6 +211,8 @@ void MainWindow::onOverallProgress(int pct)
     if (pct >= 0)
         progressBar->setValue(std::clamp(pct, 0, 100));
     progressBar->setFormat(QStringLiteral("인코딩 중 · %1%").arg(pct));
+    batchStatus.percent = std::max(pct, 0);
+    showBatchStatus();
 }
 
 void MainWindow::onFileFinished(quint64 id)
@@ -165,6 +220,9 @@ void MainWindow::onFileFinished(quint64 id)
     progressDialog->fileFinished(id);
     if (const auto followed = session->batchRunner()->followed())
         progressDialog->follow(*followed);
+    // The next file's speed is its own.
+    batchStatus.speed.clear();
+    showBatchStatus();
 }
 
 void MainWindow::onBatchFinished(const BatchSummary &summary)
@@ -180,6 +238,7 @@ void MainWindow::onBatchFinished(const BatchSummary &summary)
     if (words.complete)
         progressBar->setValue(100);
     progressBar->setFormat(words.bar);
+    showBatchControls(false);
 }
 
 void MainWindow::showPreviewFrame(quint64 id, const QByteArray &source, const QByteArray &encoded)

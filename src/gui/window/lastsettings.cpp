@@ -41,7 +41,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
             return;
         }
     }
-    // As the cancel button does: the running files end as failed, the rest keep waiting.
+    // As the stop button does: the running files end as cancelled, the rest keep waiting.
     if (batchRunning())
         session->cancel();
     queueStore->saveNow();

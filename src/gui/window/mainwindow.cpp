@@ -2,6 +2,7 @@
 
 #include "core/common/constants.h"
 #include "core/common/dialogfolders.h"
+#include "core/engine/batchsession.h"
 #include "core/engine/encoderprobe.h"
 #include "core/engine/openclprobe.h"
 #include "core/media/mediaprobe.h"
@@ -9,6 +10,7 @@
 #include "core/settings/settingsstore.h"
 #include "gui/appearance/icons.h"
 #include "gui/appearance/theme.h"
+#include "gui/batch/progressdialog.h"
 #include "gui/desktop/sleepinhibitor.h"
 #include "gui/queue/queueview.h"
 #include "gui/settings/settingspanel.h"
@@ -120,10 +122,12 @@ void MainWindow::buildToolBar()
         }
         return action;
     };
-    connect(addAction("file-plus", QStringLiteral("파일 추가")), &QAction::triggered, this,
-            &MainWindow::addFiles);
-    connect(addAction("folder-plus", QStringLiteral("폴더 추가")), &QAction::triggered, this,
-            &MainWindow::addFolder);
+    QAction *addFilesAction = addAction("file-plus", QStringLiteral("파일 추가"));
+    addFilesAction->setShortcut(QKeySequence::Open);
+    connect(addFilesAction, &QAction::triggered, this, &MainWindow::addFiles);
+    QAction *addFolderAction = addAction("folder-plus", QStringLiteral("폴더 추가"));
+    addFolderAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    connect(addFolderAction, &QAction::triggered, this, &MainWindow::addFolder);
     bar->addSeparator();
     connect(addAction("chevron-up", QStringLiteral("위로")), &QAction::triggered, this,
             [this] { moveSelected(-1); });
@@ -133,6 +137,31 @@ void MainWindow::buildToolBar()
             &MainWindow::removeSelected);
     connect(addAction(QString(), QStringLiteral("모두 제거")), &QAction::triggered, this,
             &MainWindow::clearQueue);
+
+    // The keys of the window as a whole; the tool tips name them.
+    for (QAction *action : bar->actions()) {
+        if (!action->shortcut().isEmpty())
+            action->setToolTip(QStringLiteral("%1 (%2)").arg(
+                action->text(), action->shortcut().toString(QKeySequence::NativeText)));
+    }
+    auto *startKey = new QAction(QStringLiteral("인코딩 시작"), this);
+    startKey->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    // Only ever starts: a stop by a stray key would throw away the running files' work.
+    connect(startKey, &QAction::triggered, this, [this] {
+        if (!batchRunning())
+            startBatch();
+    });
+    QWidget::addAction(startKey);
+    auto *quitKey = new QAction(QStringLiteral("끝내기"), this);
+    quitKey->setShortcut(QKeySequence::Quit);
+    quitKey->setShortcutContext(Qt::ApplicationShortcut);
+    connect(quitKey, &QAction::triggered, this, &QWidget::close);
+    QWidget::addAction(quitKey);
+    auto *helpKey = new QAction(QStringLiteral("Tovana 정보"), this);
+    helpKey->setShortcut(QKeySequence::HelpContents);
+    connect(helpKey, &QAction::triggered, this, &MainWindow::showAbout);
+    QWidget::addAction(helpKey);
 
     auto *spacer = new QWidget(bar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -204,6 +233,37 @@ QWidget *MainWindow::buildBottomBar()
     progressBar->setFormat(QStringLiteral("대기 중"));
     progressBar->setFixedHeight(32);
     progressRow->addWidget(progressBar, 1);
+    batchLine = new QLabel;
+    batchLine->setObjectName(QStringLiteral("batchLine"));
+    batchLine->setProperty("tone", QStringLiteral("muted"));
+    progressRow->addWidget(batchLine);
+    pauseButton = new QPushButton(QStringLiteral("일시 정지"));
+    pauseButton->setObjectName(QStringLiteral("batchPauseButton"));
+    connect(pauseButton, &QAbstractButton::clicked, this, [this] {
+        if (!batchRunning())
+            return;
+        if (session->isPaused())
+            session->resume();
+        else
+            session->pause();
+    });
+    progressRow->addWidget(pauseButton);
+    detailsButton = new QPushButton(QStringLiteral("진행 창"));
+    detailsButton->setObjectName(QStringLiteral("detailsButton"));
+    detailsButton->setToolTip(QStringLiteral("미리보기와 파일별 진행을 보여 줍니다"));
+    connect(detailsButton, &QAbstractButton::clicked, this, [this] {
+        if (!progressDialog)
+            return;
+        progressDialog->show();
+        progressDialog->raise();
+        progressDialog->activateWindow();
+    });
+    progressRow->addWidget(detailsButton);
+    for (QPushButton *button : {pauseButton, detailsButton}) {
+        button->setMinimumHeight(32);
+        button->setAutoDefault(false);
+        button->hide();
+    }
     startButton = new QPushButton(QStringLiteral("인코딩 시작"));
     startButton->setObjectName(QStringLiteral("startButton"));
     startButton->setMinimumSize(150, 46);
@@ -233,6 +293,22 @@ void MainWindow::browseOutputDir()
 void MainWindow::buildStatusBar()
 {
     statusBar()->setSizeGripEnabled(false);
+    // In the bar only while it is offered: even hidden, it would make the bar taller.
+    undoButton = new QToolButton(this);
+    undoButton->setObjectName(QStringLiteral("undoButton"));
+    undoButton->setText(QStringLiteral("실행 취소"));
+    undoButton->setToolTip(QStringLiteral("'모두 제거'로 지운 파일을 되돌립니다 (Ctrl+Z)"));
+    undoButton->setAutoRaise(true);
+    undoButton->hide();
+    connect(undoButton, &QAbstractButton::clicked, this, &MainWindow::undoClear);
+    undoTimer = new QTimer(this);
+    undoTimer->setSingleShot(true);
+    connect(undoTimer, &QTimer::timeout, this, [this] { offerUndo(false); });
+    undoAction = new QAction(QStringLiteral("실행 취소"), this);
+    undoAction->setShortcut(QKeySequence::Undo);
+    undoAction->setEnabled(false);
+    connect(undoAction, &QAction::triggered, this, &MainWindow::undoClear);
+    addAction(undoAction);
 }
 
 // Disables the hardware encoder items whose test encode fails on this machine, and OpenCL tone

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/engine/batchstatus.h"
+#include "core/queue/queueitem.h"
 #include "core/settings/ffmpegargs.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPoint>
 #include <QString>
@@ -10,9 +13,12 @@
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QTimer;
+class QToolButton;
 class Updater;
 
 namespace tovana {
@@ -27,6 +33,7 @@ class QueueView;
 class SettingsPanel;
 class ToolCheck;
 struct BatchSummary;
+struct QueueCounts;
 struct ConversionSettings;
 struct OutputOptions;
 enum class ExistingOutputs;
@@ -74,16 +81,20 @@ private:
     void addFiles();
     void addFolder();
     void updateQueueState();
+    QueueCounts queueCounts() const;
     void moveSelected(int delta);
     void removeSelected();
     void removeCompleted();
     void clearQueue();
+    void undoClear();
+    void offerUndo(bool shown);
     void reportKeptRunning(int running);
 
     // Row menu and per-file choices (rowactions.cpp)
     void showRowMenu(const QPoint &pos);
     void editOwnSettings();
     void showFailureLog(int row);
+    void encodeAgain();
     void showSelectedInFileManager();
     void chooseSubtitleTrack();
     void pickSubtitle(quint64 id);
@@ -100,6 +111,10 @@ private:
     bool chooseExistingOutputs(const ConversionSettings &settings, const OutputOptions &output,
                                ExistingOutputs *existing);
     bool batchRunning() const;
+    // The bottom bar's buttons and line while a batch runs, and as they are between batches.
+    void showBatchControls(bool running);
+    void showBatchStatus();
+    double batchRunningSec() const;
     void onPausedChanged(bool paused);
     void onFileStarted(quint64 id, int index1, int total, const QString &name);
     void onOverallProgress(int pct);
@@ -124,7 +139,19 @@ private:
     QLineEdit *outputDirEdit = nullptr;
     QCheckBox *sameFolderCheck = nullptr;
     QProgressBar *progressBar = nullptr;
-    QPushButton *startButton = nullptr;
+    QLabel *batchLine = nullptr;          // files, speed and remaining time of the running batch
+    QPushButton *pauseButton = nullptr;   // "일시 정지" / "계속" while a batch runs
+    QPushButton *detailsButton = nullptr; // brings the progress dialog back
+    QPushButton *startButton = nullptr;   // "중지" while a batch runs
+    BatchStatus batchStatus;
+    QElapsedTimer batchClock;
+    QElapsedTimer pausedClock; // runs while the batch is paused
+    qint64 pausedMs = 0;
+    QList<QueueItem> cleared;      // the rows "모두 제거" took, until undone or the next change
+    QAction *undoAction = nullptr; // Ctrl+Z: until the next "모두 제거"
+    QToolButton *undoButton = nullptr; // in the status bar for undoShownMs
+    QTimer *undoTimer = nullptr;
+    static constexpr int undoShownMs = 15000;
 };
 
 } // namespace tovana

@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(d.minimumWidth(), 576);
         QCOMPARE(text(d, "titleLabel"), QStringLiteral("준비 중..."));
         QCOMPARE(text(d, "infoLabel"), QString());
-        QVERIFY(button(d, "둘다")->isChecked());
+        QVERIFY(button(d, "둘 다")->isChecked());
         QVERIFY(!button(d, "원본만")->isChecked());
         QVERIFY(!button(d, "인코딩만")->isChecked());
         QVERIFY(button(d, "미리보기 끄기"));
@@ -167,7 +167,7 @@ private slots:
 
         button(d, "원본만")->click();
         QVERIFY(button(d, "원본만")->isChecked());
-        QVERIFY(!button(d, "둘다")->isChecked());
+        QVERIFY(!button(d, "둘 다")->isChecked());
         QCOMPARE(previewPixel(d, 130, 146), QColor(Qt::red));
         QCOMPARE(previewPixel(d, 390, 146), QColor(Qt::red));
         QCOMPARE(previewPixel(d, 260, 10), QColor(Qt::red)); // no divider
@@ -196,7 +196,7 @@ private slots:
         QPushButton *toggle = button(d, "미리보기 끄기");
         toggle->click();
         QCOMPARE(toggle->text(), QStringLiteral("미리보기 켜기"));
-        for (const char *mode : {"둘다", "원본만", "인코딩만"})
+        for (const char *mode : {"둘 다", "원본만", "인코딩만"})
             QVERIFY(!button(d, QString::fromUtf8(mode))->isEnabled());
         QCOMPARE(previewPixel(d, 130, 100), background);
         QCOMPARE(previewPixel(d, 260, 100), background);

@@ -92,10 +92,17 @@ const QStringList allEntries = {"파일 추가...",
                                 "완료된 파일 목록에서 제거",
                                 "모두 제거"};
 
-QStringList withLogEntry()
+QStringList withLogEntry(const QString &entry = QStringLiteral("실패 원인 보기 (로그)..."))
 {
     QStringList texts = allEntries;
-    texts.insert(4, QStringLiteral("실패 원인 보기 (로그)..."));
+    texts.insert(4, entry);
+    return texts;
+}
+
+// The entry a selected done or skipped row adds, after the log's when there is one.
+QStringList withEncodeAgain(QStringList texts)
+{
+    texts.insert(texts.indexOf(QStringLiteral("위로")) - 1, QStringLiteral("다시 인코딩"));
     return texts;
 }
 
@@ -203,13 +210,15 @@ private slots:
         finish(p, 1, false, "log");
         p.selectRows({0});
 
-        QCOMPARE(openMenu(p, cellPos(p, 1)).texts, withLogEntry()); // failed, not selected
-        QCOMPARE(openMenu(p, cellPos(p, 0)).texts, allEntries);     // done, selected
-        QCOMPARE(openMenu(p, cellPos(p, 2)).texts, allEntries);     // waiting
+        // A done row is selected: every menu offers to encode it again.
+        QCOMPARE(openMenu(p, cellPos(p, 1)).texts,
+                 withEncodeAgain(withLogEntry())); // failed, not selected
+        QCOMPARE(openMenu(p, cellPos(p, 0)).texts, withEncodeAgain(allEntries)); // done, selected
+        QCOMPARE(openMenu(p, cellPos(p, 2)).texts, withEncodeAgain(allEntries)); // waiting
         // Empty table space: no log entry; the selection still drives the rest.
         const SeenMenu empty =
             openMenu(p, QPoint(5, p.queueView()->table()->viewport()->height() - 5));
-        QCOMPARE(empty.texts, allEntries);
+        QCOMPARE(empty.texts, withEncodeAgain(allEntries));
         QVERIFY(empty.enabled.contains("선택 제거"));
     }
 

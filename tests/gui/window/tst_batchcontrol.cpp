@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(yes.text, batchQuestion);
         QVERIFY(!w.isVisible());
         QVERIFY(!p.batchRunning());
-        QCOMPARE(status(p, 0), QString("실패"));
+        QCOMPARE(status(p, 0), QString("취소됨"));
         QCOMPARE(status(p, 1), QString("대기"));
         QTRY_VERIFY(standIns().isEmpty());
         QVERIFY(!QFileInfo::exists(partial));
@@ -187,7 +187,7 @@ private slots:
         QVERIFY(w.close());
         QCOMPARE(answers.second.text, settingsQuestion);
         QVERIFY(!p.batchRunning());
-        QCOMPARE(status(p, 0), QString("실패"));
+        QCOMPARE(status(p, 0), QString("취소됨"));
     }
 
     // Paused is still a batch: closing asks, and Yes ends the stopped ffmpeg as it stands.
@@ -206,7 +206,7 @@ private slots:
         QVERIFY(w.close());
         QCOMPARE(box.text, batchQuestion);
         QVERIFY(!p.batchRunning());
-        QCOMPARE(status(p, 0), QString("실패"));
+        QCOMPARE(status(p, 0), QString("취소됨"));
         QTRY_VERIFY(standIns().isEmpty());
     }
 };

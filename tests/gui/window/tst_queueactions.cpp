@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(names(p), (QStringList{"b.mp4", "a.mp4", "c.mp4", "d.mp4"}));
         p.removeSelected();
         QCOMPARE(names(p), (QStringList{"a.mp4", "d.mp4"}));
-        QCOMPARE(p.progressBar()->format(), QStringLiteral("2개 파일 대기 중"));
+        QCOMPARE(p.progressBar()->format(), QStringLiteral("대기 2"));
 
         t->clearSelection();
         t->selectRow(1);
@@ -237,7 +237,7 @@ private slots:
         p.queueModel()->setStatus(idAt(p, 3), QueueStatus::Running);
         p.removeCompleted();
         QCOMPARE(names(p), (QStringList{"b.mp4", "d.mp4"}));
-        QCOMPARE(p.progressBar()->format(), QStringLiteral("2개 파일 대기 중"));
+        QCOMPARE(p.progressBar()->format(), QStringLiteral("인코딩 1 · 실패 1"));
     }
 
     void summaryFollowsRowCount()
@@ -252,12 +252,12 @@ private slots:
         w.addPath(make("two.mp4"));
         QCOMPARE(p.queueView()->currentIndex(), 1);
         QVERIFY(p.startButton()->isEnabled());
-        QCOMPARE(p.progressBar()->format(), QStringLiteral("2개 파일 대기 중"));
+        QCOMPARE(p.progressBar()->format(), QStringLiteral("대기 2"));
         QCOMPARE(p.progressBar()->value(), 0);
 
         p.queueView()->selectRow(1);
         p.removeSelected();
-        QCOMPARE(p.progressBar()->format(), QStringLiteral("1개 파일 대기 중"));
+        QCOMPARE(p.progressBar()->format(), QStringLiteral("대기 1"));
         p.queueView()->selectRow(0);
         p.removeSelected();
         QCOMPARE(p.queueView()->currentIndex(), 0);
