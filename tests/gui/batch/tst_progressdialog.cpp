@@ -189,6 +189,42 @@ private slots:
         QCOMPARE(previewPixel(d, 390, 146), QColor(Qt::red));
     }
 
+    // A new followed file clears both panes until its own frames come: the last file's frames
+    // never show under its name.
+    void nextFileClearsThePreview()
+    {
+        ProgressDialog d(nullptr);
+        d.fileStarted(1, 1, 2, "a.mp4");
+        d.fileStarted(2, 2, 2, "b.mp4");
+        d.follow(1);
+        d.setPreview(solid(Qt::red), solid(Qt::blue));
+        QCOMPARE(previewPixel(d, 130, 146), QColor(Qt::red));
+        QCOMPARE(previewPixel(d, 390, 146), QColor(Qt::blue));
+
+        d.fileFinished(1);
+        d.follow(2);
+        QCOMPARE(text(d, "titleLabel"), QStringLiteral("2 / 2  ·  b.mp4"));
+        for (int x : {130, 390}) {
+            const QColor c = previewPixel(d, x, 146);
+            QVERIFY2(c != QColor(Qt::red) && c != QColor(Qt::blue), qPrintable(c.name()));
+        }
+        // The waiting text is drawn in both panes.
+        const QImage shown =
+            d.findChild<QLabel *>(QStringLiteral("previewLabel"))->pixmap().toImage();
+        for (const QRect &pane : {QRect(0, 100, 259, 92), QRect(261, 100, 259, 92)}) {
+            bool drawn = false;
+            for (int y = pane.top(); y <= pane.bottom() && !drawn; ++y)
+                for (int x = pane.left(); x <= pane.right() && !drawn; ++x)
+                    drawn = shown.pixelColor(x, y) != background;
+            QVERIFY(drawn);
+        }
+
+        d.follow(2); // the same file again keeps what it has
+        d.setPreview(solid(Qt::green), QImage());
+        d.follow(2);
+        QCOMPARE(previewPixel(d, 130, 146), QColor(Qt::green));
+    }
+
     void previewOffKeepsFrames()
     {
         ProgressDialog d(nullptr);

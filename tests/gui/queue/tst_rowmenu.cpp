@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -266,6 +267,43 @@ private slots:
         QVERIFY(readOnly);
         QVERIFY(atEnd);
         QCOMPARE(p.cell(1, StatusColumn, FailureLogRole).toString(), log);
+    }
+
+    // A cancelled row offers its log (no failure to explain); done and skipped rows go back to
+    // waiting with "다시 인코딩", one or several at once, and the counts follow.
+    void encodeAgainAndCancelledLog()
+    {
+        MainWindow w;
+        MainWindowProbe p(w);
+        fill(w, 4);
+        finish(p, 0, true);
+        p.queueModel()->setStatus(p.queueModel()->at(1).id, QueueStatus::Skipped);
+        p.queueModel()->setCanceled(p.queueModel()->at(2).id, QStringLiteral("frame= 12\n중지"));
+        QCOMPARE(p.cell(2, StatusColumn).toString(), QStringLiteral("취소됨"));
+        QCOMPARE(p.cell(2, StatusColumn, ToneRole).toInt(), int(Tone::Caution));
+
+        p.selectRows({3}); // waiting: nothing to encode again
+        QCOMPARE(openMenu(p, cellPos(p, 2)).texts, withLogEntry(QStringLiteral("로그 보기...")));
+
+        QString title, text;
+        test::answerNextModal([&](QWidget *modal) {
+            title = modal->windowTitle();
+            text = modal->findChild<QPlainTextEdit *>()->toPlainText();
+            modal->close();
+        });
+        openMenu(p, cellPos(p, 2), "로그 보기...");
+        QVERIFY(test::waitForNoModal());
+        QCOMPARE(title, QStringLiteral("로그 — 영상 2.mp4"));
+        QCOMPARE(text, QStringLiteral("frame= 12\n중지"));
+
+        p.selectRows({0, 1, 3});
+        QCOMPARE(openMenu(p, cellPos(p, 3)).texts, withEncodeAgain(allEntries));
+        openMenu(p, cellPos(p, 0), "다시 인코딩");
+        QCOMPARE(p.cell(0, StatusColumn).toString(), QStringLiteral("대기"));
+        QCOMPARE(p.cell(0, ProgressColumn).toString(), QStringLiteral("0%"));
+        QCOMPARE(p.cell(1, StatusColumn).toString(), QStringLiteral("대기"));
+        QCOMPARE(p.cell(2, StatusColumn).toString(), QStringLiteral("취소됨")); // not selected
+        QCOMPARE(p.progressBar()->format(), QStringLiteral("대기 3 · 취소됨 1"));
     }
 
     // The selected rows get settings of their own from a dialog of the panel's tabs, are marked
