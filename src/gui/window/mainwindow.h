@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/command/ffmpegargs.h"
 #include "core/engine/batchstatus.h"
 #include "core/queue/queueitem.h"
-#include "core/settings/ffmpegargs.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
