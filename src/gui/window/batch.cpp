@@ -6,6 +6,7 @@
 #include "core/queue/queuecounts.h"
 #include "core/queue/queuemodel.h"
 #include "core/queue/queuestore.h"
+#include "core/settings/settingsstore.h"
 #include "gui/app/platformtexts.h"
 #include "gui/batch/existingoutputs.h"
 #include "gui/batch/progressdialog.h"
@@ -229,7 +230,7 @@ void MainWindow::onBatchFinished(const BatchSummary &summary)
 {
     sleepInhibitor->release();
     // Someone looking at the window or the progress dialog sees the end there.
-    if (!QApplication::activeWindow()) {
+    if (!QApplication::activeWindow() && notifyAtBatchEnd()) {
         if (const std::optional<BatchNotice> notice = batchEndNotice(summary))
             showDesktopNotification(*notice);
     }

@@ -17,6 +17,7 @@
 #if TOVANA_UPDATER
 #include "gui/update/updater.h"
 #endif
+#include "gui/window/preferencesdialog.h"
 #include "gui/window/windowsize.h"
 
 #include <QAction>
@@ -32,6 +33,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
@@ -175,6 +177,12 @@ void MainWindow::buildToolBar()
     settingsButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     settingsButton->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(settingsButton);
+    QAction *preferences = menu->addAction(QStringLiteral("환경설정(&P)..."));
+    preferences->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Comma)});
+    preferences->setShortcutContext(Qt::WindowShortcut);
+    connect(preferences, &QAction::triggered, this, &MainWindow::showPreferences);
+    QWidget::addAction(preferences); // its key works with the menu closed
+    menu->addSeparator();
 #if TOVANA_UPDATER
     QAction *checkNow = menu->addAction(QStringLiteral("업데이트 확인..."));
     connect(checkNow, &QAction::triggered, this, [this] {
@@ -192,6 +200,28 @@ void MainWindow::buildToolBar()
             &MainWindow::showAbout);
     settingsButton->setMenu(menu);
     bar->addWidget(settingsButton);
+}
+
+void MainWindow::showPreferences()
+{
+    const QString folderBefore = outputFolderAtStart();
+    PreferencesDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // A field still showing the old default shows the new one.
+    if (outputDirEdit->text() == folderBefore)
+        outputDirEdit->setText(outputFolderAtStart());
+    if (checkUpdatesAction) {
+        const QSignalBlocker quiet(checkUpdatesAction);
+        checkUpdatesAction->setChecked(checkUpdatesAtStart());
+    }
+}
+
+QString MainWindow::outputFolderAtStart()
+{
+    const QString chosen = defaultOutputFolder();
+    return chosen.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)
+                            : chosen;
 }
 
 void MainWindow::showAbout()
@@ -212,7 +242,7 @@ QWidget *MainWindow::buildBottomBar()
 
     auto *folderRow = new QHBoxLayout;
     folderRow->addWidget(new QLabel(QStringLiteral("출력 폴더")));
-    outputDirEdit = new QLineEdit(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
+    outputDirEdit = new QLineEdit(outputFolderAtStart());
     folderRow->addWidget(outputDirEdit, 1);
     auto *browse = new QPushButton(QStringLiteral("찾아보기"));
     connect(browse, &QAbstractButton::clicked, this, &MainWindow::browseOutputDir);

@@ -73,6 +73,8 @@ private:
     QWidget *buildBottomBar();
     void buildStatusBar();
     void showAbout();
+    void showPreferences();
+    static QString outputFolderAtStart();
     void browseOutputDir();
     void checkHardwareEncoders();
     void offerDeinterlace(quint64 id);
