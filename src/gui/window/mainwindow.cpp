@@ -156,7 +156,7 @@ void MainWindow::buildToolBar()
     });
     QWidget::addAction(startKey);
     auto *quitKey = new QAction(QStringLiteral("끝내기"), this);
-    quitKey->setShortcut(QKeySequence::Quit);
+    quitKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q)); // not every platform theme names one
     quitKey->setShortcutContext(Qt::ApplicationShortcut);
     connect(quitKey, &QAction::triggered, this, &QWidget::close);
     QWidget::addAction(quitKey);
@@ -200,6 +200,11 @@ void MainWindow::buildToolBar()
             &MainWindow::showAbout);
     settingsButton->setMenu(menu);
     bar->addWidget(settingsButton);
+    // Tool bars leave their buttons out of the Tab order; these are reached like any other.
+    for (QAction *action : bar->actions()) {
+        if (QWidget *button = bar->widgetForAction(action); qobject_cast<QToolButton *>(button))
+            button->setFocusPolicy(Qt::TabFocus);
+    }
 }
 
 void MainWindow::showPreferences()
