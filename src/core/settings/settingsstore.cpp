@@ -17,6 +17,7 @@ const QString outputFolderKey = QStringLiteral("defaultOutputFolder");
 const QString concurrencyKey = QStringLiteral("defaultConcurrency");
 const QString notifyKey = QStringLiteral("notifyAtEnd");
 const QString askKeepKey = QStringLiteral("askKeepSettings");
+const QString splitKey = QStringLiteral("windowSplit");
 
 QSettings appStore()
 {
@@ -133,6 +134,16 @@ bool notifyAtBatchEnd()
 void setNotifyAtBatchEnd(bool on)
 {
     appStore().setValue(notifyKey, on);
+}
+
+QByteArray storedWindowSplit()
+{
+    return appStore().value(splitKey).toByteArray();
+}
+
+void storeWindowSplit(const QByteArray &state)
+{
+    appStore().setValue(splitKey, state);
 }
 
 bool askToKeepSettings()

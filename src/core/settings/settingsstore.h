@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,10 @@ void setDefaultConcurrency(int item);
 // The desktop notification at the end of a batch.
 bool notifyAtBatchEnd();
 void setNotifyAtBatchEnd(bool on);
+
+// How the window shares its height between the queue and the settings (QSplitter's state).
+QByteArray storedWindowSplit();
+void storeWindowSplit(const QByteArray &state);
 
 // Whether closing asks to keep changed settings; when not asked, they are kept.
 bool askToKeepSettings();

@@ -2,9 +2,7 @@
 
 #include "core/queue/queuemodel.h"
 
-#include <QApplication>
 #include <QPainter>
-#include <QStyleOptionProgressBar>
 #include <algorithm>
 
 namespace tovana {
@@ -12,30 +10,32 @@ namespace tovana {
 void ProgressCell::paint(QPainter *painter, const QStyleOptionViewItem &option,
                          const QModelIndex &index) const
 {
+    // The cell's text as every other cell draws it, in its row's colours.
+    QStyledItemDelegate::paint(painter, option, index);
     const QVariant percent = index.data(PercentRole);
-    if (!percent.isValid()) {
-        QStyledItemDelegate::paint(painter, option, index);
+    if (!percent.isValid())
         return;
+    // A slim bar under the text, so the text keeps the row's background behind it.
+    const QRect track = barRect(option.rect);
+    const QColor text = option.palette.color(QPalette::Text);
+    QColor groove = text;
+    groove.setAlpha(50);
+    const int filled = track.width() * std::clamp(percent.toInt(), 0, 100) / 100;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(groove);
+    painter->drawRoundedRect(track, 2, 2);
+    if (filled > 0) {
+        painter->setBrush(option.palette.color(QPalette::Highlight));
+        painter->drawRoundedRect(QRect(track.topLeft(), QSize(filled, track.height())), 2, 2);
     }
-    // The row's selection and alternate colour stay behind the bar.
-    QStyleOptionViewItem background = option;
-    initStyleOption(&background, index);
-    background.text.clear();
-    const QWidget *widget = option.widget;
-    QStyle *style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+    painter->restore();
+}
 
-    QStyleOptionProgressBar bar;
-    bar.initFrom(widget);
-    bar.state = option.state | QStyle::State_Horizontal;
-    bar.rect = option.rect.adjusted(4, 4, -4, -4);
-    bar.minimum = 0;
-    bar.maximum = 100;
-    bar.progress = std::clamp(percent.toInt(), 0, 100);
-    bar.text = index.data(Qt::DisplayRole).toString();
-    bar.textVisible = true;
-    bar.textAlignment = Qt::AlignCenter;
-    style->drawControl(QStyle::CE_ProgressBar, &bar, painter, widget);
+QRect ProgressCell::barRect(const QRect &cell)
+{
+    return QRect(cell.left() + 8, cell.bottom() - 5, std::max(cell.width() - 16, 0), 4);
 }
 
 } // namespace tovana

@@ -4,8 +4,8 @@
 
 namespace tovana {
 
-// The queue's "진행률" cell as a progress bar with its text, drawn by the style, for rows that
-// have a percentage (running, done, cancelled); other rows keep their text.
+// The queue's "진행률" cell: its text, and under it a slim progress bar for rows that have a
+// percentage (running, done, cancelled).
 class ProgressCell : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -13,6 +13,8 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    // Where the bar goes in a cell: under the text, which keeps the row's background.
+    static QRect barRect(const QRect &cell);
 };
 
 } // namespace tovana

@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
@@ -81,8 +82,18 @@ MainWindow::MainWindow()
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(queueView, 1);
-    column->addWidget(settingsPanel, 0);
+    // The user decides how the queue and the settings share the height; the split is kept.
+    split = new QSplitter(Qt::Vertical, central);
+    split->setObjectName(QStringLiteral("queueSettingsSplit"));
+    split->setChildrenCollapsible(false);
+    split->addWidget(queueView);
+    split->addWidget(settingsPanel);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    split->restoreState(storedWindowSplit());
+    connect(split, &QSplitter::splitterMoved, this,
+            [this] { storeWindowSplit(split->saveState()); });
+    column->addWidget(split, 1);
     column->addWidget(buildBottomBar(), 0);
     setCentralWidget(central);
 

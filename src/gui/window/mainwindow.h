@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QSplitter;
 class QTimer;
 class QToolButton;
 class Updater;
@@ -136,6 +137,7 @@ private:
     QAction *checkUpdatesAction = nullptr;
     QueueView *queueView = nullptr;
     SettingsPanel *settingsPanel = nullptr;
+    QSplitter *split = nullptr; // the queue above the settings
     QVariantMap baselineSnapshot;
     MachineSupport machine; // what the background checks found
     QLineEdit *outputDirEdit = nullptr;

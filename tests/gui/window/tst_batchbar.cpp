@@ -158,6 +158,13 @@ private slots:
         QCOMPARE(start->text(), QString("인코딩 시작"));
         QVERIFY(w.isMinimized());
         w.showNormal();
+        // A done row's bar is full.
+        const QRect cell = table->visualRect(table->model()->index(0, ProgressColumn));
+        const QImage drawn = table->viewport()->grab().toImage();
+        const QRect bar = ProgressCell::barRect(cell);
+        for (const QPoint &at : {QPoint(bar.left() + 3, bar.center().y()), bar.center(),
+                                 QPoint(bar.right() - 3, bar.center().y())})
+            QCOMPARE(drawn.pixelColor(at), table->palette().color(QPalette::Highlight));
 
         // Nothing is left: a start says so and converts nothing.
         BatchSession *last = p.session();

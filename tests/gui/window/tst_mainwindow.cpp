@@ -1,6 +1,7 @@
 #include "core/queue/queuemodel.h"
 #include "core/settings/snapshot.h"
 #include "gui/queue/queueview.h"
+#include "gui/settings/settingspanel.h"
 #include "gui/window/windowsize.h"
 #include "support/gui/guitest.h"
 #include "support/gui/mainwindowprobe.h"
@@ -12,9 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -204,6 +207,44 @@ private slots:
                 texts << l->text();
         QCOMPARE(texts, (QStringList{"여기에 영상을 끌어다 놓으세요",
                                      "또는 상단의 파일 추가·폴더 추가 버튼을 누르세요"}));
+    }
+
+    // The queue and the settings share the height through a splitter the user drags; the next
+    // window splits the same way.
+    void splitIsKept()
+    {
+        test::clearSettings();
+        int queueHeight = 0;
+        {
+            MainWindow w;
+            MainWindowProbe p(w);
+            w.resize(1160, 780);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            auto *split = w.findChild<QSplitter *>(QStringLiteral("queueSettingsSplit"));
+            QVERIFY(split);
+            QCOMPARE(split->widget(0), p.queueView());
+            QCOMPARE(split->widget(1), p.settingsPanel());
+            const int before = p.queueView()->height();
+            // Dragged down by 40 pixels, as a user drags it.
+            QSplitterHandle *handle = split->handle(1);
+            const QPointF grip = QRectF(handle->rect()).center();
+            const auto send = [handle](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+                QMouseEvent event(type, at, handle->mapToGlobal(at), Qt::LeftButton, held,
+                                  Qt::NoModifier);
+                QCoreApplication::sendEvent(handle, &event);
+            };
+            send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+            send(QEvent::MouseMove, grip + QPointF(0, 40), Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, grip + QPointF(0, 40), Qt::NoButton);
+            queueHeight = p.queueView()->height();
+            QVERIFY2(queueHeight > before, qPrintable(QString::number(queueHeight)));
+        }
+        MainWindow again;
+        again.resize(1160, 780);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(MainWindowProbe(again).queueView()->height(), queueHeight);
     }
 };
 
