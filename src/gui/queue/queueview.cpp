@@ -65,6 +65,7 @@ QueueView::QueueView(QueueModel *model, QWidget *parent) : QStackedWidget(parent
     colours->setSourceModel(model);
     view = new QTableView;
     view->setModel(colours);
+    view->setAccessibleName(QStringLiteral("변환 목록"));
     view->verticalHeader()->hide();
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);

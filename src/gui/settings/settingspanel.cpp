@@ -137,6 +137,18 @@ SettingsPanel::SettingsPanel(QWidget *parent) : QTabWidget(parent)
     refreshColourButton();
     refreshStates();
     guardWheel(this);
+    // Fields that share a row with others have no label of their own: a screen reader says
+    // these.
+    const std::pair<QWidget *, const char *> spoken[] = {{resW, "너비"},
+                                                         {resH, "높이"},
+                                                         {fpsEdit, "프레임 레이트 (fps)"},
+                                                         {crf, "화질 (CRF)"},
+                                                         {vbitrate, "비디오 비트레이트 (kbps)"},
+                                                         {trimStart, "시작 시간"},
+                                                         {trimEnd, "끝 시간"},
+                                                         {subPath, "자막 파일"}};
+    for (const auto &[control, name] : spoken)
+        control->setAccessibleName(QString::fromUtf8(name));
 }
 
 void SettingsPanel::remember(QWidget *control, const QString &name)
@@ -438,6 +450,7 @@ QWidget *SettingsPanel::buildFilterTab()
         QHBoxLayout *row = rowOf(&field);
         auto *slider = new QSlider(Qt::Horizontal);
         slider->setObjectName(QLatin1String(name));
+        slider->setAccessibleName(label); // its label names the row, not the slider
         slider->setRange(colorMinimum, colorMaximum);
         slider->setValue(value);
         auto *shown = new QLabel(percentText(value));

@@ -211,6 +211,8 @@ void MainWindow::buildToolBar()
             &MainWindow::showAbout);
     settingsButton->setMenu(menu);
     bar->addWidget(settingsButton);
+    if (auto *more = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("도구 더 보기"));
     // Tool bars leave their buttons out of the Tab order; these are reached like any other.
     for (QAction *action : bar->actions()) {
         if (QWidget *button = bar->widgetForAction(action); qobject_cast<QToolButton *>(button))
@@ -259,6 +261,7 @@ QWidget *MainWindow::buildBottomBar()
     auto *folderRow = new QHBoxLayout;
     folderRow->addWidget(new QLabel(QStringLiteral("출력 폴더")));
     outputDirEdit = new QLineEdit(outputFolderAtStart());
+    outputDirEdit->setAccessibleName(QStringLiteral("출력 폴더"));
     folderRow->addWidget(outputDirEdit, 1);
     auto *browse = new QPushButton(QStringLiteral("찾아보기"));
     connect(browse, &QAbstractButton::clicked, this, &MainWindow::browseOutputDir);
