@@ -28,6 +28,8 @@ RowAction runRowMenu(QWidget *parent, const QPoint &globalPos, const RowMenuStat
     if (state.offerLog)
         add(RowAction::ShowLog, state.logOfCancel ? QStringLiteral("로그 보기...")
                                                   : QStringLiteral("실패 원인 보기 (로그)..."));
+    if (state.offerActivity)
+        add(RowAction::ShowActivity, QStringLiteral("작업 기록 보기..."));
     if (state.offerEncodeAgain)
         add(RowAction::EncodeAgain, QStringLiteral("다시 인코딩"));
     menu.addSeparator();

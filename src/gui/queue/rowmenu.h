@@ -14,6 +14,7 @@ enum class RowAction {
     ChooseSubtitle,
     ShowLog,
     EncodeAgain,
+    ShowActivity,
     MoveUp,
     MoveDown,
     Reveal,
@@ -27,6 +28,7 @@ struct RowMenuState {
     bool offerLog = false;         // the row under the cursor failed or was cancelled
     bool logOfCancel = false;      // it was cancelled: its log, not a failure's cause
     bool offerEncodeAgain = false; // a selected row is done or skipped
+    bool offerActivity = false;    // the row under the cursor has run: its "작업 기록"
     bool hasOwnSettings = false;   // a selected row converts with settings of its own
 };
 

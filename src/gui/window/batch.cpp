@@ -99,6 +99,10 @@ void MainWindow::startChecked()
             });
     connect(runner, &BatchRunner::fileStalled, progressDialog, &ProgressDialog::fileStalled);
     connect(runner, &BatchRunner::overallProgress, this, &MainWindow::onOverallProgress);
+    connect(runner, &BatchRunner::fileEnded, this,
+            [this](quint64, bool ok, const EncodeJob &job, const QString &ffmpegOutput) {
+                recordActivity(ok, job, ffmpegOutput);
+            });
     connect(runner, &BatchRunner::fileFinished, this, &MainWindow::onFileFinished);
     connect(runner, &BatchRunner::previewFrame, this, &MainWindow::showPreviewFrame);
     connect(runner, &BatchRunner::finished, this, &MainWindow::onBatchFinished);
@@ -240,6 +244,7 @@ void MainWindow::onBatchFinished(const BatchSummary &summary)
         progressBar->setValue(100);
     progressBar->setFormat(words.bar);
     showBatchControls(false);
+    saveActivity();
 }
 
 void MainWindow::showPreviewFrame(quint64 id, const QByteArray &source, const QByteArray &encoded)

@@ -53,6 +53,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     if (batchRunning())
         session->cancel();
     queueStore->saveNow();
+    saveActivity();
     event->accept();
 }
 

@@ -101,6 +101,7 @@ MainWindow::MainWindow()
     applyTitleBarTheme(this);
     sleepInhibitor = new SleepInhibitor(this);
     restoreQueue();
+    restoreActivity();
 
     restoreLastSettings();
     settingsPanel->refreshUserPresets();
@@ -193,6 +194,8 @@ void MainWindow::buildToolBar()
     preferences->setShortcutContext(Qt::WindowShortcut);
     connect(preferences, &QAction::triggered, this, &MainWindow::showPreferences);
     QWidget::addAction(preferences); // its key works with the menu closed
+    connect(menu->addAction(QStringLiteral("작업 기록(&H)...")), &QAction::triggered, this,
+            [this] { showActivity(); });
     menu->addSeparator();
 #if TOVANA_UPDATER
     QAction *checkNow = menu->addAction(QStringLiteral("업데이트 확인..."));

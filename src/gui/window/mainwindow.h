@@ -2,6 +2,7 @@
 
 #include "core/command/ffmpegargs.h"
 #include "core/engine/batchstatus.h"
+#include "core/queue/activitylog.h"
 #include "core/queue/queueitem.h"
 
 #include <QElapsedTimer>
@@ -34,6 +35,7 @@ class QueueView;
 class SettingsPanel;
 class ToolCheck;
 struct BatchSummary;
+struct EncodeJob;
 struct QueueCounts;
 struct ConversionSettings;
 struct OutputOptions;
@@ -102,6 +104,12 @@ private:
     void chooseSubtitleTrack();
     void pickSubtitle(quint64 id);
 
+    // "작업 기록" (activity.cpp): every file that ran, kept beside the stored queue.
+    void restoreActivity();
+    void recordActivity(bool ok, const EncodeJob &job, const QString &ffmpegOutput);
+    void saveActivity();
+    void showActivity(const QString &input = {});
+
     // Last-used settings and closing (lastsettings.cpp)
     void restoreLastSettings();
 
@@ -151,6 +159,7 @@ private:
     QElapsedTimer batchClock;
     QElapsedTimer pausedClock; // runs while the batch is paused
     qint64 pausedMs = 0;
+    QList<ActivityEntry> activity; // oldest first, bounded
     QList<QueueItem> cleared;      // the rows "모두 제거" took, until undone or the next change
     QAction *undoAction = nullptr; // Ctrl+Z: until the next "모두 제거"
     QToolButton *undoButton = nullptr; // in the status bar for undoShownMs

@@ -12,6 +12,7 @@
 
 #include <QInputDialog>
 #include <QTableView>
+#include <algorithm>
 
 namespace tovana {
 
@@ -25,6 +26,10 @@ void MainWindow::showRowMenu(const QPoint &pos)
         cell.isValid() ? queueModel->at(cell.row()).status : QueueStatus::Waiting;
     state.offerLog = under == QueueStatus::Failed || under == QueueStatus::Canceled;
     state.logOfCancel = under == QueueStatus::Canceled;
+    const QString underPath = cell.isValid() ? queueModel->at(cell.row()).path : QString();
+    state.offerActivity = !underPath.isEmpty() &&
+                          std::any_of(activity.cbegin(), activity.cend(),
+                                      [&](const ActivityEntry &e) { return e.input == underPath; });
     for (int row : queueView->selectedRows()) {
         const QueueItem &item = queueModel->at(row);
         state.hasOwnSettings = state.hasOwnSettings || item.ownSettings.has_value();
@@ -52,6 +57,9 @@ void MainWindow::showRowMenu(const QPoint &pos)
         break;
     case RowAction::EncodeAgain:
         encodeAgain();
+        break;
+    case RowAction::ShowActivity:
+        showActivity(underPath);
         break;
     case RowAction::MoveUp:
         moveSelected(-1);

@@ -1,3 +1,6 @@
+#include "core/cli/shellquote.h"
+#include "core/media/tools.h"
+#include "core/queue/queuefiles.h"
 #include "core/queue/queuemodel.h"
 #include "core/settings/choices.h"
 #include "gui/queue/queueview.h"
@@ -10,12 +13,15 @@
 #include "support/gui/urlcatcher.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -304,6 +310,74 @@ private slots:
         QCOMPARE(p.cell(1, StatusColumn).toString(), QStringLiteral("대기"));
         QCOMPARE(p.cell(2, StatusColumn).toString(), QStringLiteral("취소됨")); // not selected
         QCOMPARE(p.progressBar()->format(), QStringLiteral("대기 3 · 취소됨 1"));
+    }
+
+    // "작업 기록" keeps each file's exact command, ffmpeg's output, its end and its output size,
+    // for this run and the next start; the row menu opens a file's entry and the text copies.
+    void activityLogOfEveryRun()
+    {
+        const QString clip = dir.filePath("activity/clip.mp4");
+        const QString broken = dir.filePath("activity/broken.mp4");
+        QVERIFY(QDir().mkpath(dir.filePath("activity")));
+        QVERIFY(test::makeClip(clip, 1.0));
+        QVERIFY(test::writeFileOfSize(broken, 4096));
+        struct Seen {
+            int entries = 0;
+            QString text, copied;
+        };
+        const auto readDialog = [](Seen *seen) {
+            test::answerNextModal([seen](QWidget *modal) {
+                seen->entries = modal->findChild<QListWidget *>("activityList")->count();
+                seen->text = modal->findChild<QPlainTextEdit *>("activityText")->toPlainText();
+                modal->findChild<QPushButton *>("copyButton")->click();
+                seen->copied = QGuiApplication::clipboard()->text();
+                modal->close();
+            });
+        };
+        {
+            MainWindow w;
+            MainWindowProbe p(w);
+            w.show();
+            w.addPath(clip);
+            w.addPath(broken);
+            p.outputDirEdit()->setText(dir.filePath("activity-out"));
+            p.startBatch();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                p.progressBar()->format() == QStringLiteral("일부 파일 실패 — 목록 확인"), 60000);
+            QVERIFY(openMenu(p, cellPos(p, 0)).texts.contains("작업 기록 보기..."));
+
+            Seen done;
+            readDialog(&done);
+            openMenu(p, cellPos(p, 0), "작업 기록 보기...");
+            QVERIFY(test::waitForNoModal());
+            QCOMPARE(done.entries, 2);
+            QVERIFY2(done.text.contains("결과: 완료"), qPrintable(done.text));
+            QVERIFY(done.text.contains(QDir::toNativeSeparators(clip)));
+            const qint64 size = QFileInfo(dir.filePath("activity-out/clip.mp4")).size();
+            QVERIFY(size > 0);
+            QVERIFY2(done.text.contains(sizeText(size)), qPrintable(done.text));
+            QVERIFY(done.text.contains(shellQuote(ffmpegPath()) + " "));
+            QVERIFY(done.text.contains(" -i " + shellQuote(clip)));
+            QVERIFY2(done.text.contains("Stream mapping"), qPrintable(done.text));
+            QCOMPARE(done.copied, done.text);
+
+            Seen failed;
+            readDialog(&failed);
+            openMenu(p, cellPos(p, 1), "작업 기록 보기...");
+            QVERIFY(test::waitForNoModal());
+            QVERIFY(failed.text.contains("결과: 실패"));
+            QVERIFY(failed.text.contains(p.queueModel()->at(1).failureLog));
+        }
+        // The next start has them too.
+        MainWindow again;
+        Seen kept;
+        readDialog(&kept);
+        for (QAction *a : again.findChildren<QAction *>()) {
+            if (a->text() == QStringLiteral("작업 기록(&H)..."))
+                a->trigger();
+        }
+        QVERIFY(test::waitForNoModal());
+        QCOMPARE(kept.entries, 2);
     }
 
     // The selected rows get settings of their own from a dialog of the panel's tabs, are marked

@@ -68,11 +68,13 @@ private slots:
         for (QAction *a : settingsButton->menu()->actions())
             entries << (a->isSeparator() ? QStringLiteral("|") : a->text());
 #if TOVANA_UPDATER
-        QCOMPARE(entries, (QStringList{"환경설정(&P)...", "|", "업데이트 확인...",
-                                       "시작 시 자동으로 확인", "|", "Tovana 정보..."}));
+        QCOMPARE(entries,
+                 (QStringList{"환경설정(&P)...", "작업 기록(&H)...", "|", "업데이트 확인...",
+                              "시작 시 자동으로 확인", "|", "Tovana 정보..."}));
 #else
         // Distributions update the program.
-        QCOMPARE(entries, (QStringList{"환경설정(&P)...", "|", "Tovana 정보..."}));
+        QCOMPARE(entries,
+                 (QStringList{"환경설정(&P)...", "작업 기록(&H)...", "|", "Tovana 정보..."}));
 #endif
 
         const QAbstractItemModel *shown = p.queueView()->table()->model();
