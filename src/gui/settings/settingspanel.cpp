@@ -618,7 +618,7 @@ void SettingsPanel::showCustomFields()
 
 void SettingsPanel::refreshPlacementSummary()
 {
-    placementSummary->setText(subPosSummaryText(subAlign, subMarginV));
+    placementSummary->setText(subPosSummaryText(subAlign, subMarginV, subMarginL, subMarginR));
 }
 
 void SettingsPanel::refreshColourButton()

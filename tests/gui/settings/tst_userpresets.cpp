@@ -306,7 +306,7 @@ private slots:
         QCOMPARE(w.captureSettings(), expected);
         QCOMPARE(
             MainWindowProbe(w).settingsPanel()->findChild<QLabel *>("placementSummary")->text(),
-            QStringLiteral("상단 왼쪽 · 여백 0"));
+            QStringLiteral("상단 왼쪽 · 세로 여백 0"));
         QCOMPARE(MainWindowProbe(w).baselineSnapshot(), baseline);
 
         test::SeenBox question;
