@@ -51,9 +51,9 @@ MainWindow::MainWindow()
     setWindowIcon(appIcon());
     // A laptop screen (1366x768, maybe scaled by 150 %) is smaller than the preferred size.
     if (const QScreen *shown = screen())
-        resize(fittedWindowSize(QSize(1160, 780), shown->availableGeometry().size()));
+        resize(fittedWindowSize(preferredWindowSize, shown->availableGeometry().size()));
     else
-        resize(1160, 780);
+        resize(preferredWindowSize);
     setAcceptDrops(true);
 
     queueModel = new QueueModel(this);
@@ -262,14 +262,15 @@ QWidget *MainWindow::buildBottomBar()
     rows->setSpacing(12);
 
     auto *folderRow = new QHBoxLayout;
-    folderRow->addWidget(new QLabel(QStringLiteral("출력 폴더")));
+    auto *folderLabel = new QLabel(QStringLiteral("출력 폴더(&F)"));
+    folderRow->addWidget(folderLabel);
     outputDirEdit = new QLineEdit(outputFolderAtStart());
-    outputDirEdit->setAccessibleName(QStringLiteral("출력 폴더"));
+    folderLabel->setBuddy(outputDirEdit); // Alt+F, and the name a screen reader says
     folderRow->addWidget(outputDirEdit, 1);
-    auto *browse = new QPushButton(QStringLiteral("찾아보기"));
+    auto *browse = new QPushButton(QStringLiteral("찾아보기(&B)"));
     connect(browse, &QAbstractButton::clicked, this, &MainWindow::browseOutputDir);
     folderRow->addWidget(browse);
-    sameFolderCheck = new QCheckBox(QStringLiteral("원본과 같은 폴더"));
+    sameFolderCheck = new QCheckBox(QStringLiteral("원본과 같은 폴더(&M)"));
     connect(sameFolderCheck, &QAbstractButton::toggled, outputDirEdit,
             [this](bool same) { outputDirEdit->setEnabled(!same); });
     folderRow->addWidget(sameFolderCheck);
@@ -300,7 +301,7 @@ QWidget *MainWindow::buildBottomBar()
             session->pause();
     });
     progressRow->addWidget(pauseButton);
-    detailsButton = new QPushButton(QStringLiteral("진행 창"));
+    detailsButton = new QPushButton(QStringLiteral("진행 창(&W)"));
     detailsButton->setObjectName(QStringLiteral("detailsButton"));
     detailsButton->setToolTip(QStringLiteral("미리보기와 파일별 진행을 보여 줍니다"));
     connect(detailsButton, &QAbstractButton::clicked, this, [this] {

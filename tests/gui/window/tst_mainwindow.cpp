@@ -40,9 +40,9 @@ private slots:
         MainWindow w;
         MainWindowProbe p(w);
         QCOMPARE(w.windowTitle(), QStringLiteral("Tovana"));
-        // 1160x780 where the screen has room (the offscreen screen is smaller).
+        // The preferred size where the screen has room (the offscreen screen is smaller).
         QCOMPARE(w.size(),
-                 fittedWindowSize(QSize(1160, 780),
+                 fittedWindowSize(preferredWindowSize,
                                   QGuiApplication::primaryScreen()->availableGeometry().size()));
         QVERIFY(w.acceptDrops());
 
