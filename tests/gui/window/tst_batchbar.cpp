@@ -125,6 +125,17 @@ private slots:
         QCOMPARE(box.text, batchQuestion);
         QVERIFY(p.batchRunning());
 
+        // The dialog's keys: Ctrl+P pauses and goes on, Esc only hides it.
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTest::keyClick(dialog, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(p.session()->isPaused());
+        QTest::keyClick(dialog, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(!p.session()->isPaused());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(p.batchRunning());
+
         // Pause and go on from the bar; the dialog follows.
         auto *dialogPause = dialog->findChild<QPushButton *>("pauseButton");
         pause->click();
