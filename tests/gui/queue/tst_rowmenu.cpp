@@ -1,5 +1,6 @@
 #include "core/cli/shellquote.h"
 #include "core/media/tools.h"
+#include "core/queue/activitylog.h"
 #include "core/queue/queuefiles.h"
 #include "core/queue/queuemodel.h"
 #include "core/settings/choices.h"
@@ -318,6 +319,7 @@ private slots:
     {
         const QString clip = dir.filePath("activity/clip.mp4");
         const QString broken = dir.filePath("activity/broken.mp4");
+        QFile::remove(activityLogPath()); // left by an earlier run of this test
         QVERIFY(QDir().mkpath(dir.filePath("activity")));
         QVERIFY(test::makeClip(clip, 1.0));
         QVERIFY(test::writeFileOfSize(broken, 4096));
