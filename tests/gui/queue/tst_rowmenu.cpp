@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -47,11 +48,19 @@ const QString revealText = QStringLiteral("파일 관리자에서 위치 열기"
 struct SeenMenu {
     QStringList texts;   // entries in order, "-" for a separator
     QStringList enabled; // texts of the enabled entries
+    QStringList keys;    // entries as written, with their access keys
     bool seen = false;
 };
 
 // Answers the next popup menu by polling for it: records its entries, then picks `choice`
 // (closes it without a choice when empty). The returned watch is gone once it ran or gave up.
+// An entry as it reads, without its access key: "위로(&U)" is "위로".
+QString withoutKey(QString text)
+{
+    static const QRegularExpression key(QStringLiteral("\\(&.\\)"));
+    return text.remove(key);
+}
+
 QPointer<QTimer> answerNextMenu(const QString &choice, SeenMenu *seen)
 {
     auto *timer = new QTimer(qApp);
@@ -69,10 +78,12 @@ QPointer<QTimer> answerNextMenu(const QString &choice, SeenMenu *seen)
             return;
         QAction *pick = nullptr;
         for (QAction *a : menu->actions()) {
-            seen->texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            seen->texts << (a->isSeparator() ? QStringLiteral("-") : withoutKey(a->text()));
+            if (!a->isSeparator())
+                seen->keys << a->text();
             if (!a->isSeparator() && a->isEnabled())
-                seen->enabled << a->text();
-            if (!a->isSeparator() && !choice.isEmpty() && a->text() == choice)
+                seen->enabled << withoutKey(a->text());
+            if (!a->isSeparator() && !choice.isEmpty() && withoutKey(a->text()) == choice)
                 pick = a;
         }
         seen->seen = true;
@@ -228,6 +239,31 @@ private slots:
             openMenu(p, QPoint(5, p.queueView()->table()->viewport()->height() - 5));
         QCOMPARE(empty.texts, withEncodeAgain(allEntries));
         QVERIFY(empty.enabled.contains("선택 제거"));
+    }
+
+    // Every entry has an access key of its own, so the menu works from the keyboard.
+    void everyEntryHasItsOwnKey()
+    {
+        MainWindow w;
+        MainWindowProbe p(w);
+        fill(w, 3);
+        finish(p, 0, true);
+        finish(p, 1, false, "log");
+        p.queueModel()->setOwnSettings(p.queueModel()->at(0).id, ConversionSettings{});
+        p.selectRows({0});
+        const SeenMenu seen = openMenu(p, cellPos(p, 1));
+        // All entries less the three separators, plus clearing own settings, the log and encoding
+        // again.
+        QCOMPARE(seen.keys.size(), allEntries.size() - 3 + 3);
+        QSet<QChar> used;
+        static const QRegularExpression key(QStringLiteral("\\(&(.)\\)"));
+        for (const QString &entry : seen.keys) {
+            const QRegularExpressionMatch m = key.match(entry);
+            QVERIFY2(m.hasMatch(), qPrintable(entry));
+            const QChar letter = m.captured(1).at(0).toUpper();
+            QVERIFY2(!used.contains(letter), qPrintable(entry));
+            used.insert(letter);
+        }
     }
 
     void failureLog_data()

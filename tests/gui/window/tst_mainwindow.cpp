@@ -194,8 +194,8 @@ private slots:
         });
         poll->start(20);
         emit p.queueView()->table()->customContextMenuRequested(QPoint(5, 5));
-        QCOMPARE(entries.value(0), QStringLiteral("파일 추가..."));
-        QCOMPARE(entries.last(), QStringLiteral("모두 제거"));
+        QCOMPARE(entries.value(0), QStringLiteral("파일 추가(&A)..."));
+        QCOMPARE(entries.last(), QStringLiteral("모두 제거(&X)"));
     }
 
     void dropHint()
