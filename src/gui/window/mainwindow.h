@@ -2,6 +2,7 @@
 
 #include "core/command/ffmpegargs.h"
 #include "core/engine/batchstatus.h"
+#include "core/media/tools.h"
 #include "core/queue/activitylog.h"
 #include "core/queue/queueitem.h"
 
@@ -48,7 +49,8 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    MainWindow();
+    // `tools`: the ffmpeg and ffprobe every part of the window runs.
+    explicit MainWindow(const Tools &tools = Tools::located());
     ~MainWindow() override;
 
     // Queue (queueactions.cpp). A file already queued is not added again; the status bar says
@@ -134,6 +136,7 @@ private:
     void showPreviewFrame(quint64 id, const QByteArray &source, const QByteArray &encoded);
 
     QueueModel *queueModel = nullptr;
+    Tools tools;
     MediaProbe *mediaProbe = nullptr;
     QueueStore *queueStore = nullptr;
     SleepInhibitor *sleepInhibitor = nullptr; // held from a batch's first file to its end
