@@ -42,7 +42,7 @@ public:
 
     const EncodeJob &job() const { return encodeJob; }
     // What ffmpeg wrote to its error output, as far as the log tail keeps it.
-    QString logText() const { return decodeLog(stderrTail); }
+    QString logText() const { return process ? decodeLog(process->logTail()) : QString(); }
     double position() const { return positionSec; }
 
 signals:

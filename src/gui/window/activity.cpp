@@ -2,7 +2,6 @@
 
 #include "core/cli/shellquote.h"
 #include "core/engine/batchsession.h"
-#include "core/media/tools.h"
 #include "gui/batch/activitylogdialog.h"
 
 #include <QDir>
@@ -22,7 +21,7 @@ void MainWindow::restoreActivity()
 
 void MainWindow::recordActivity(bool ok, const EncodeJob &job, const QString &ffmpegOutput)
 {
-    QString command = shellWords(QStringList{ffmpegPath()} + job.args);
+    QString command = shellWords(QStringList{tools.ffmpeg} + job.args);
     if (!job.workDir.isEmpty())
         command = QStringLiteral("cd %1 && %2").arg(shellQuote(job.workDir), command);
     const QString outcome = ok                                     ? QStringLiteral("완료")

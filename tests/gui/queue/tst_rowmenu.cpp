@@ -394,7 +394,7 @@ private slots:
             const qint64 size = QFileInfo(dir.filePath("activity-out/clip.mp4")).size();
             QVERIFY(size > 0);
             QVERIFY2(done.text.contains(sizeText(size)), qPrintable(done.text));
-            QVERIFY(done.text.contains(shellQuote(ffmpegPath()) + " "));
+            QVERIFY(done.text.contains(shellQuote(Tools::located().ffmpeg) + " "));
             QVERIFY(done.text.contains(" -i " + shellQuote(clip)));
             QVERIFY2(done.text.contains("Stream mapping"), qPrintable(done.text));
             QCOMPARE(done.copied, done.text);

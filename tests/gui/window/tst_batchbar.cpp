@@ -83,7 +83,7 @@ private slots:
     {
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         w.show();
         queue(w, {"a.mp4", "b.mp4"});
@@ -195,7 +195,7 @@ private slots:
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
         ffmpeg.release(0);
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         queue(w, {"done.mp4", "failed.mp4", "cancelled.mp4", "skipped.mp4", "waiting.mp4"});
         QueueModel *model = p.queueModel();
