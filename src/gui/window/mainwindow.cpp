@@ -38,6 +38,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -118,7 +119,12 @@ MainWindow::MainWindow(const Tools &tools) : tools(tools)
 #endif
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // A plan under way reads only its own copies; it ends before the window goes.
+    if (planning)
+        planning->wait();
+}
 
 void MainWindow::buildToolBar()
 {

@@ -20,6 +20,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
+class QThread;
 class QTimer;
 class QToolButton;
 class Updater;
@@ -41,6 +42,7 @@ struct QueueCounts;
 struct ConversionSettings;
 struct OutputOptions;
 enum class ExistingOutputs;
+struct PlannedFile;
 struct MainWindowProbe;
 
 // The window: composes the queue, the settings panel, the bottom bar and the batch, and wires
@@ -121,9 +123,18 @@ private:
     // Batch (batch.cpp)
     void startBatch();
     void startChecked();
+    // The outputs of the queue as it was when planned, and those of them already on disk.
+    struct PlannedOutputs {
+        QList<PlannedFile> files;
+        QStringList existing;
+    };
+    void startPlanned(const ConversionSettings &settings, const OutputOptions &output,
+                      PlannedOutputs planned);
     bool chooseExistingOutputs(const ConversionSettings &settings, const OutputOptions &output,
-                               ExistingOutputs *existing);
+                               ExistingOutputs *existing, PlannedOutputs *plan);
     bool batchRunning() const;
+    // Copies of the rows a start converts (see leftToRun), in queue order.
+    QList<QueueItem> itemsLeftToRun() const;
     // The bottom bar's buttons and line while a batch runs, and as they are between batches.
     void showBatchControls(bool running);
     void showBatchStatus();
@@ -142,6 +153,7 @@ private:
     SleepInhibitor *sleepInhibitor = nullptr; // held from a batch's first file to its end
     BatchSession *session = nullptr;
     ToolCheck *startCheck = nullptr; // the ffmpeg check of a batch about to start
+    QThread *planning = nullptr;     // then its outputs, planned away from the window
     ProgressDialog *progressDialog = nullptr;
     // Both stay null in a build without the updater.
     Updater *updater = nullptr;
