@@ -3,6 +3,7 @@
 #include "core/settings/settingsstore.h"
 #include "gui/batch/progressdialog.h"
 #include "gui/queue/progresscell.h"
+#include "gui/settings/settingspanel.h"
 #include "support/core/fixtures.h"
 #include "support/gui/guitest.h"
 #include "support/gui/heldffmpeg.h"
@@ -87,6 +88,9 @@ private slots:
         MainWindowProbe p(w);
         w.show();
         queue(w, {"a.mp4", "b.mp4"});
+        ConversionSettings oneAtATime = p.settingsPanel()->settings();
+        oneAtATime.concurrent = Concurrency::One;
+        p.settingsPanel()->setSettings(oneAtATime);
         p.outputDirEdit()->setText(dir.filePath("out-bar"));
         QPushButton *start = p.startButton();
         QPushButton *pause = barButton(w, "batchPauseButton");

@@ -85,7 +85,8 @@ private slots:
                 look->setCurrentIndex(look->findText(QStringLiteral("어둡게")));
                 QVERIFY(darkLookApplied()); // at once, before 확인
                 field<QLineEdit>(d, "defaultOutputFolder")->setText(folder);
-                field<QComboBox>(d, "defaultConcurrency")->setCurrentIndex(2);
+                auto *files = field<QComboBox>(d, "defaultConcurrency");
+                files->setCurrentIndex(files->findText(QStringLiteral("3개 동시")));
                 field<QCheckBox>(d, "notifyAtEnd")->setChecked(false);
                 field<QCheckBox>(d, "askKeepSettings")->setChecked(false);
                 field<QCheckBox>(d, "verifyFull")->setChecked(true);
@@ -93,7 +94,7 @@ private slots:
             }));
             QCOMPARE(themeSetting(), QStringLiteral("dark"));
             QCOMPARE(defaultOutputFolder(), folder);
-            QCOMPARE(defaultConcurrency(), 2);
+            QCOMPARE(Concurrency(defaultConcurrency()), Concurrency::Three);
             QVERIFY(!notifyAtBatchEnd());
             QVERIFY(!askToKeepSettings());
             QVERIFY(fullDecodeCheck());
