@@ -90,15 +90,15 @@ private slots:
         const int a = rowNamed(p, "[감시: 카메라] a.mp4");
         QTRY_COMPARE_WITH_TIMEOUT(p.cell(a, StatusColumn).toString(), QString("완료"), 60000);
         QVERIFY(QFileInfo(out1 + "/a.mp4").size() > 0);
-        p.removeCompleted(); // done with; the next batch has only what lands next
 
         QVERIFY(QFile::copy(clip, in2 + "/b.mp4"));
         QTRY_VERIFY_WITH_TIMEOUT(rowNamed(p, "[감시: 녹화] b.mp4") >= 0, 30000);
         const int b = rowNamed(p, "[감시: 녹화] b.mp4");
-        QCOMPARE(b, 0);
+        QCOMPARE(b, 1);
         QTRY_COMPARE_WITH_TIMEOUT(p.cell(b, StatusColumn).toString(), QString("완료"), 60000);
         QVERIFY(QFileInfo(dir.filePath("창 출력/b.mp4")).size() > 0);
-        QCOMPARE(p.queueModel()->count(), 1);
+        QCOMPARE(p.queueModel()->count(), 2);
+        QCOMPARE(p.cell(a, StatusColumn).toString(), QString("완료")); // not run again
         // Remembered as the command line remembers it.
         QFile state(watchStatePath(in1));
         QVERIFY(state.open(QIODevice::ReadOnly));
