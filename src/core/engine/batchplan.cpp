@@ -138,6 +138,20 @@ QStringList existingOutputs(const QList<PlannedFile> &files)
     return found;
 }
 
+QString outputForProbedSource(const PlannedFile &file, const SourceFile &source,
+                              const QSet<QString> &taken)
+{
+    const QString extension = outputExtension(file.settings, source);
+    const QFileInfo planned(file.output);
+    if (planned.suffix() == extension)
+        return file.output;
+    const QString base = planned.path() + QLatin1Char('/') + planned.completeBaseName();
+    QString candidate = base + QLatin1Char('.') + extension;
+    for (int n = 2; taken.contains(candidate) || QFileInfo::exists(candidate); ++n)
+        candidate = QStringLiteral("%1_%2.%3").arg(base).arg(n).arg(extension);
+    return candidate;
+}
+
 EncodeJob makeJob(const PlannedFile &file, const SourceFile &source, const MachineSupport &machine)
 {
     const ConversionSettings &settings = file.settings;
@@ -157,6 +171,8 @@ EncodeJob makeJob(const PlannedFile &file, const SourceFile &source, const Machi
     job.duration = settings.trim == TrimMode::Segment
                        ? segmentDuration(fileDuration, settings.trimStart, settings.trimEnd)
                        : fileDuration;
+    job.expected = expectedOutput(settings, source);
+    job.refusal = pictureOnlyRefusal(compatibleSettings(settings), source);
     return job;
 }
 

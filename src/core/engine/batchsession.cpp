@@ -106,19 +106,37 @@ void BatchSession::prepare(quint64 id, const BatchRunner::Ready &ready)
 void BatchSession::makeWhenKnown(quint64 id, const SourceFile &source,
                                  const BatchRunner::Ready &ready)
 {
-    const PlannedFile &file = planned.at(plannedIndex.value(id));
+    PlannedFile &file = planned[plannedIndex.value(id)];
+    if (source.media) {
+        QSet<QString> taken;
+        for (const PlannedFile &other : std::as_const(planned)) {
+            if (other.id != id)
+                taken.insert(other.output);
+        }
+        if (const QString output = outputForProbedSource(file, source, taken);
+            output != file.output) {
+            file.output = output;
+            queue->setPlanned(id, partialOutputPath(output, id));
+        }
+    }
     const QList<AnalysisRun> runs = analysisRuns(file.settings, file.subtitle, source);
+    const auto jobOf = [this](const PlannedFile &planned, const SourceFile &looked) {
+        EncodeJob job = makeJob(planned, looked, machine);
+        job.fullDecodeCheck = fullDecodeCheck;
+        return job;
+    };
     if (runs.isEmpty()) {
-        ready(makeJob(file, source, machine));
+        ready(jobOf(file, source));
         return;
     }
     auto *analyzer = new SourceAnalyzer(this);
     analyzers.insert(id, analyzer);
-    connect(analyzer, &SourceAnalyzer::finished, this, [this, id, ready](const SourceFile &looked) {
-        stopAnalysis(id);
-        if (plannedIndex.contains(id))
-            ready(makeJob(planned.at(plannedIndex.value(id)), looked, machine));
-    });
+    connect(analyzer, &SourceAnalyzer::finished, this,
+            [this, id, ready, jobOf](const SourceFile &looked) {
+                stopAnalysis(id);
+                if (plannedIndex.contains(id))
+                    ready(jobOf(planned.at(plannedIndex.value(id)), looked));
+            });
     analyzer->start(source, runs);
 }
 

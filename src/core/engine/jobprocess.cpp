@@ -1,6 +1,8 @@
 #include "core/engine/jobprocess.h"
 
+#include "core/engine/outputchecker.h"
 #include "core/engine/outputfiles.h"
+#include "core/engine/postencode.h"
 #include "core/engine/processcontrol.h"
 #include "core/engine/processend.h"
 #include "core/engine/progress.h"
@@ -48,6 +50,12 @@ JobProcess::~JobProcess()
 
 void JobProcess::start()
 {
+    if (!encodeJob.refusal.isEmpty()) {
+        // Reported once control is back in the event loop, as a process that could not start.
+        QMetaObject::invokeMethod(
+            this, [this] { finish(false, encodeJob.refusal); }, Qt::QueuedConnection);
+        return;
+    }
     process = new QProcess(this);
     process->setProcessChannelMode(QProcess::SeparateChannels);
     setChildProcessPolicy(process, false);
@@ -64,6 +72,13 @@ void JobProcess::start()
 void JobProcess::kill()
 {
     paused = false;
+    if (checker) {
+        delete checker;
+        checker = nullptr;
+        finish(false,
+               withEndLine(decodeLog(stderrTail), ffmpegEndLine(QProcess::NormalExit, 0, true)));
+        return;
+    }
     if (process && process->state() != QProcess::NotRunning) {
         canceled = true;
         process->kill();
@@ -130,7 +145,10 @@ void JobProcess::onFinished(int exitCode, QProcess::ExitStatus status)
     // Only a normal exit with 0 is a converted file, and only when its output was finished.
     const bool exitedWell = status == QProcess::NormalExit && exitCode == 0;
     if (exitedWell && !outputUnfinished) {
-        finish(true, {});
+        if (encodeJob.partial.isEmpty())
+            finish(true, {});
+        else
+            checkOutput();
         return;
     }
     const QString endLine =
@@ -149,6 +167,22 @@ void JobProcess::onError(QProcess::ProcessError error)
             .arg(QDir::toNativeSeparators(process->program()), process->errorString());
     QMetaObject::invokeMethod(
         this, [this, log] { finish(false, log); }, Qt::QueuedConnection);
+}
+
+void JobProcess::checkOutput()
+{
+    stallWatch->stop(); // ffmpeg is done; the check makes no progress lines
+    checker = new OutputChecker(this);
+    connect(checker, &OutputChecker::finished, this, [this](const QString &failure) {
+        checker->deleteLater();
+        checker = nullptr;
+        const PostEncodeDecision decision = postEncodeDecision(failure);
+        if (decision.action == PostEncodeAction::Commit)
+            finish(true, {});
+        else
+            finish(false, withEndLine(decodeLog(stderrTail), decision.reason));
+    });
+    checker->start(encodeJob.partial, encodeJob.expected, positionSec, encodeJob.fullDecodeCheck);
 }
 
 void JobProcess::finish(bool ok, const QString &log)

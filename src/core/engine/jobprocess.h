@@ -10,6 +10,8 @@
 
 namespace tovana {
 
+class OutputChecker;
+
 // Bytes of the log tail kept for a failed file.
 inline constexpr int logTailBytes = 24000;
 
@@ -18,7 +20,8 @@ QString decodeLog(const QByteArray &bytes);
 
 // One running ffmpeg: its progress lines parsed as they arrive, the tail of its log kept, a
 // file whose position stops moving for `stallTimeoutMs` reported stalled. A failed file's log
-// ends with a line saying how ffmpeg ended.
+// ends with a line saying how ffmpeg ended. A partial output is checked (OutputChecker) before
+// it takes its name.
 class JobProcess : public QObject {
     Q_OBJECT
 
@@ -52,10 +55,12 @@ private:
     void collectStderr();
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onError(QProcess::ProcessError error);
+    void checkOutput();
     void finish(bool ok, const QString &log);
 
     EncodeJob encodeJob;
     QProcess *process = nullptr;
+    OutputChecker *checker = nullptr; // while the written file is looked at
     StallWatch *stallWatch;
     QByteArray stdoutBuffer;
     QByteArray stderrTail;
