@@ -72,7 +72,9 @@ OutputExpectation expectedOutput(const ConversionSettings &settings, const Sourc
         length = m.duration;
     const bool trimmed = s.trim == TrimMode::Segment;
     e.duration = trimmed ? segmentDuration(length, s.trimStart, s.trimEnd) : length;
-    e.mayRunLonger = trimmed && copiesVideo(s, source);
+    // MP4 and MOV hide the frames before the start behind an edit list; Matroska shows them.
+    const bool editList = s.container == Container::Mp4 || s.container == Container::Mov;
+    e.mayRunLonger = trimmed && copiesVideo(s, source) && !editList;
     return e;
 }
 

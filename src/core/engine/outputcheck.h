@@ -14,7 +14,7 @@ struct OutputExpectation {
     bool video = false;        // a picture was mapped (only known with the source's probe)
     bool audio = false;        // sound was mapped
     double duration = 0;       // seconds asked for (the source's span or the trim's); 0: unknown
-    bool mayRunLonger = false; // a copied segment starts at the key frame before its start
+    bool mayRunLonger = false; // a copied segment shows from the key frame before its start
 };
 
 // What was found in the written file.

@@ -204,6 +204,10 @@ private slots:
         copied.vcodec = VideoCodec::Copy;
         copied.container = Container::Mkv;
         QTest::newRow("copied segment") << copied << both << expecting(true, true, 2.5, true);
+        ConversionSettings copiedToMp4 = copied;
+        copiedToMp4.container = Container::Mp4;
+        QTest::newRow("copied segment behind an edit list")
+            << copiedToMp4 << both << expecting(true, true, 2.5);
         QTest::newRow("no sound in the source")
             << plain << sourceWith(10.0, 0, 0, {}) << expecting(true, false, 10);
     }
