@@ -29,6 +29,7 @@ public:
         OutputOptions output;
         ExistingOutputs existing = ExistingOutputs::Rename;
         std::optional<int> jobs;
+        bool fullDecodeCheck = false;
     };
 
     BatchRun(Request request, std::unique_ptr<Reporter> reporter, QObject *parent = nullptr);
@@ -40,6 +41,7 @@ signals:
     void done(int exitStatus);
 
 private:
+    void noteCopyRefusal(quint64 id, const MediaProbeResult &result);
     void startBatch();
     void onFileFinished(quint64 id, bool ok, const QString &log);
     void onBatchFinished();

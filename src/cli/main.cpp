@@ -155,7 +155,7 @@ int main(int argc, char **argv)
         return usageError(problem);
 
     BatchRun::Request request{inputs.files, settings.settings, output, options.existing,
-                              options.jobs};
+                              options.jobs, options.fullDecodeCheck};
     BatchRun run(std::move(request), makeReporter(reportStyleFor(options.json)));
     QObject::connect(&run, &BatchRun::done, &app,
                      [](int status) { QCoreApplication::exit(status); });

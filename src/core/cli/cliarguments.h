@@ -28,6 +28,7 @@ struct CliOptions {
     QList<std::pair<QString, QString>> sets; // KEY, VALUE in the order given
     std::optional<int> jobs;                 // none: the settings' own number
     ExistingOutputs existing = ExistingOutputs::Rename;
+    bool fullDecodeCheck = false; // --verify full: every output decoded before it is kept
     bool json = false;
     PrintMode print = PrintMode::None;
 };
