@@ -128,6 +128,17 @@ QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSe
     return files;
 }
 
+QStringList copyRefusals(const QList<QueueItem> &items, const ConversionSettings &settings)
+{
+    QStringList refusals;
+    for (const QueueItem &item : items) {
+        const ConversionSettings own = compatibleSettings(item.ownSettings.value_or(settings));
+        if (const QString why = videoCopyRefusal(own, sourceOf(item)); !why.isEmpty())
+            refusals << QStringLiteral("%1: %2").arg(QFileInfo(item.path).fileName(), why);
+    }
+    return refusals;
+}
+
 QStringList existingOutputs(const QList<PlannedFile> &files)
 {
     QStringList found;

@@ -52,6 +52,10 @@ QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSe
                                const OutputOptions &options,
                                ExistingOutputs existing = ExistingOutputs::Overwrite);
 
+// "<name>: <why>" for each probed file whose asked-for picture copy becomes an encode, in queue
+// order: said before the start, never found out afterwards.
+QStringList copyRefusals(const QList<QueueItem> &items, const ConversionSettings &settings);
+
 // The planned outputs that already exist on disk, in queue order.
 QStringList existingOutputs(const QList<PlannedFile> &files);
 

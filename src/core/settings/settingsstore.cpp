@@ -11,6 +11,7 @@ namespace {
 const QString lastSettingsKey = QStringLiteral("lastSettings");
 const QString presetGroup = QStringLiteral("userPresets");
 const QString checkUpdatesKey = QStringLiteral("checkUpdates");
+const QString fullDecodeCheckKey = QStringLiteral("fullDecodeCheck");
 
 QSettings appStore()
 {
@@ -85,6 +86,16 @@ bool checkUpdatesAtStart()
 void setCheckUpdatesAtStart(bool on)
 {
     appStore().setValue(checkUpdatesKey, on);
+}
+
+bool fullDecodeCheck()
+{
+    return appStore().value(fullDecodeCheckKey, false).toBool();
+}
+
+void setFullDecodeCheck(bool on)
+{
+    appStore().setValue(fullDecodeCheckKey, on);
 }
 
 } // namespace tovana

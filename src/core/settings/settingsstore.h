@@ -3,8 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-// The application's own settings store: the last-used settings, the user presets and the
-// start-up update check. Each call opens the store for just that read or write.
+// The application's own settings store: the last-used settings, the user presets, the
+// start-up update check and the full decode check of outputs. Each call opens the store for just
+// that read or write.
 namespace tovana {
 
 QString storedLastSettings();
@@ -24,5 +25,9 @@ bool isStorablePresetName(const QString &name);
 
 bool checkUpdatesAtStart();
 void setCheckUpdatesAtStart(bool on);
+
+// Every output decoded to its end before it takes its name, beyond the quick check (off).
+bool fullDecodeCheck();
+void setFullDecodeCheck(bool on);
 
 } // namespace tovana

@@ -5,6 +5,7 @@
 #include "core/media/toolcheck.h"
 #include "core/queue/queuemodel.h"
 #include "core/queue/queuestore.h"
+#include "core/settings/settingsstore.h"
 #include "gui/app/platformtexts.h"
 #include "gui/batch/existingoutputs.h"
 #include "gui/batch/progressdialog.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <algorithm>
 
 namespace tovana {
@@ -71,6 +73,8 @@ void MainWindow::startChecked()
         return;
     }
     const ConversionSettings settings = settingsPanel->settings();
+    if (!acceptCopyRefusals(settings))
+        return;
     ExistingOutputs existing = ExistingOutputs::Overwrite;
     if (!chooseExistingOutputs(settings, output, &existing))
         return;
@@ -80,6 +84,7 @@ void MainWindow::startChecked()
     delete progressDialog;
     session = new BatchSession(queueModel, mediaProbe, this);
     session->setMachineSupport(machine);
+    session->setFullDecodeCheck(fullDecodeCheck());
     progressDialog = new ProgressDialog(this);
     BatchRunner *runner = session->batchRunner();
     connect(runner, &BatchRunner::fileStarted, this, &MainWindow::onFileStarted);
@@ -106,6 +111,34 @@ void MainWindow::startChecked()
     session->start(settings, output, existing);
     if (progressDialog)
         progressDialog->show();
+}
+
+bool MainWindow::acceptCopyRefusals(const ConversionSettings &settings)
+{
+    QList<QueueItem> items;
+    items.reserve(queueModel->count());
+    for (int row = 0; row < queueModel->count(); ++row)
+        items.append(queueModel->at(row));
+    QStringList refusals = copyRefusals(items, settings);
+    if (refusals.isEmpty())
+        return true;
+    constexpr int shown = 10;
+    const qsizetype more = refusals.size() - shown;
+    if (more > 0) {
+        refusals = refusals.mid(0, shown);
+        refusals << QStringLiteral("외 %1개").arg(more);
+    }
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Tovana"),
+                    QStringLiteral("영상을 그대로 복사할 수 없는 파일이 있습니다. 다시 인코딩하고 "
+                                   "시작할까요?"),
+                    QMessageBox::NoButton, this);
+    box.setInformativeText(refusals.join(QLatin1Char('\n')));
+    QPushButton *encode =
+        box.addButton(QStringLiteral("다시 인코딩하고 시작"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("취소"), QMessageBox::RejectRole);
+    box.setDefaultButton(encode);
+    box.exec();
+    return box.clickedButton() == encode;
 }
 
 bool MainWindow::chooseExistingOutputs(const ConversionSettings &settings,

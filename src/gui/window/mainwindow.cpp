@@ -159,6 +159,11 @@ void MainWindow::buildToolBar()
     connect(checkUpdatesAction, &QAction::toggled, this, &setCheckUpdatesAtStart);
     menu->addSeparator();
 #endif
+    QAction *fullCheck = menu->addAction(QStringLiteral("출력 전체 디코딩 검사"));
+    fullCheck->setCheckable(true);
+    fullCheck->setChecked(fullDecodeCheck());
+    connect(fullCheck, &QAction::toggled, this, &setFullDecodeCheck);
+    menu->addSeparator();
     connect(menu->addAction(QStringLiteral("Tovana 정보...")), &QAction::triggered, this,
             &MainWindow::showAbout);
     settingsButton->setMenu(menu);

@@ -97,6 +97,8 @@ private:
     // Batch (batch.cpp)
     void startBatch();
     void startChecked();
+    // Asks whether files whose picture copy becomes an encode may start so; false: do not start.
+    bool acceptCopyRefusals(const ConversionSettings &settings);
     bool chooseExistingOutputs(const ConversionSettings &settings, const OutputOptions &output,
                                ExistingOutputs *existing);
     bool batchRunning() const;
