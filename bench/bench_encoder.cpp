@@ -2,12 +2,15 @@
 // at once (both with the previews the app makes: the source frame and a one-frame encode of the
 // job's own chain, decoded back), a batch one at a time without previews, and the same ffmpeg
 // argument lists run one after another in a plain loop. The rounds interleave them, so a busy
-// machine slows all of them alike; the best of each is compared.
+// machine slows all of them alike; the best of each is compared. Then the check every output gets
+// before it takes its name (quick: ffprobe; full: every frame decoded) is timed over the outputs
+// of the batch without previews, against that batch's time.
 #include "common/clips.h"
 #include "common/machine.h"
 #include "common/scratchhome.h"
 #include "common/wait.h"
 #include "core/engine/batchsession.h"
+#include "core/engine/outputchecker.h"
 #include "core/media/mediaprobe.h"
 #include "core/media/tools.h"
 #include "core/queue/queuemodel.h"
@@ -28,6 +31,7 @@ constexpr int clipCount = 20;
 constexpr int rounds = 3;
 constexpr double parallelGoal = 0.35;
 constexpr double overheadGoal = 1.03;
+constexpr double quickCheckGoal = 0.02;
 
 // CPU seconds of every child process ended so far; a busy machine stretches wall times, hardly
 // these.
@@ -115,6 +119,31 @@ Run runPlainLoop(const QueueModel &model, const ConversionSettings &settings,
     return run;
 }
 
+// The check of every output in `folder`, one after another, as each file gets it; the seconds
+// it took and how many outputs passed.
+std::pair<double, int> checkOutputs(const QueueModel &model, const ConversionSettings &settings,
+                                    const OutputOptions &output, bool fullDecode)
+{
+    QList<QueueItem> items;
+    for (int row = 0; row < model.count(); ++row)
+        items << model.at(row);
+    int passed = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (const PlannedFile &file : planOutputs(items, settings, output)) {
+        const OutputExpectation expected = expectedOutput(settings, sourceOf(*model.find(file.id)));
+        OutputChecker checker;
+        bool ended = false;
+        QObject::connect(&checker, &OutputChecker::finished, [&](const QString &failure) {
+            passed += failure.isEmpty() ? 1 : 0;
+            ended = true;
+        });
+        checker.start(file.output, expected, expected.duration, fullDecode);
+        waitUntil([&] { return ended; }, 120000);
+    }
+    return {clock.nsecsElapsed() / 1e9, passed};
+}
+
 double best(const QList<Run> &runs, double Run::*figure = &Run::seconds)
 {
     double value = runs.first().*figure;
@@ -199,6 +228,27 @@ int main(int argc, char **argv)
     print("(a) batch, 1 at a time", single);
     print("(b) batch, 4 at once", parallel);
     print("(d) batch, 1 at a time, no previews", bare);
+    // The outputs the last batch without previews left, checked as each file was.
+    const OutputOptions bareOutput{false, home.filePath(QStringLiteral("out/bare"))};
+    double quick = 0, full = 0;
+    int quickPassed = 0, fullPassed = 0;
+    for (int r = 0; r < rounds; ++r) {
+        const auto [q, qp] = checkOutputs(model, one, bareOutput, false);
+        const auto [f, fp] = checkOutputs(model, one, bareOutput, true);
+        quick = r ? std::min(quick, q) : q;
+        full = r ? std::min(full, f) : f;
+        quickPassed = qp;
+        fullPassed = fp;
+    }
+    std::printf("output check of the %d outputs of (d), one after another, best of %d:\n",
+                clipCount, rounds);
+    std::printf("  quick (ffprobe)            %6.3f s, %d passed\n", quick, quickPassed);
+    std::printf("  full (ffprobe + decode)    %6.3f s, %d passed\n", full, fullPassed);
+    // (d) already holds the quick check: without it the batch takes (d) less its time.
+    const double quickShare = quick / (best(bare) - quick);
+    std::printf("ratio quick check / batch (d) without it:   %.4f (goal < %.2f)\n", quickShare,
+                quickCheckGoal);
+    std::printf("ratio full check / batch (d) without it:    %.4f\n", full / (best(bare) - quick));
     const double ratioParallel = best(parallel) / best(single);
     const double ratioOverhead = best(single) / best(plain);
     const double ratioPreview = best(single) / best(bare);
