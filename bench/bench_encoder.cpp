@@ -2,15 +2,14 @@
 // at once (both with the previews the app makes: the source frame and a one-frame encode of the
 // job's own chain, decoded back), a batch one at a time without previews, and the same ffmpeg
 // argument lists run one after another in a plain loop. The rounds interleave them, so a busy
-// machine slows all of them alike; the best of each is compared. Then the check every output gets
-// before it takes its name (quick: ffprobe; full: every frame decoded) is timed over the outputs
-// of the batch without previews, against that batch's time.
+// machine slows all of them alike; the best of each is compared. Three more runs of the same jobs
+// one at a time without previews weigh the check every output gets before it takes its name:
+// unchecked, the quick check (ffprobe) and the full check (every frame decoded).
 #include "common/clips.h"
 #include "common/machine.h"
 #include "common/scratchhome.h"
 #include "common/wait.h"
 #include "core/engine/batchsession.h"
-#include "core/engine/outputchecker.h"
 #include "core/media/mediaprobe.h"
 #include "core/media/tools.h"
 #include "core/queue/queuemodel.h"
@@ -119,29 +118,43 @@ Run runPlainLoop(const QueueModel &model, const ConversionSettings &settings,
     return run;
 }
 
-// The check of every output in `folder`, one after another, as each file gets it; the seconds
-// it took and how many outputs passed.
-std::pair<double, int> checkOutputs(const QueueModel &model, const ConversionSettings &settings,
-                                    const OutputOptions &output, bool fullDecode)
+// The batch's jobs through a runner one at a time without previews, each output checked before
+// it takes its name (quick or full) or, with `check` off, left where ffmpeg wrote it unchecked.
+enum class Check { Off, Quick, Full };
+Run runChecked(const QueueModel &model, const ConversionSettings &settings,
+               const OutputOptions &output, Check check)
 {
     QList<QueueItem> items;
     for (int row = 0; row < model.count(); ++row)
         items << model.at(row);
-    int passed = 0;
+    QHash<quint64, EncodeJob> jobs;
+    QList<quint64> order;
+    for (const PlannedFile &file : planOutputs(items, settings, output)) {
+        EncodeJob job = makeJob(file, sourceOf(*model.find(file.id)));
+        if (check == Check::Off)
+            job.partial.clear(); // nothing to check or rename; ffmpeg's file stays as it is
+        job.fullDecodeCheck = check == Check::Full;
+        jobs.insert(file.id, job);
+        order << file.id;
+    }
+    Run run;
+    const double cpuBefore = childCpuSeconds();
+    BatchRunner runner;
+    runner.setPreviewFrames(false);
+    bool ended = false;
+    QObject::connect(&runner, &BatchRunner::finished, [&](const BatchSummary &summary) {
+        run.ok = summary.ok();
+        ended = true;
+    });
     QElapsedTimer clock;
     clock.start();
-    for (const PlannedFile &file : planOutputs(items, settings, output)) {
-        const OutputExpectation expected = expectedOutput(settings, sourceOf(*model.find(file.id)));
-        OutputChecker checker;
-        bool ended = false;
-        QObject::connect(&checker, &OutputChecker::finished, [&](const QString &failure) {
-            passed += failure.isEmpty() ? 1 : 0;
-            ended = true;
-        });
-        checker.start(file.output, expected, expected.duration, fullDecode);
-        waitUntil([&] { return ended; }, 120000);
-    }
-    return {clock.nsecsElapsed() / 1e9, passed};
+    runner.start(order, 1, [&jobs](quint64 id, const BatchRunner::Ready &ready) {
+        ready(jobs.value(id));
+    });
+    waitUntil([&] { return ended; }, 600000);
+    run.seconds = clock.nsecsElapsed() / 1e9;
+    run.childCpuSeconds = childCpuSeconds() - cpuBefore;
+    return run;
 }
 
 double best(const QList<Run> &runs, double Run::*figure = &Run::seconds)
@@ -201,10 +214,13 @@ int main(int argc, char **argv)
     QList<Run> single;
     QList<Run> parallel;
     QList<Run> bare;
+    QList<Run> unchecked;
+    QList<Run> quick;
+    QList<Run> full;
     for (int r = 0; r < rounds; ++r) {
         // A different one goes first each round.
-        for (int k = 0; k < 4; ++k) {
-            switch ((r + k) % 4) {
+        for (int k = 0; k < 7; ++k) {
+            switch ((r + k) % 7) {
             case 0:
                 plain << runPlainLoop(model, one, freshOutput(home, QStringLiteral("plain")));
                 break;
@@ -218,6 +234,18 @@ int main(int argc, char **argv)
                 bare << runBatch(model, probe, one, freshOutput(home, QStringLiteral("bare")),
                                  false);
                 break;
+            case 4:
+                unchecked << runChecked(model, one, freshOutput(home, QStringLiteral("unchecked")),
+                                        Check::Off);
+                break;
+            case 5:
+                quick << runChecked(model, one, freshOutput(home, QStringLiteral("quick")),
+                                    Check::Quick);
+                break;
+            case 6:
+                full << runChecked(model, one, freshOutput(home, QStringLiteral("full")),
+                                   Check::Full);
+                break;
             }
         }
     }
@@ -228,27 +256,14 @@ int main(int argc, char **argv)
     print("(a) batch, 1 at a time", single);
     print("(b) batch, 4 at once", parallel);
     print("(d) batch, 1 at a time, no previews", bare);
-    // The outputs the last batch without previews left, checked as each file was.
-    const OutputOptions bareOutput{false, home.filePath(QStringLiteral("out/bare"))};
-    double quick = 0, full = 0;
-    int quickPassed = 0, fullPassed = 0;
-    for (int r = 0; r < rounds; ++r) {
-        const auto [q, qp] = checkOutputs(model, one, bareOutput, false);
-        const auto [f, fp] = checkOutputs(model, one, bareOutput, true);
-        quick = r ? std::min(quick, q) : q;
-        full = r ? std::min(full, f) : f;
-        quickPassed = qp;
-        fullPassed = fp;
-    }
-    std::printf("output check of the %d outputs of (d), one after another, best of %d:\n",
-                clipCount, rounds);
-    std::printf("  quick (ffprobe)            %6.3f s, %d passed\n", quick, quickPassed);
-    std::printf("  full (ffprobe + decode)    %6.3f s, %d passed\n", full, fullPassed);
-    // (d) already holds the quick check: without it the batch takes (d) less its time.
-    const double quickShare = quick / (best(bare) - quick);
-    std::printf("ratio quick check / batch (d) without it:   %.4f (goal < %.2f)\n", quickShare,
+    print("(e) runner, 1 at a time, unchecked", unchecked);
+    print("(f) runner, 1 at a time, quick check", quick);
+    print("(g) runner, 1 at a time, full check", full);
+    const double quickShare = best(quick) / best(unchecked) - 1;
+    std::printf("quick check: (f)/(e) - 1:                  %+.4f (goal < %.2f)\n", quickShare,
                 quickCheckGoal);
-    std::printf("ratio full check / batch (d) without it:    %.4f\n", full / (best(bare) - quick));
+    std::printf("full check:  (g)/(e) - 1:                  %+.4f\n",
+                best(full) / best(unchecked) - 1);
     const double ratioParallel = best(parallel) / best(single);
     const double ratioOverhead = best(single) / best(plain);
     const double ratioPreview = best(single) / best(bare);

@@ -107,16 +107,17 @@ QString outputCheckFailure(const OutputExpectation &expected, const OutputFindin
         return failure(QStringLiteral("소리 스트림이 없습니다"));
     if (expected.duration > 0) {
         const double tolerance = lengthTolerance(expected.duration);
-        // A header may claim the whole length while ffmpeg stopped early (a source cut short).
-        for (double length : {found.duration, found.lastPosition}) {
-            if (!(length > 0) && length == found.lastPosition)
-                continue; // ffmpeg reported no position
-            const bool tooShort = length < expected.duration - tolerance;
-            const bool tooLong = !expected.mayRunLonger && length > expected.duration + tolerance;
-            if (tooShort || tooLong)
-                return failure(QStringLiteral("길이 %1초, 예상 %2초")
-                                   .arg(seconds(length), seconds(expected.duration)));
-        }
+        // A header may claim the whole length while ffmpeg stopped early (a source cut short);
+        // its position says nothing of a length too long (a copy's frames before the start).
+        const bool reported = found.lastPosition > 0;
+        const double shortest =
+            reported ? std::min(found.duration, found.lastPosition) : found.duration;
+        if (shortest < expected.duration - tolerance)
+            return failure(QStringLiteral("길이 %1초, 예상 %2초")
+                               .arg(seconds(shortest), seconds(expected.duration)));
+        if (!expected.mayRunLonger && found.duration > expected.duration + tolerance)
+            return failure(QStringLiteral("길이 %1초, 예상 %2초")
+                               .arg(seconds(found.duration), seconds(expected.duration)));
     }
     if (!found.decodeError.isEmpty())
         return failure(QStringLiteral("디코딩 오류: ") + found.decodeError);
