@@ -1,9 +1,8 @@
 #include "core/engine/outputchecker.h"
 
-#include "core/engine/processcontrol.h"
-#include "core/media/tools.h"
-
+#include <QDir>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <algorithm>
 
 namespace tovana {
@@ -11,8 +10,6 @@ namespace tovana {
 namespace {
 
 constexpr int probeDeadlineMs = 30000;
-constexpr qsizetype outputCap = 16 * 1024 * 1024; // ffprobe's JSON of one file is far smaller
-constexpr int killWaitMs = 3000;
 
 // A decode runs many times faster than real time; a slow disk still gets its time.
 int decodeDeadlineMs(double seconds)
@@ -26,21 +23,14 @@ QStringList decodeArgs(const QString &path)
             "0:v?", "-map",  "0:a?",     "-f", "null", "-"};
 }
 
+QString failure(const QString &what)
+{
+    return QStringLiteral("출력 검사 실패: ") + what;
+}
+
 } // namespace
 
-OutputChecker::OutputChecker(QObject *parent) : QObject(parent)
-{
-    deadline.setSingleShot(true);
-    connect(&deadline, &QTimer::timeout, this, [this] {
-        stopProcess();
-        end(QStringLiteral("출력 검사 실패: 검사가 제시간에 끝나지 않았습니다"));
-    });
-}
-
-OutputChecker::~OutputChecker()
-{
-    stopProcess();
-}
+OutputChecker::OutputChecker(const Tools &tools, QObject *parent) : QObject(parent), tools(tools) {}
 
 void OutputChecker::start(const QString &file, const OutputExpectation &expectation,
                           double lastPosition, bool decode)
@@ -56,73 +46,67 @@ void OutputChecker::start(const QString &file, const OutputExpectation &expectat
             this, [this] { end(outputCheckFailure(expected, found)); }, Qt::QueuedConnection);
         return;
     }
-    run(ffprobePath(), mediaProbeArgs(path), probeDeadlineMs);
-    connect(process, &QProcess::finished, this, &OutputChecker::onProbed);
+    connect(run(tools.ffprobe, mediaProbeArgs(path), probeDeadlineMs), &ToolProcess::finished, this,
+            &OutputChecker::onProbed);
 }
 
-void OutputChecker::run(const QString &program, const QStringList &args, int deadlineMs)
+ToolProcess *OutputChecker::run(const QString &program, const QStringList &args, int deadlineMs)
 {
-    output.clear();
-    complaints.clear();
-    process = new QProcess(this);
-    process->setProcessChannelMode(QProcess::SeparateChannels);
-    setChildProcessPolicy(process, false);
-    // ffprobe writes the document, ffmpeg's decode its complaints.
-    const auto read = [this] {
-        output += process->readAllStandardOutput();
-        complaints += process->readAllStandardError();
-        if (output.size() + complaints.size() > outputCap) {
-            stopProcess();
-            end(QStringLiteral("출력 검사 실패: 검사 도구의 출력이 너무 깁니다"));
-        }
-    };
-    connect(process, &QProcess::readyReadStandardOutput, this, read);
-    connect(process, &QProcess::readyReadStandardError, this, read);
-    connect(process, &QProcess::errorOccurred, this, [this, program](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart)
-            end(QStringLiteral("출력 검사 실패: %1을 실행할 수 없습니다").arg(program));
-    });
-    deadline.start(deadlineMs);
-    process->start(program, args, QIODevice::ReadOnly);
+    if (process)
+        process->deleteLater();
+    process = new ToolProcess(this);
+    process->setDeadline(deadlineMs);
+    process->start(program, args);
+    return process;
 }
 
-void OutputChecker::onProbed()
+QString OutputChecker::runFailure(ToolEnd end) const
 {
-    deadline.stop();
-    output += process->readAllStandardOutput();
-    MediaInfo written;
-    const bool read = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0 &&
-                      parseMediaInfo(output, &written);
-    process->deleteLater();
-    process = nullptr;
-    if (read) {
-        found = findingsOf(written, found.size, found.lastPosition);
-    } else {
-        found.readable = false;
+    switch (end) {
+    case ToolEnd::Exited:
+    case ToolEnd::Crashed:
+        return {};
+    case ToolEnd::NotStarted:
+        return failure(QStringLiteral("%1을(를) 실행할 수 없습니다")
+                           .arg(QDir::toNativeSeparators(process->program())));
+    case ToolEnd::TimedOut:
+        return failure(QStringLiteral("검사가 제시간에 끝나지 않았습니다"));
+    case ToolEnd::TooMuchData:
+        return failure(QStringLiteral("검사 도구의 출력이 너무 깁니다"));
     }
-    if (const QString failure = outputCheckFailure(expected, found);
-        !failure.isEmpty() || !fullDecode) {
-        end(failure);
+    return {};
+}
+
+void OutputChecker::onProbed(ToolEnd how, int exitCode)
+{
+    if (const QString failed = runFailure(how); !failed.isEmpty()) {
+        end(failed);
         return;
     }
-    run(ffmpegPath(), decodeArgs(path), decodeDeadlineMs(found.duration));
-    connect(process, &QProcess::finished, this, &OutputChecker::onDecoded);
+    MediaInfo written;
+    if (how == ToolEnd::Exited && exitCode == 0 && parseMediaInfo(process->output(), &written))
+        found = findingsOf(written, found.size, found.lastPosition);
+    else
+        found.readable = false;
+    if (const QString failed = outputCheckFailure(expected, found);
+        !failed.isEmpty() || !fullDecode) {
+        end(failed);
+        return;
+    }
+    connect(run(tools.ffmpeg, decodeArgs(path), decodeDeadlineMs(found.duration)),
+            &ToolProcess::finished, this, &OutputChecker::onDecoded);
 }
 
-void OutputChecker::onDecoded()
+void OutputChecker::onDecoded(ToolEnd how, int exitCode)
 {
-    deadline.stop();
-    complaints += process->readAllStandardError();
-    const bool clean = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0 &&
-                       complaints.trimmed().isEmpty();
-    process->deleteLater();
-    process = nullptr;
-    if (!clean) {
-        const QString first =
-            QString::fromUtf8(complaints).trimmed().section(QLatin1Char('\n'), 0, 0);
-        found.decodeError =
-            first.isEmpty() ? QStringLiteral("ffmpeg가 끝까지 읽지 못했습니다") : first;
+    if (const QString failed = runFailure(how); !failed.isEmpty()) {
+        end(failed);
+        return;
     }
+    const QString complaints = QString::fromUtf8(process->logTail()).trimmed();
+    if (how != ToolEnd::Exited || exitCode != 0 || !complaints.isEmpty())
+        found.decodeError = complaints.isEmpty() ? QStringLiteral("ffmpeg가 끝까지 읽지 못했습니다")
+                                                 : complaints.section(QLatin1Char('\n'), 0, 0);
     end(outputCheckFailure(expected, found));
 }
 
@@ -131,22 +115,7 @@ void OutputChecker::end(const QString &failure)
     if (ended)
         return;
     ended = true;
-    stopProcess();
-    deadline.stop();
     emit finished(failure);
-}
-
-void OutputChecker::stopProcess()
-{
-    if (!process)
-        return;
-    process->disconnect(this);
-    if (process->state() != QProcess::NotRunning) {
-        process->kill();
-        process->waitForFinished(killWaitMs);
-    }
-    process->deleteLater();
-    process = nullptr;
 }
 
 } // namespace tovana

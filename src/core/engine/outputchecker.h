@@ -1,11 +1,10 @@
 #pragma once
 
+#include "core/common/toolprocess.h"
 #include "core/engine/outputcheck.h"
+#include "core/media/tools.h"
 
-#include <QByteArray>
 #include <QObject>
-#include <QProcess>
-#include <QTimer>
 
 namespace tovana {
 
@@ -15,8 +14,7 @@ class OutputChecker : public QObject {
     Q_OBJECT
 
 public:
-    explicit OutputChecker(QObject *parent = nullptr);
-    ~OutputChecker() override;
+    explicit OutputChecker(const Tools &tools, QObject *parent = nullptr);
 
     void start(const QString &path, const OutputExpectation &expected, double lastPosition,
                bool fullDecode);
@@ -26,20 +24,19 @@ signals:
     void finished(const QString &failure);
 
 private:
-    void run(const QString &program, const QStringList &args, int deadlineMs);
-    void onProbed();
-    void onDecoded();
+    ToolProcess *run(const QString &program, const QStringList &args, int deadlineMs);
+    void onProbed(ToolEnd end, int exitCode);
+    void onDecoded(ToolEnd end, int exitCode);
+    // The failure line of a run that did not end on its own; empty when it did.
+    QString runFailure(ToolEnd end) const;
     void end(const QString &failure);
-    void stopProcess();
 
+    Tools tools;
     QString path;
     OutputExpectation expected;
     OutputFindings found;
     bool fullDecode = false;
-    QProcess *process = nullptr;
-    QTimer deadline;
-    QByteArray output;     // standard output (ffprobe's document)
-    QByteArray complaints; // standard error (the decode's errors)
+    ToolProcess *process = nullptr;
     bool ended = false;
 };
 

@@ -94,9 +94,9 @@ class OutputCheckTest : public QObject {
         bool ok = false;
         QString log;
     };
-    Ended run(const EncodeJob &j)
+    Ended run(const EncodeJob &j, const Tools &tools = Tools::located())
     {
-        JobProcess process(j, nullptr);
+        JobProcess process(j, nullptr, defaultStallTimeoutMs, tools);
         QSignalSpy finished(&process, &JobProcess::finished);
         process.start();
         if (!finished.wait(60000))
@@ -111,7 +111,6 @@ private slots:
         clip = dir.filePath("clip.mkv");
         QVERIFY(test::makeClip(clip, 3.0));
     }
-    void cleanup() { setToolDirectory({}); }
 
     void verdict_data()
     {
@@ -294,20 +293,20 @@ private slots:
         const QString damaged = dir.filePath("damaged.mkv");
         QVERIFY(test::makeClip(damaged, 3.0,
                                {"-c:v", "mpeg4", "-bsf:v", "noise=amount=20", "-c:a", "flac"}));
-        setToolDirectory(tools.path());
+        const Tools fake = Tools::located(tools.path());
 
         QVERIFY(put(empty));
-        Ended end = run(job({}, expecting(true, true, 3), "a.mkv"));
+        Ended end = run(job({}, expecting(true, true, 3), "a.mkv"), fake);
         QVERIFY2(!end.ok, qPrintable(end.log));
         QCOMPARE(end.log.section('\n', -1), "출력 검사 실패: 파일이 비어 있습니다");
 
         QVERIFY(put(damaged));
         // The quick check reads only the header: it passes.
-        end = run(job({}, expecting(true, true, 3), "b.mkv"));
+        end = run(job({}, expecting(true, true, 3), "b.mkv"), fake);
         QVERIFY2(end.ok, qPrintable(end.log));
         EncodeJob full = job({}, expecting(true, true, 3), "c.mkv");
         full.fullDecodeCheck = true;
-        end = run(full);
+        end = run(full, fake);
         QVERIFY(!end.ok);
         QVERIFY2(end.log.section('\n', -1).startsWith("출력 검사 실패: 디코딩 오류: "),
                  qPrintable(end.log));
@@ -325,10 +324,9 @@ private slots:
         const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
         QVERIFY(
             test::writeFakeTool(tools.path(), "ffmpeg", "exec '" + ffmpeg.toUtf8() + "' \"$@\""));
-        setToolDirectory(tools.path());
         const EncodeJob j =
             job({"-c:v", "ffv1", "-c:a", "flac"}, expecting(true, true, 3), "d.mkv");
-        JobProcess process(j, nullptr);
+        JobProcess process(j, nullptr, defaultStallTimeoutMs, Tools::located(tools.path()));
         QSignalSpy finished(&process, &JobProcess::finished);
         process.start();
         // ffmpeg is done and the probe of its file hangs.
