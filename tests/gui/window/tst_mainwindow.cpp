@@ -66,9 +66,11 @@ private slots:
             entries << (a->isSeparator() ? QStringLiteral("|") : a->text());
 #if TOVANA_UPDATER
         QCOMPARE(entries,
-                 (QStringList{"업데이트 확인...", "시작 시 자동으로 확인", "|", "Tovana 정보..."}));
+                 (QStringList{"업데이트 확인...", "시작 시 자동으로 확인", "|",
+                              "출력 전체 디코딩 검사", "|", "Tovana 정보..."}));
 #else
-        QCOMPARE(entries, QStringList{"Tovana 정보..."}); // distributions update the program
+        // distributions update the program
+        QCOMPARE(entries, (QStringList{"출력 전체 디코딩 검사", "|", "Tovana 정보..."}));
 #endif
 
         const QAbstractItemModel *shown = p.queueView()->table()->model();
