@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdlib>
@@ -168,15 +169,18 @@ QStringList copyRefusals(const QList<QueueItem> &items, const ConversionSettings
 QStringList existingOutputs(const QList<PlannedFile> &files)
 {
     QStringList found;
+    QSet<QString> seen;
     for (const PlannedFile &file : files) {
-        if (QFileInfo::exists(file.output) && !found.contains(file.output))
+        if (!seen.contains(file.output) && QFileInfo::exists(file.output)) {
+            seen.insert(file.output);
             found << file.output;
+        }
     }
     return found;
 }
 
 QString outputForProbedSource(const PlannedFile &file, const SourceFile &source,
-                              const QSet<QString> &taken)
+                              const std::function<bool(const QString &)> &taken)
 {
     const QString extension = outputExtension(file.settings, source);
     const QFileInfo planned(file.output);
@@ -184,7 +188,7 @@ QString outputForProbedSource(const PlannedFile &file, const SourceFile &source,
         return file.output;
     const QString base = planned.path() + QLatin1Char('/') + planned.completeBaseName();
     QString candidate = base + QLatin1Char('.') + extension;
-    for (int n = 2; taken.contains(candidate) || QFileInfo::exists(candidate); ++n)
+    for (int n = 2; taken(candidate) || QFileInfo::exists(candidate); ++n)
         candidate = QStringLiteral("%1_%2.%3").arg(base).arg(n).arg(extension);
     return candidate;
 }

@@ -2,6 +2,7 @@
 #include "support/core/fixtures.h"
 #include "support/core/sandbox.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace tovana;
@@ -53,7 +54,9 @@ private slots:
         QSet<QString> takenPaths;
         for (const QString &name : taken)
             takenPaths.insert(folder + "/" + name);
-        QCOMPARE(outputForProbedSource(file, source, takenPaths), folder + "/" + output);
+        QCOMPARE(outputForProbedSource(
+                     file, source, [&](const QString &path) { return takenPaths.contains(path); }),
+                 folder + "/" + output);
     }
 };
 
