@@ -3,15 +3,14 @@
 #include "gui/settings/settingspanel.h"
 #include "support/core/fixtures.h"
 #include "support/gui/guitest.h"
+#include "support/gui/heldffmpeg.h"
 #include "support/gui/mainwindowprobe.h"
 #include "support/gui/modal.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QDir>
 #include <QMessageBox>
 #include <QTemporaryDir>
-#include <QToolButton>
 
 using namespace tovana;
 
@@ -73,33 +72,45 @@ private slots:
         QVERIFY(QFileInfo(dir.filePath("out/phone.mkv")).size() > 0);
 
         // Into MP4 the copy keeps the rotation: nothing to ask.
+        MainWindow again;
+        MainWindowProbe q(again);
+        again.addPath(phone);
+        QTRY_VERIFY_WITH_TIMEOUT(q.queueModel()->at(0).probe == ProbeState::Probed, 20000);
         s.container = Container::Mp4;
-        p.settingsPanel()->setSettings(s);
-        p.outputDirEdit()->setText(dir.filePath("out-mp4"));
-        QVERIFY(test::runsWithoutModal([&] { p.startBatch(); }));
-        QTRY_VERIFY_WITH_TIMEOUT(p.queueModel()->at(0).status == QueueStatus::Done, 60000);
+        q.settingsPanel()->setSettings(s);
+        q.outputDirEdit()->setText(dir.filePath("out-mp4"));
+        QVERIFY(test::runsWithoutModal([&] { q.startBatch(); }));
+        QTRY_VERIFY_WITH_TIMEOUT(q.queueModel()->at(0).status == QueueStatus::Done, 60000);
     }
 
-    // The full decode check is an entry of the 환경설정 menu, kept in the application store.
-    void fullDecodeCheckIsASetting()
+    // The full decode check kept in the application store (shown in "환경설정") is what the
+    // window's batches do: a stand-in ffmpeg that cannot decode fails the file only with it on.
+    void fullDecodeCheckReachesTheBatch_data()
     {
-        setFullDecodeCheck(false);
-        MainWindow w;
-        QAction *entry = nullptr;
-        for (QAction *a : w.findChildren<QAction *>()) {
-            if (a->text() == QStringLiteral("출력 전체 디코딩 검사"))
-                entry = a;
-        }
-        QVERIFY(entry);
-        QVERIFY(entry->isCheckable());
-        QVERIFY(!entry->isChecked());
-        entry->trigger();
-        QVERIFY(fullDecodeCheck());
-        MainWindow again;
-        for (QAction *a : again.findChildren<QAction *>()) {
-            if (a->text() == QStringLiteral("출력 전체 디코딩 검사"))
-                QVERIFY(a->isChecked());
-        }
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("quick") << false << "완료";
+        QTest::newRow("full") << true << "실패";
+    }
+    void fullDecodeCheckReachesTheBatch()
+    {
+        QFETCH(bool, full);
+        QFETCH(QString, status);
+        setFullDecodeCheck(full);
+        test::HeldFfmpeg ffmpeg;
+        QVERIFY(ffmpeg.isValid());
+        MainWindow w(ffmpeg.tools());
+        MainWindowProbe p(w);
+        w.addPath(dir.filePath("plain.mp4"));
+        QTRY_VERIFY_WITH_TIMEOUT(p.queueModel()->at(0).probe == ProbeState::Probed, 20000);
+        p.outputDirEdit()->setText(dir.filePath(QStringLiteral("out-%1").arg(full)));
+        p.startBatch();
+        QTRY_VERIFY_WITH_TIMEOUT(p.session(), 20000);
+        ffmpeg.release(0);
+        QTRY_COMPARE_WITH_TIMEOUT(p.cell(0, StatusColumn).toString(), status, 30000);
+        if (full)
+            QCOMPARE(p.cell(0, StatusColumn, FailureLogRole).toString().section('\n', -1),
+                     "출력 검사 실패: 디코딩 오류: ffmpeg가 끝까지 읽지 못했습니다");
         setFullDecodeCheck(false);
     }
 };
