@@ -93,6 +93,7 @@ int runWatch(const CliOptions &options, const ConversionSettings &settings,
     request.moveDone =
         options.moveDone.isEmpty() ? QString() : QDir(options.moveDone).absolutePath();
     request.trashSource = options.trashSource;
+    request.fullDecodeCheck = options.fullDecodeCheck;
     WatchRun run(std::move(request), makeWatchReporter(reportStyleFor(options.json)));
     QObject::connect(&run, &WatchRun::done, qApp,
                      [](int status) { QCoreApplication::exit(status); });
@@ -221,7 +222,8 @@ int main(int argc, char **argv)
         return runWatch(options, settings.settings, output);
 
     BatchRun::Request request{inputs.files,     settings.settings, output,
-                              options.existing, options.jobs,      options.stallTimeout};
+                              options.existing, options.jobs,      options.stallTimeout,
+                              options.fullDecodeCheck};
     BatchRun run(std::move(request), makeReporter(reportStyleFor(options.json)));
     QObject::connect(&run, &BatchRun::done, &app,
                      [](int status) { QCoreApplication::exit(status); });

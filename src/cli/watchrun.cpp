@@ -77,6 +77,7 @@ void WatchRun::startBatch()
     session = new BatchSession(queue, probe, this);
     if (request.jobs)
         session->setConcurrency(*request.jobs);
+    session->setFullDecodeCheck(request.fullDecodeCheck);
     BatchRunner *runner = session->batchRunner();
     runner->setPreviewFrames(false);
     connect(runner, &BatchRunner::fileStarted, this,

@@ -32,6 +32,7 @@ public:
         std::optional<int> jobs;
         QString moveDone; // converted sources go here, keeping their place below the folder
         bool trashSource = false;
+        bool fullDecodeCheck = false; // --verify full
     };
 
     WatchRun(Request request, std::unique_ptr<Reporter> reporter, QObject *parent = nullptr);

@@ -151,10 +151,11 @@ private slots:
         for (auto it = option.globalMatch(help); it.hasNext();)
             listed << it.next().captured(1);
         const QStringList expected{
-            "--output",      "--same-folder",   "--preset",       "--settings", "--set",
-            "--jobs",        "--stall-timeout", "--if-exists",    "--json",     "--print-commands",
-            "--print-table", "--no-probe",      "--watch",        "--settle",   "--new-only",
-            "--move-done",   "--trash-source",  "--options-file", "--help",     "--version"};
+            "--output",        "--same-folder",  "--preset",       "--settings",  "--set",
+            "--jobs",          "--stall-timeout", "--if-exists",   "--verify",    "--json",
+            "--print-commands", "--print-table", "--no-probe",     "--watch",     "--settle",
+            "--new-only",      "--move-done",    "--trash-source", "--options-file", "--help",
+            "--version"};
         QCOMPARE(listed, expected);
         QCOMPARE(help.count(QStringLiteral("예: ")), listed.size());
         for (const QString &name : listed) {
