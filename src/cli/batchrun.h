@@ -12,6 +12,7 @@
 
 namespace tovana {
 
+class BatchRecorder;
 class BatchSession;
 class InterruptWatcher;
 class MediaProbe;
@@ -29,6 +30,7 @@ public:
         OutputOptions output;
         ExistingOutputs existing = ExistingOutputs::Rename;
         std::optional<int> jobs;
+        QString reportFile; // written at the end; empty: none
     };
 
     BatchRun(Request request, std::unique_ptr<Reporter> reporter, QObject *parent = nullptr);
@@ -54,6 +56,7 @@ private:
     QueueModel *queue = nullptr;
     MediaProbe *probe = nullptr;
     BatchSession *session = nullptr;
+    BatchRecorder *recorder = nullptr;
     bool announced = false;
     QList<std::function<void()>> held;
     BatchCounts counts;

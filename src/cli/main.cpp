@@ -117,7 +117,7 @@ int main(int argc, char **argv)
         return usageError(settings.error);
 
     const QString currentDir = QDir::currentPath();
-    const CliInputs inputs = gatherInputs(options.inputs, currentDir);
+    const CliInputs inputs = gatherInputs(options.inputs, currentDir, options.recursive);
     if (!inputs.error.isEmpty())
         return usageError(inputs.error);
     for (const QString &note : inputs.notes)
@@ -126,6 +126,8 @@ int main(int argc, char **argv)
     OutputOptions output;
     output.sameFolder = options.sameFolder;
     output.folder = options.outputFolder;
+    output.keepTree = options.keepTree;
+    const ConversionSettings chosen = withCliChoices(settings.settings, options);
 
     if (options.print != PrintMode::None) {
         // The queue makes each file's row, subtitle included, as for a run.
@@ -138,8 +140,7 @@ int main(int argc, char **argv)
         for (int row = 0; row < queue.count(); ++row)
             items << queue.at(row);
         return printCommands(options, inputs.files,
-                             planOutputs(items, settings.settings, output, options.existing),
-                             currentDir);
+                             planOutputs(items, chosen, output, options.existing), currentDir);
     }
 
     for (const QString &tool : {ffmpegPath(), ffprobePath()}) {
@@ -154,8 +155,8 @@ int main(int argc, char **argv)
     if (const QString problem = prepareOutputFolder(output); !problem.isEmpty())
         return usageError(problem);
 
-    BatchRun::Request request{inputs.files, settings.settings, output, options.existing,
-                              options.jobs};
+    BatchRun::Request request{inputs.files,     chosen,       output,
+                              options.existing, options.jobs, options.reportFile};
     BatchRun run(std::move(request), makeReporter(reportStyleFor(options.json)));
     QObject::connect(&run, &BatchRun::done, &app,
                      [](int status) { QCoreApplication::exit(status); });

@@ -2,6 +2,9 @@
 
 #include "core/cli/clisettings.h"
 #include "core/common/constants.h"
+#include "core/settings/targetsize.h"
+
+#include <QFileInfo>
 
 namespace tovana {
 
@@ -18,6 +21,13 @@ enum class Opt {
     Json,
     PrintCommands,
     PrintTable,
+    Recursive,
+    KeepTree,
+    SkipIfTarget,
+    KeepIfSmaller,
+    TrashSource,
+    TargetSize,
+    Report,
     Help,
     Version
 };
@@ -57,6 +67,27 @@ const OptionSpec optionSpecs[] = {
      "변환하지 않고, 파일마다 보낼 파일, 받을 파일, 명령을 탭으로 나눈 한 줄을 씁니다 (GNU "
      "parallel --colsep '\\t'로 여러 컴퓨터에서 변환).",
      "--print-table > 작업.tsv"},
+    {Opt::Recursive, "recursive", 'r', nullptr,
+     "폴더의 하위 폴더까지 넣습니다 (숨은 폴더는 빼고, 폴더 링크는 한 번만 따라갑니다).",
+     "-r 사진첩/"},
+    {Opt::KeepTree, "keep-tree", 0, nullptr,
+     "-o 폴더 안에 원본의 폴더 구조를 그대로 만들어 저장합니다 (-r과 함께).",
+     "-r --keep-tree -o 변환 드라마/"},
+    {Opt::SkipIfTarget, "skip-if-target", 0, nullptr,
+     "컨테이너, 비디오 코덱, 오디오 코덱이 이미 목표와 같고 바꿀 것이 없는 파일은 건너뜁니다.",
+     "--skip-if-target"},
+    {Opt::KeepIfSmaller, "keep-if-smaller", 0, nullptr,
+     "결과가 원본보다 작을 때만 저장합니다 (크거나 같으면 지우고 건너뜀).", "--keep-if-smaller"},
+    {Opt::TrashSource, "trash-source", 0, nullptr,
+     "작아서 저장한 결과의 원본을 휴지통으로 옮깁니다 (--keep-if-smaller와 함께; 지우지 "
+     "않습니다).",
+     "--keep-if-smaller --trash-source"},
+    {Opt::TargetSize, "target-size", 0, "SIZE",
+     "결과 파일 크기를 맞춥니다 (M = 1,000,000바이트, MiB = 1,048,576바이트; 두 번 인코딩).",
+     "--target-size 25M"},
+    {Opt::Report, "report", 0, "FILE",
+     "끝나면 파일마다 원본과 결과 크기, 비율, 시간, 속도를 FILE(.csv 또는 .json)에 씁니다.",
+     "--report 결과.csv"},
     {Opt::Help, "help", 'h', nullptr, "이 도움말을 보여 줍니다.", "--help"},
     {Opt::Version, "version", 0, nullptr, "버전을 보여 줍니다.", "--version"},
 };
@@ -160,6 +191,35 @@ QString apply(CliOptions &o, const OptionSpec &option, const QString &value)
         o.print = mode;
         return {};
     }
+    case Opt::Recursive:
+        o.recursive = true;
+        return {};
+    case Opt::KeepTree:
+        o.keepTree = true;
+        return {};
+    case Opt::SkipIfTarget:
+        o.skipIfTarget = true;
+        return {};
+    case Opt::KeepIfSmaller:
+        o.keepIfSmaller = true;
+        return {};
+    case Opt::TrashSource:
+        o.trashSource = true;
+        return {};
+    case Opt::TargetSize:
+        if (!parseSizeText(value))
+            return QStringLiteral("--target-size에는 25M, 24MiB 같은 크기가 필요합니다: %1")
+                .arg(value);
+        o.targetSize = value.trimmed();
+        return {};
+    case Opt::Report: {
+        const QString ext = QFileInfo(value).suffix().toLower();
+        if (ext != QLatin1String("csv") && ext != QLatin1String("json"))
+            return QStringLiteral("--report에는 .csv나 .json 파일 이름이 필요합니다: %1")
+                .arg(value);
+        o.reportFile = value;
+        return {};
+    }
     case Opt::Help:
         o.help = true;
         return {};
@@ -183,6 +243,11 @@ QString checkTogether(const CliOptions &o)
         return QStringLiteral("출력 위치를 정하세요: -o DIR 또는 --same-folder");
     if (o.json && o.print != PrintMode::None)
         return QStringLiteral("--json은 --print-commands, --print-table과 함께 쓸 수 없습니다.");
+    if (o.keepTree && o.sameFolder)
+        return QStringLiteral("--keep-tree는 -o와 함께 씁니다 (--same-folder에는 폴더 구조가 "
+                              "그대로 있습니다).");
+    if (o.trashSource && !o.keepIfSmaller)
+        return QStringLiteral("--trash-source는 --keep-if-smaller와 함께 써야 합니다.");
     return {};
 }
 
@@ -243,12 +308,25 @@ CliParse parseCliArguments(const QStringList &arguments)
     return r;
 }
 
+ConversionSettings withCliChoices(ConversionSettings settings, const CliOptions &options)
+{
+    if (!options.targetSize.isEmpty()) {
+        settings.rateMode = RateMode::TargetSize;
+        settings.targetSize = options.targetSize;
+    }
+    settings.skipIfTarget = settings.skipIfTarget || options.skipIfTarget;
+    settings.keepIfSmaller = settings.keepIfSmaller || options.keepIfSmaller;
+    settings.trashSource = settings.trashSource || options.trashSource;
+    return settings;
+}
+
 QString cliHelpText()
 {
     QString text = QStringLiteral(
         "사용법: tovana-cli [옵션] 영상파일또는폴더...\n"
         "Tovana 창과 같은 설정, 출력 이름, 변환 방식으로 영상을 ffmpeg로 변환합니다.\n"
-        "폴더는 그 안의 영상 파일을 (하위 폴더 없이) 모두 넣고, 영상 옆의 같은 이름 자막 "
+        "폴더는 그 안의 영상 파일을 (-r이 없으면 하위 폴더 없이) 모두 넣고, 영상 옆의 같은 이름 "
+        "자막 "
         "파일은 창에서처럼 입힙니다.\n\n옵션:\n");
     for (const OptionSpec &option : optionSpecs) {
         QString names = option.shortName

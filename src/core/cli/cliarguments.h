@@ -30,6 +30,14 @@ struct CliOptions {
     ExistingOutputs existing = ExistingOutputs::Rename;
     bool json = false;
     PrintMode print = PrintMode::None;
+    // Whole libraries
+    bool recursive = false;     // folders with their subfolders
+    bool keepTree = false;      // outputs in the subfolders their sources came from
+    bool skipIfTarget = false;  // leave files already in the chosen formats
+    bool keepIfSmaller = false; // keep only outputs smaller than their sources
+    bool trashSource = false;   // with keepIfSmaller: sources of kept outputs to the trash
+    QString targetSize;         // "25M"; empty: the settings' own rate
+    QString reportFile;         // .csv or .json written at the end
 };
 
 struct CliParse {
@@ -40,6 +48,10 @@ struct CliParse {
 // The arguments after the program name. "--" ends the options; "--name=value" and "-j4" are
 // accepted too. --help and --version need nothing else.
 CliParse parseCliArguments(const QStringList &arguments);
+
+// The settings with what the command line's options ask for on top (target size, skip, keep and
+// trash options).
+ConversionSettings withCliChoices(ConversionSettings settings, const CliOptions &options);
 
 QString cliHelpText();
 QString cliVersionText();

@@ -3,7 +3,9 @@
 #include "core/engine/outputfiles.h"
 #include "core/engine/outputnames.h"
 #include "core/engine/progress.h"
+#include "core/engine/skiprules.h"
 #include "core/settings/compat.h"
+#include "core/settings/targetsize.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,7 +111,17 @@ QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSe
         file.input = item.path;
         file.subtitle = rowSubtitle(item.subtitle);
         file.settings = item.ownSettings.value_or(settings);
-        const QString dir = options.sameFolder ? QFileInfo(item.path).absolutePath() : folder;
+        // Known from the probe already: the file takes no output name.
+        if (file.settings.skipIfTarget && item.probe == ProbeState::Probed &&
+            alreadyInTarget(file.settings, file.subtitle, sourceOf(item), item.size)) {
+            file.skip = true;
+            file.skipNote = QString::fromUtf8(alreadyTargetNote);
+            files.append(file);
+            continue;
+        }
+        QString dir = options.sameFolder ? QFileInfo(item.path).absolutePath() : folder;
+        if (!options.sameFolder && options.keepTree && !item.subfolder.isEmpty())
+            dir += QLatin1Char('/') + item.subfolder;
         file.output = names.take(item.path, dir, outputExtension(file.settings, sourceOf(item)));
         if (const auto first = firstWithOutput.constFind(file.output);
             first != firstWithOutput.cend()) {
@@ -157,6 +169,23 @@ EncodeJob makeJob(const PlannedFile &file, const SourceFile &source, const Machi
     job.duration = settings.trim == TrimMode::Segment
                        ? segmentDuration(fileDuration, settings.trimStart, settings.trimEnd)
                        : fileDuration;
+    const qint64 sourceBytes = QFileInfo(file.input).size();
+    if (settings.skipIfTarget && alreadyInTarget(settings, file.subtitle, source, sourceBytes)) {
+        job.skipNote = QString::fromUtf8(alreadyTargetNote);
+        return job;
+    }
+    if (settings.keepIfSmaller) {
+        job.keepBelowBytes = sourceBytes;
+        job.trashSource = settings.trashSource;
+    }
+    const ConversionSettings fitted = compatibleSettings(settings);
+    if (fitted.rateMode == RateMode::TargetSize &&
+        outputKind(fitted, source) == OutputKind::Video && !copiesVideo(fitted, source)) {
+        const TargetRate rate = targetRateFor(fitted, source);
+        job.refusal = rate.refusal;
+        job.videoKbps = rate.videoKbps;
+        job.sizeLimit = parseSizeText(fitted.targetSize).value_or(0);
+    }
     return job;
 }
 

@@ -19,7 +19,7 @@ class JobProcess;
 struct BatchSummary {
     int converted = 0;
     int failed = 0;
-    int skipped = 0; // left out: their outputs exist and are kept
+    int skipped = 0; // not converted: outputs kept, already right, or not smaller
     bool canceled = false;
     bool ok() const { return !canceled && failed == 0; }
 };
@@ -76,6 +76,9 @@ signals:
     void fileStalled(quint64 id, bool stalled);
     void overallProgress(int percent);
     void fileFinished(quint64 id, bool ok, const QString &errorLog);
+    // Not converted, with the note its row shows (already what was asked for, or its output was
+    // no smaller than the source and is gone).
+    void fileSkipped(quint64 id, const QString &note);
     void finished(const tovana::BatchSummary &summary);
     // Also once the batch ended: it leaves the paused state then.
     void pausedChanged(bool paused);
@@ -93,7 +96,12 @@ private:
     void startPreview();
     void fill();
     void launch(quint64 id, const EncodeJob &job);
+    void run(quint64 id, const EncodeJob &job);
     void onFinished(quint64 id, bool ok, const QString &log);
+    // Whether what came of a successful encode ends the file (or it runs again).
+    bool settleOutput(quint64 id, const EncodeJob &job);
+    void endUnrun(quint64 id, const EncodeJob &job);
+    void release(quint64 id);
     void reportOverall();
     void endIfDone();
 
@@ -111,6 +119,7 @@ private:
     bool ended = false;
     bool paused = false;
     bool previewFrames = true;
+    bool filling = false;
     FrameGrabber *grabber = nullptr;
 };
 

@@ -4,7 +4,14 @@
 #include "core/engine/sourceanalysis.h"
 #include "core/media/mediaprobe.h"
 #include "core/queue/queuemodel.h"
+#include "core/settings/compat.h"
+#include "core/settings/targetsize.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
 #include <utility>
 
 namespace tovana {
@@ -23,6 +30,8 @@ BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent
     connect(
         runner, &BatchRunner::fileFinished, this,
         [this](quint64 id, bool ok, const QString &log) { this->queue->setFinished(id, ok, log); });
+    connect(runner, &BatchRunner::fileSkipped, this,
+            [this](quint64 id, const QString &note) { this->queue->setSkipped(id, note); });
     connect(runner, &BatchRunner::finished, this, [this] {
         awaitingProbe.clear();
         for (quint64 id : analyzers.keys())
@@ -68,13 +77,19 @@ void BatchSession::start(const ConversionSettings &settings, const OutputOptions
         items.append(queue->at(row));
     planned = planOutputs(items, settings, output, existing);
     QList<quint64> order;
+    QSet<QString> folders; // made once each: a tree kept below the output folder
     for (int i = 0; i < planned.size(); ++i) {
         const PlannedFile &file = planned.at(i);
         const quint64 id = file.id;
         plannedIndex.insert(id, i);
         if (file.skip) {
-            queue->setStatus(id, QueueStatus::Skipped);
+            queue->setSkipped(id, file.skipNote);
             continue;
+        }
+        if (const QString folder = QFileInfo(file.output).absolutePath();
+            !folders.contains(folder)) {
+            folders.insert(folder);
+            QDir().mkpath(folder); // ffmpeg says why when it cannot write there
         }
         order << id;
         queue->setPlanned(id, partialOutputPath(file.output, id));
@@ -108,18 +123,83 @@ void BatchSession::makeWhenKnown(quint64 id, const SourceFile &source,
 {
     const PlannedFile &file = planned.at(plannedIndex.value(id));
     const QList<AnalysisRun> runs = analysisRuns(file.settings, file.subtitle, source);
+    const auto made = [this, id, ready](const SourceFile &looked) {
+        EncodeJob job = makeJob(planned.at(plannedIndex.value(id)), looked, machine);
+        if (job.sizeLimit > 0 && job.refusal.isEmpty())
+            runFirstPass(id, std::move(job), ready);
+        else
+            ready(job);
+    };
     if (runs.isEmpty()) {
-        ready(makeJob(file, source, machine));
+        made(source);
         return;
     }
     auto *analyzer = new SourceAnalyzer(this);
     analyzers.insert(id, analyzer);
-    connect(analyzer, &SourceAnalyzer::finished, this, [this, id, ready](const SourceFile &looked) {
+    connect(analyzer, &SourceAnalyzer::finished, this, [this, id, made](const SourceFile &looked) {
         stopAnalysis(id);
         if (plannedIndex.contains(id))
-            ready(makeJob(planned.at(plannedIndex.value(id)), looked, machine));
+            made(looked);
     });
     analyzer->start(source, runs);
+}
+
+QString BatchSession::passLogPrefix(quint64 id)
+{
+    if (!passLogs)
+        passLogs = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                   QStringLiteral("/tovana-passes-XXXXXX"));
+    return passLogs->isValid() ? passLogs->filePath(QString::number(id)) : QString();
+}
+
+void BatchSession::runFirstPass(quint64 id, EncodeJob job, const BatchRunner::Ready &ready)
+{
+    const QString prefix = passLogPrefix(id);
+    if (prefix.isEmpty()) {
+        ready(job);
+        return;
+    }
+    const bool twoPasses = encodesInTwoPasses(job.args);
+    const QString sound =
+        prefix + QStringLiteral("-sound.") + QFileInfo(job.output).suffix().toLower();
+    QList<AnalysisRun> runs;
+    if (twoPasses)
+        runs.append({AnalysisRun::FirstPass, firstPassArgs(job.args, prefix), job.workDir});
+    if (writesSound(job.args))
+        runs.append({AnalysisRun::FirstPass, soundOnlyArgs(job.args, sound), job.workDir});
+    if (runs.isEmpty()) {
+        ready(job);
+        return;
+    }
+    // A first pass reads the whole picture: its deadline grows with the length.
+    const int timeoutMs = int(std::min(60000.0 + job.duration * 10000.0, 24 * 3600 * 1000.0));
+    auto *analyzer = new SourceAnalyzer(this, timeoutMs);
+    analyzers.insert(id, analyzer);
+    connect(analyzer, &SourceAnalyzer::finished, this,
+            [this, id, job, prefix, sound, twoPasses, ready]() mutable {
+                stopAnalysis(id);
+                if (!plannedIndex.contains(id))
+                    return;
+                // What the sound really took leaves the rest to the picture.
+                if (const int kbps = measuredAudioKbps(QFileInfo(sound).size(), job.duration);
+                    kbps > 0) {
+                    const PlannedFile &file = planned.at(plannedIndex.value(id));
+                    const TargetRate rate =
+                        targetVideoRate(job.sizeLimit, job.duration, kbps,
+                                        compatibleSettings(file.settings).container);
+                    job.refusal = rate.refusal;
+                    if (rate.refusal.isEmpty()) {
+                        job.videoKbps = rate.videoKbps;
+                        job.args = withVideoKbps(job.args, rate.videoKbps);
+                    }
+                }
+                QFile::remove(sound);
+                // Without the first pass's log the encode runs in one pass, at the same rate.
+                if (twoPasses && QFileInfo::exists(prefix + QStringLiteral("-0.log")))
+                    job.args = secondPassArgs(job.args, prefix);
+                ready(job);
+            });
+    analyzer->start(SourceFile(job.input), runs);
 }
 
 void BatchSession::stopAnalysis(quint64 id)

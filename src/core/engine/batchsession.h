@@ -5,6 +5,8 @@
 
 #include <QHash>
 #include <QObject>
+#include <QTemporaryDir>
+#include <memory>
 #include <optional>
 
 namespace tovana {
@@ -52,6 +54,10 @@ private:
     // Once the probe is in: looks at the source if the settings need it, then makes the job.
     void makeWhenKnown(quint64 id, const SourceFile &source, const BatchRunner::Ready &ready);
     void stopAnalysis(quint64 id);
+    // A target size encode: what its sound takes is measured first, and an encoder that has two
+    // passes runs the first here, then the job reads its log.
+    void runFirstPass(quint64 id, EncodeJob job, const BatchRunner::Ready &ready);
+    QString passLogPrefix(quint64 id);
 
     QueueModel *queue;
     MediaProbe *probe;
@@ -63,6 +69,7 @@ private:
     std::optional<int> concurrency;
     QHash<quint64, SourceAnalyzer *> analyzers;
     MachineSupport machine;
+    std::unique_ptr<QTemporaryDir> passLogs; // the first passes' logs, made when one runs
 };
 
 } // namespace tovana

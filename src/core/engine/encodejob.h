@@ -16,6 +16,16 @@ struct EncodeJob {
     QString workDir;              // ffmpeg's working directory; empty: the program's own
     QStringList args;             // complete ffmpeg argument list
     double duration = 0;          // seconds of what is encoded; 0 when unknown
+
+    // Not run at all: the file is skipped with this note, or fails with this reason.
+    QString skipNote;
+    QString refusal;
+    // What happens once ffmpeg succeeded (see afterEncode).
+    qint64 keepBelowBytes = 0; // keep the output only when smaller than this (the source's size)
+    bool trashSource = false;  // then move the source to the trash
+    qint64 sizeLimit = 0;      // a target size the output must not pass
+    int videoKbps = 0;         // the video bit rate of a target size encode
+    int attempt = 0;           // earlier encodes over the target
 };
 
 } // namespace tovana

@@ -126,7 +126,8 @@ SourceFile withAnalysis(SourceFile source, const QList<AnalysisRun> &runs,
         if (runs.at(i).kind == AnalysisRun::CropSample) {
             if (const std::optional<CropArea> area = parseCropDetect(text))
                 samples << *area;
-        } else if (text.contains(QLatin1String("[Script Info]"))) {
+        } else if (runs.at(i).kind == AnalysisRun::SubtitleHeader &&
+                   text.contains(QLatin1String("[Script Info]"))) {
             source.subtitleScript = parseScriptResolution(text);
         }
     }
@@ -183,6 +184,8 @@ void SourceAnalyzer::start(const SourceFile &file, const QList<AnalysisRun> &lis
             if (e == QProcess::FailedToStart)
                 settle(i, {});
         });
+        if (!runs.at(i).workDir.isEmpty())
+            process->setWorkingDirectory(runs.at(i).workDir);
         process->start(ffmpegPath(), runs.at(i).args, QIODevice::ReadOnly);
     }
 }

@@ -114,7 +114,7 @@ bool parseMediaInfo(const QByteArray &json, MediaInfo *info)
                                 stream.value("channels").toInt(),
                                 countOf(stream.value("sample_rate")),
                                 stream.value("tags").toObject().value("language").toString(),
-                                stream.value("index").toInt()});
+                                stream.value("index").toInt(), countOf(stream.value("bit_rate"))});
         } else if (type == QLatin1String("subtitle")) {
             info->subtitles.append(subtitleOf(stream, subtitleCounter++));
         }

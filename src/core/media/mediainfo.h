@@ -35,6 +35,7 @@ struct AudioStreamInfo {
     int sampleRate = 0;
     QString language;
     int streamIndex = 0; // position among all the file's streams
+    int bitRate = 0;     // bits per second; 0 when the file does not say
 };
 
 struct MediaInfo {

@@ -9,7 +9,8 @@
 
 namespace tovana {
 
-// Skipped: its output existed and the user chose to keep it; neither done nor failed.
+// Skipped: not converted, neither done nor failed: its output existed and the user chose to keep
+// it, it already was what the settings ask for, or its output was not smaller (see SkipReason).
 enum class QueueStatus { Waiting, Running, Done, Failed, Skipped };
 
 // How a cell's text is to be shown; the view picks the colour.
@@ -32,6 +33,7 @@ struct QueueItem {
     QString path; // absolute
     QString name; // file name with extension
     qint64 size = 0;
+    QString subfolder; // below the folder it was added with (see QueueFile)
 
     QueueStatus status = QueueStatus::Waiting;
     int percent = 0;
@@ -39,6 +41,7 @@ struct QueueItem {
     QString eta;
     bool stalled = false; // running, but ffmpeg has not moved for a while
     QString failureLog;
+    QString skipNote; // why it was skipped, shown after "건너뜀"; empty: its output was kept
     // Where the batch that plans this file has it written until complete (see
     // partialOutputPath); a file still there after a crash is half-written.
     QString partial;

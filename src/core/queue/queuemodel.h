@@ -74,6 +74,8 @@ public:
     int clear();
 
     void setStatus(quint64 id, QueueStatus status);
+    // Skipped, with why after "건너뜀" ("이미 목표 형식", "원본이 더 작음").
+    void setSkipped(quint64 id, const QString &note);
     // Waiting in a batch that writes the file at `partial` until it is complete.
     void setPlanned(quint64 id, const QString &partial);
     void setProgress(quint64 id, int percent, const QString &speed, const QString &eta);

@@ -2,6 +2,7 @@
 
 #include "core/settings/audioargs.h"
 #include "core/settings/compat.h"
+#include "core/settings/targetsize.h"
 #include "core/settings/videofilters.h"
 #include "core/subtitles/softsubtitles.h"
 
@@ -153,10 +154,16 @@ QString frameRate(const S &s)
     return rate ? QString::fromLatin1(rate->rate) : QString();
 }
 
-QStringList rateControlArgs(const S &s, const QString &encoder)
+QStringList rateControlArgs(const S &s, const QString &encoder, const SourceFile &source)
 {
     if (s.rateMode == RateMode::Quality)
         return qualityArgs(encoder, s.crf);
+    if (s.rateMode == RateMode::TargetSize) {
+        // A target that cannot be met is refused before the job runs (see makeJob).
+        const TargetRate rate = targetRateFor(s, source);
+        return {QStringLiteral("-b:v"),
+                QString::number(std::max(rate.videoKbps, lowestVideoKbps)) + QLatin1Char('k')};
+    }
     if (const QString kbps = s.vbitrate.trimmed(); !kbps.isEmpty())
         return {QStringLiteral("-b:v"), kbps + QLatin1Char('k')};
     return {};
@@ -247,7 +254,7 @@ void addVideoArgs(Plan &p, QStringList *args, FfmpegCommand *cmd)
 
     // A GIF's quality comes from its palette, and its frames are paletted, not YUV.
     if (!gif)
-        *args << rateControlArgs(s, encoder);
+        *args << rateControlArgs(s, encoder, p.source);
 
     if (const QString keyint = s.keyint.trimmed(); startsWithDigit(keyint) && !gif)
         *args << QStringLiteral("-g") << keyint;

@@ -156,6 +156,11 @@ const QList<Field> &fields()
         slider("colorSaturation", &S::colorSaturation, colorMinimum, colorMaximum),
         text("subFontFamily", &S::subFontFamily),
         colour("subColor", &S::subColor),
+        radio("modeTargetSize", &S::rateMode, RateMode::TargetSize),
+        text("targetSize", &S::targetSize),
+        check("skipIfTarget", &S::skipIfTarget),
+        check("keepIfSmaller", &S::keepIfSmaller),
+        check("trashSource", &S::trashSource),
     };
     return all;
 }

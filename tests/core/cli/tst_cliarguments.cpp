@@ -61,6 +61,38 @@ private slots:
         bad("json while printing", {"--json", "--print-commands", "-o", "o", "a.mp4"}, "--json");
         bad("two print forms", {"--print-commands", "--print-table", "-o", "o", "a.mp4"},
             "--print-table");
+        bad("target size no size", {"--target-size", "big", "-o", "o", "a.mp4"}, "big");
+        bad("target size zero", {"--target-size", "0M", "-o", "o", "a.mp4"}, "0M");
+        bad("report of another type", {"--report", "r.txt", "-o", "o", "a.mp4"}, ".csv나 .json");
+        bad("trash without keep-if-smaller", {"--trash-source", "-o", "o", "a.mp4"},
+            "--keep-if-smaller와 함께");
+        bad("tree beside the sources", {"--keep-tree", "--same-folder", "a.mp4"}, "--keep-tree");
+    }
+
+    // The library options land in the options, and those about converting in the settings.
+    void libraryOptions()
+    {
+        const CliParse parse =
+            parseCliArguments({"-r", "--keep-tree", "--skip-if-target", "--keep-if-smaller",
+                               "--trash-source", "--target-size", "24MiB", "--report=r.JSON",
+                               "-o", "o", "드라마"});
+        QCOMPARE(parse.error, QString());
+        const CliOptions &o = parse.options;
+        QVERIFY(o.recursive && o.keepTree);
+        QCOMPARE(o.reportFile, QStringLiteral("r.JSON"));
+        const ConversionSettings s = withCliChoices(ConversionSettings(), o);
+        QCOMPARE(s.rateMode, RateMode::TargetSize);
+        QCOMPARE(s.targetSize, QStringLiteral("24MiB"));
+        QVERIFY(s.skipIfTarget && s.keepIfSmaller && s.trashSource);
+
+        // Without them the settings stay as they are, also what a preset turned on.
+        ConversionSettings own;
+        own.rateMode = RateMode::Bitrate;
+        own.keepIfSmaller = true;
+        const ConversionSettings kept =
+            withCliChoices(own, parseCliArguments({"-o", "o", "a.mp4"}).options);
+        QCOMPARE(kept.rateMode, RateMode::Bitrate);
+        QVERIFY(kept.keepIfSmaller && !kept.skipIfTarget);
     }
     void parse()
     {
@@ -85,10 +117,13 @@ private slots:
         QStringList listed;
         for (auto it = option.globalMatch(help); it.hasNext();)
             listed << it.next().captured(1);
-        const QStringList expected{"--output",      "--same-folder", "--preset",
-                                   "--settings",    "--set",         "--jobs",
-                                   "--if-exists",   "--json",        "--print-commands",
-                                   "--print-table", "--help",        "--version"};
+        const QStringList expected{"--output",         "--same-folder",     "--preset",
+                                   "--settings",       "--set",             "--jobs",
+                                   "--if-exists",      "--json",            "--print-commands",
+                                   "--print-table",    "--recursive",       "--keep-tree",
+                                   "--skip-if-target", "--keep-if-smaller", "--trash-source",
+                                   "--target-size",    "--report",          "--help",
+                                   "--version"};
         QCOMPARE(listed, expected);
         QCOMPARE(help.count(QStringLiteral("예: ")), listed.size());
         for (const QString &name : listed) {
