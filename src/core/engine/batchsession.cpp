@@ -160,11 +160,13 @@ void BatchSession::runFirstPass(quint64 id, EncodeJob job, const BatchRunner::Re
         return;
     }
     const bool twoPasses = encodesInTwoPasses(job.args);
-    const QString sound =
-        prefix + QStringLiteral("-sound.") + QFileInfo(job.output).suffix().toLower();
+    const QString type = QFileInfo(job.output).suffix().toLower();
+    const QString sound = prefix + QStringLiteral("-sound.") + type;
+    const QString scratch = prefix + QStringLiteral("-picture.") + type;
     QList<AnalysisRun> runs;
     if (twoPasses)
-        runs.append({AnalysisRun::FirstPass, firstPassArgs(job.args, prefix), job.workDir});
+        runs.append(
+            {AnalysisRun::FirstPass, firstPassArgs(job.args, prefix, scratch), job.workDir});
     if (writesSound(job.args))
         runs.append({AnalysisRun::FirstPass, soundOnlyArgs(job.args, sound), job.workDir});
     if (runs.isEmpty()) {
@@ -176,7 +178,7 @@ void BatchSession::runFirstPass(quint64 id, EncodeJob job, const BatchRunner::Re
     auto *analyzer = new SourceAnalyzer(this, timeoutMs);
     analyzers.insert(id, analyzer);
     connect(analyzer, &SourceAnalyzer::finished, this,
-            [this, id, job, prefix, sound, twoPasses, ready]() mutable {
+            [this, id, job, prefix, sound, scratch, twoPasses, ready]() mutable {
                 stopAnalysis(id);
                 if (!plannedIndex.contains(id))
                     return;
@@ -194,6 +196,7 @@ void BatchSession::runFirstPass(quint64 id, EncodeJob job, const BatchRunner::Re
                     }
                 }
                 QFile::remove(sound);
+                QFile::remove(scratch);
                 // Without the first pass's log the encode runs in one pass, at the same rate.
                 if (twoPasses && QFileInfo::exists(prefix + QStringLiteral("-0.log")))
                     job.args = secondPassArgs(job.args, prefix);

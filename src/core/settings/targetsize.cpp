@@ -166,7 +166,8 @@ bool encodesInTwoPasses(const QStringList &args)
     return twoPass.contains(videoEncoderOf(args)) && args.contains(QStringLiteral("-b:v"));
 }
 
-QStringList firstPassArgs(const QStringList &jobArgs, const QString &logPrefix)
+QStringList firstPassArgs(const QStringList &jobArgs, const QString &logPrefix,
+                          const QString &scratch)
 {
     QStringList args = jobArgs.mid(0, jobArgs.size() - 1); // without the output
     // No progress for the window: the look before the encode is silent.
@@ -174,8 +175,7 @@ QStringList firstPassArgs(const QStringList &jobArgs, const QString &logPrefix)
         args.remove(at, 2);
     args.removeAll(QStringLiteral("-nostats"));
     args << QStringLiteral("-an") << QStringLiteral("-sn") << QStringLiteral("-pass")
-         << QStringLiteral("1") << QStringLiteral("-passlogfile") << logPrefix
-         << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
+         << QStringLiteral("1") << QStringLiteral("-passlogfile") << logPrefix << scratch;
     return args;
 }
 

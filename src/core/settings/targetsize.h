@@ -44,9 +44,12 @@ QStringList withVideoKbps(QStringList args, int kbps);
 // Encoders that take a first pass (`-pass 1` with `-passlogfile`).
 bool encodesInTwoPasses(const QStringList &args);
 
-// The first pass of a job's arguments: the same picture into nothing, without sound or
-// subtitles; and the second pass, reading what the first wrote at `logPrefix`.
-QStringList firstPassArgs(const QStringList &jobArgs, const QString &logPrefix);
+// The first pass of a job's arguments: the same picture into `scratch`, a file of the output's
+// type (its muxer drops and repeats frames as the second pass's does, which x264 needs to find
+// the frames it counted), without sound or subtitles; and the second pass, reading what the
+// first wrote at `logPrefix`.
+QStringList firstPassArgs(const QStringList &jobArgs, const QString &logPrefix,
+                          const QString &scratch);
 QStringList secondPassArgs(const QStringList &jobArgs, const QString &logPrefix);
 // The job's sound alone into `file` (of the output's type), to learn what it really takes.
 QStringList soundOnlyArgs(const QStringList &jobArgs, const QString &file);

@@ -1,5 +1,6 @@
 #include "gui/window/mainwindow.h"
 
+#include "core/engine/batchreport.h"
 #include "core/engine/batchsession.h"
 #include "core/engine/batchwords.h"
 #include "core/media/toolcheck.h"
@@ -8,6 +9,7 @@
 #include "gui/app/platformtexts.h"
 #include "gui/batch/existingoutputs.h"
 #include "gui/batch/progressdialog.h"
+#include "gui/batch/reportdialog.h"
 #include "gui/desktop/notifications.h"
 #include "gui/desktop/sleepinhibitor.h"
 #include "gui/settings/settingspanel.h"
@@ -66,6 +68,7 @@ void MainWindow::startChecked()
     OutputOptions output;
     output.sameFolder = sameFolderCheck->isChecked();
     output.folder = outputDirEdit->text();
+    output.keepTree = keepTreeCheck->isChecked();
     if (const QString problem = prepareOutputFolder(output); !problem.isEmpty()) {
         QMessageBox::warning(this, QStringLiteral("Tovana"), problem);
         return;
@@ -80,6 +83,8 @@ void MainWindow::startChecked()
     delete progressDialog;
     session = new BatchSession(queueModel, mediaProbe, this);
     session->setMachineSupport(machine);
+    recorder = new BatchRecorder(session, queueModel);
+    reportButton->hide();
     progressDialog = new ProgressDialog(this);
     BatchRunner *runner = session->batchRunner();
     connect(runner, &BatchRunner::fileStarted, this, &MainWindow::onFileStarted);
@@ -180,6 +185,16 @@ void MainWindow::onBatchFinished(const BatchSummary &summary)
     if (words.complete)
         progressBar->setValue(100);
     progressBar->setFormat(words.bar);
+    reportButton->show();
+}
+
+void MainWindow::showReport()
+{
+    if (!recorder)
+        return;
+    auto *dialog = new ReportDialog(recorder->rows(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void MainWindow::showPreviewFrame(quint64 id, const QByteArray &source, const QByteArray &encoded)

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -17,6 +18,7 @@ class Updater;
 
 namespace tovana {
 
+class BatchRecorder;
 class BatchSession;
 class MediaProbe;
 class ProgressDialog;
@@ -106,6 +108,7 @@ private:
     void onFileFinished(quint64 id);
     void onBatchFinished(const BatchSummary &summary);
     void showPreviewFrame(quint64 id, const QByteArray &source, const QByteArray &encoded);
+    void showReport();
 
     QueueModel *queueModel = nullptr;
     MediaProbe *mediaProbe = nullptr;
@@ -123,6 +126,9 @@ private:
     MachineSupport machine; // what the background checks found
     QLineEdit *outputDirEdit = nullptr;
     QCheckBox *sameFolderCheck = nullptr;
+    QCheckBox *keepTreeCheck = nullptr;
+    QPushButton *reportButton = nullptr; // "결과 보기", once a batch has ended
+    QPointer<BatchRecorder> recorder;    // the latest batch's, owned by its session
     QProgressBar *progressBar = nullptr;
     QPushButton *startButton = nullptr;
 };

@@ -8,11 +8,13 @@
 #include "core/queue/queuemodel.h"
 #include "gui/queue/queueview.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
@@ -53,11 +55,20 @@ void MainWindow::addFiles()
 
 void MainWindow::addFolder()
 {
-    const QString dir = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("폴더 선택"), dialogStartFolder(DialogPurpose::AddFolder),
-        QFileDialog::ShowDirsOnly);
-    if (dir.isEmpty())
+    // Qt's own dialog, which takes the "하위 폴더 포함" box below its fields.
+    QFileDialog dialog(this, QStringLiteral("폴더 선택"),
+                       dialogStartFolder(DialogPurpose::AddFolder));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    auto *subfolders = new QCheckBox(QStringLiteral("하위 폴더 포함"), &dialog);
+    subfolders->setObjectName(QStringLiteral("includeSubfolders"));
+    subfolders->setChecked(includeSubfolders());
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
+        grid->addWidget(subfolders, grid->rowCount(), 0, 1, grid->columnCount());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    rememberIncludeSubfolders(subfolders->isChecked());
+    const QString dir = dialog.selectedFiles().constFirst();
     // Next time the chosen folder shows among its neighbours.
     rememberDialogFolder(DialogPurpose::AddFolder, QFileInfo(dir).absolutePath());
     addPath(dir);
@@ -72,9 +83,10 @@ void MainWindow::addPaths(const QStringList &paths)
 {
     QList<QueueFile> candidates;
     int unreadable = 0;
+    const bool subfolders = includeSubfolders();
     for (const QString &path : paths) {
         int leftOut = 0;
-        candidates += queueFilesFor(path, &leftOut);
+        candidates += queueFilesFor(path, &leftOut, subfolders);
         unreadable += leftOut;
     }
     if (unreadable == 1 && paths.size() == 1 && !QFileInfo(paths.first()).isDir()) {
