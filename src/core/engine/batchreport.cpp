@@ -91,9 +91,9 @@ QByteArray reportCsv(const QList<ReportRow> &rows)
     const ReportTotals totals = reportTotals(rows);
     lines << QStringList{QStringLiteral("합계"),
                          QString(),
-                         QStringLiteral("%1개 변환, %2바이트 절약")
-                             .arg(totals.converted)
-                             .arg(totals.savedBytes()),
+                         csvField(QStringLiteral("%1개 변환, %2바이트 절약")
+                                      .arg(totals.converted)
+                                      .arg(totals.savedBytes())),
                          QString::number(totals.sourceBytes),
                          QString::number(totals.outputBytes),
                          decimal(totals.sourceBytes > 0

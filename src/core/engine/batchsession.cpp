@@ -159,29 +159,16 @@ void BatchSession::runFirstPass(quint64 id, EncodeJob job, const BatchRunner::Re
         ready(job);
         return;
     }
-    const bool twoPasses = encodesInTwoPasses(job.args);
-    const QString type = QFileInfo(job.output).suffix().toLower();
-    const QString sound = prefix + QStringLiteral("-sound.") + type;
-    const QString scratch = prefix + QStringLiteral("-picture.") + type;
-    QList<AnalysisRun> runs;
-    if (twoPasses)
-        runs.append(
-            {AnalysisRun::FirstPass, firstPassArgs(job.args, prefix, scratch), job.workDir});
-    if (writesSound(job.args))
-        runs.append({AnalysisRun::FirstPass, soundOnlyArgs(job.args, sound), job.workDir});
-    if (runs.isEmpty()) {
-        ready(job);
+    // The sound first: the first pass must run at the rate the second one gets (x264 misses a
+    // target the first pass did not aim at).
+    const QString sound =
+        prefix + QStringLiteral("-sound.") + QFileInfo(job.output).suffix().toLower();
+    if (!writesSound(job.args)) {
+        runPicturePass(id, std::move(job), ready);
         return;
     }
-    // A first pass reads the whole picture: its deadline grows with the length.
-    const int timeoutMs = int(std::min(60000.0 + job.duration * 10000.0, 24 * 3600 * 1000.0));
-    auto *analyzer = new SourceAnalyzer(this, timeoutMs);
-    analyzers.insert(id, analyzer);
-    connect(analyzer, &SourceAnalyzer::finished, this,
-            [this, id, job, prefix, sound, scratch, twoPasses, ready]() mutable {
-                stopAnalysis(id);
-                if (!plannedIndex.contains(id))
-                    return;
+    runLook(id, {{AnalysisRun::FirstPass, soundOnlyArgs(job.args, sound), job.workDir}},
+            job.duration, [this, id, job, sound, ready]() mutable {
                 // What the sound really took leaves the rest to the picture.
                 if (const int kbps = measuredAudioKbps(QFileInfo(sound).size(), job.duration);
                     kbps > 0) {
@@ -196,13 +183,45 @@ void BatchSession::runFirstPass(quint64 id, EncodeJob job, const BatchRunner::Re
                     }
                 }
                 QFile::remove(sound);
+                if (job.refusal.isEmpty())
+                    runPicturePass(id, std::move(job), ready);
+                else
+                    ready(job);
+            });
+}
+
+void BatchSession::runPicturePass(quint64 id, EncodeJob job, const BatchRunner::Ready &ready)
+{
+    if (!encodesInTwoPasses(job.args)) {
+        ready(job);
+        return;
+    }
+    const QString prefix = passLogPrefix(id);
+    const QString scratch =
+        prefix + QStringLiteral("-picture.") + QFileInfo(job.output).suffix().toLower();
+    runLook(id, {{AnalysisRun::FirstPass, firstPassArgs(job.args, prefix, scratch), job.workDir}},
+            job.duration, [job, prefix, scratch, ready]() mutable {
                 QFile::remove(scratch);
                 // Without the first pass's log the encode runs in one pass, at the same rate.
-                if (twoPasses && QFileInfo::exists(prefix + QStringLiteral("-0.log")))
+                if (QFileInfo::exists(prefix + QStringLiteral("-0.log")))
                     job.args = secondPassArgs(job.args, prefix);
                 ready(job);
             });
-    analyzer->start(SourceFile(job.input), runs);
+}
+
+void BatchSession::runLook(quint64 id, const QList<AnalysisRun> &runs, double seconds,
+                           std::function<void()> then)
+{
+    // These read the whole file: the deadline grows with its length.
+    const int timeoutMs = int(std::min(60000.0 + seconds * 10000.0, 24 * 3600 * 1000.0));
+    auto *analyzer = new SourceAnalyzer(this, timeoutMs);
+    analyzers.insert(id, analyzer);
+    connect(analyzer, &SourceAnalyzer::finished, this, [this, id, then] {
+        stopAnalysis(id);
+        if (plannedIndex.contains(id))
+            then();
+    });
+    analyzer->start(SourceFile(planned.at(plannedIndex.value(id)).input), runs);
 }
 
 void BatchSession::stopAnalysis(quint64 id)

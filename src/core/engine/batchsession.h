@@ -2,10 +2,12 @@
 
 #include "core/engine/batchplan.h"
 #include "core/engine/batchrunner.h"
+#include "core/engine/sourceanalysis.h"
 
 #include <QHash>
 #include <QObject>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -57,6 +59,10 @@ private:
     // A target size encode: what its sound takes is measured first, and an encoder that has two
     // passes runs the first here, then the job reads its log.
     void runFirstPass(quint64 id, EncodeJob job, const BatchRunner::Ready &ready);
+    void runPicturePass(quint64 id, EncodeJob job, const BatchRunner::Ready &ready);
+    // Runs ffmpeg on the file before its job, then `then` unless the file left the batch.
+    void runLook(quint64 id, const QList<AnalysisRun> &runs, double seconds,
+                 std::function<void()> then);
     QString passLogPrefix(quint64 id);
 
     QueueModel *queue;
