@@ -1,8 +1,8 @@
 #include "core/cli/cliarguments.h"
 
 #include "core/cli/clisettings.h"
+#include "core/command/targetsize.h"
 #include "core/common/constants.h"
-#include "core/settings/targetsize.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "core/engine/afterencode.h"
 
+#include "core/command/targetsize.h"
 #include "core/engine/skiprules.h"
-#include "core/settings/targetsize.h"
 
 namespace tovana {
 

@@ -1,11 +1,11 @@
 #include "core/engine/batchplan.h"
 
+#include "core/command/targetsize.h"
 #include "core/engine/outputfiles.h"
 #include "core/engine/outputnames.h"
 #include "core/engine/progress.h"
 #include "core/engine/skiprules.h"
 #include "core/settings/compat.h"
-#include "core/settings/targetsize.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,10 +154,31 @@ EncodeJob makeJob(const PlannedFile &file, const SourceFile &source, const Machi
 {
     const ConversionSettings &settings = file.settings;
     EncodeJob job;
+    const double fileDuration = source.media ? source.media->duration : 0.0;
+    // With trimming, ffmpeg's out_time counts through the segment only.
+    job.duration = settings.trim == TrimMode::Segment
+                       ? segmentDuration(fileDuration, settings.trimStart, settings.trimEnd)
+                       : fileDuration;
+    const qint64 sourceBytes = QFileInfo(file.input).size();
+    if (settings.skipIfTarget && alreadyInTarget(settings, file.subtitle, source, sourceBytes))
+        job.skipNote = QString::fromUtf8(alreadyTargetNote);
+    if (settings.keepIfSmaller) {
+        job.keepBelowBytes = sourceBytes;
+        job.trashSource = settings.trashSource;
+    }
+    SourceFile known = source;
+    const ConversionSettings fitted = compatibleSettings(settings);
+    if (fitted.rateMode == RateMode::TargetSize &&
+        outputKind(fitted, source) == OutputKind::Video && !copiesVideo(fitted, source)) {
+        const TargetRate rate = targetRateFor(fitted, source, job.duration);
+        job.refusal = rate.refusal;
+        job.videoKbps = rate.videoKbps;
+        job.sizeLimit = parseSizeText(fitted.targetSize).value_or(0);
+        known.targetVideoKbps = rate.videoKbps;
+    }
     job.partial = partialOutputPath(file.output, file.id);
     const FfmpegCommand command =
-        buildFfmpegCommand(settings, file.subtitle, source, job.partial, machine);
-    const double fileDuration = source.media ? source.media->duration : 0.0;
+        buildFfmpegCommand(settings, file.subtitle, known, job.partial, machine);
     job.id = file.id;
     job.name = QFileInfo(file.input).fileName();
     job.input = file.input;
@@ -165,27 +186,6 @@ EncodeJob makeJob(const PlannedFile &file, const SourceFile &source, const Machi
     job.replaceExisting = file.replaceExisting;
     job.workDir = command.workDir;
     job.args = command.args;
-    // With trimming, ffmpeg's out_time counts through the segment only.
-    job.duration = settings.trim == TrimMode::Segment
-                       ? segmentDuration(fileDuration, settings.trimStart, settings.trimEnd)
-                       : fileDuration;
-    const qint64 sourceBytes = QFileInfo(file.input).size();
-    if (settings.skipIfTarget && alreadyInTarget(settings, file.subtitle, source, sourceBytes)) {
-        job.skipNote = QString::fromUtf8(alreadyTargetNote);
-        return job;
-    }
-    if (settings.keepIfSmaller) {
-        job.keepBelowBytes = sourceBytes;
-        job.trashSource = settings.trashSource;
-    }
-    const ConversionSettings fitted = compatibleSettings(settings);
-    if (fitted.rateMode == RateMode::TargetSize &&
-        outputKind(fitted, source) == OutputKind::Video && !copiesVideo(fitted, source)) {
-        const TargetRate rate = targetRateFor(fitted, source);
-        job.refusal = rate.refusal;
-        job.videoKbps = rate.videoKbps;
-        job.sizeLimit = parseSizeText(fitted.targetSize).value_or(0);
-    }
     return job;
 }
 

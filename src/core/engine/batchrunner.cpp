@@ -1,10 +1,10 @@
 #include "core/engine/batchrunner.h"
 
+#include "core/command/targetsize.h"
 #include "core/engine/afterencode.h"
 #include "core/engine/framegrab.h"
 #include "core/engine/jobprocess.h"
 #include "core/engine/progress.h"
-#include "core/settings/targetsize.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 #include "core/engine/batchsession.h"
 
+#include "core/command/targetsize.h"
 #include "core/engine/outputfiles.h"
 #include "core/engine/sourceanalysis.h"
 #include "core/media/mediaprobe.h"
 #include "core/queue/queuemodel.h"
 #include "core/settings/compat.h"
-#include "core/settings/targetsize.h"
 
 #include <QDir>
 #include <QFile>

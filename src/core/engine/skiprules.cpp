@@ -1,7 +1,7 @@
 #include "core/engine/skiprules.h"
 
+#include "core/command/targetsize.h"
 #include "core/settings/compat.h"
-#include "core/settings/targetsize.h"
 
 #include <QFileInfo>
 

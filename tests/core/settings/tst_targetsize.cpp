@@ -1,4 +1,4 @@
-#include "core/settings/targetsize.h"
+#include "core/command/targetsize.h"
 #include "support/core/sandbox.h"
 
 using namespace tovana;
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(outputAudioKbps(s, probed(10, {aac})), 317);
         s.extract = ExtractMode::VideoOnly;
         QCOMPARE(outputAudioKbps(s, probed(10, {aac})), 0);
-        // The segment's length counts, not the file's.
+        // The length given counts (the segment's, see makeJob), not the file's.
         ConversionSettings trimmed;
         trimmed.acodec = AudioCodec::None;
         trimmed.trim = TrimMode::Segment;
@@ -112,11 +112,12 @@ private slots:
         trimmed.trimEnd = QStringLiteral("00:00:20");
         trimmed.targetSize = QStringLiteral("1M");
         const TargetRate whole = targetVideoRate(1000000, 100, 0, Container::Mp4);
-        const TargetRate segment = targetRateFor(trimmed, probed(100, {aac}));
+        const TargetRate segment = targetRateFor(trimmed, probed(100, {aac}), 10);
         QCOMPARE(segment.videoKbps, targetVideoRate(1000000, 10, 0, Container::Mp4).videoKbps);
         QVERIFY(segment.videoKbps > 9 * whole.videoKbps);
         trimmed.targetSize = QStringLiteral("huge");
-        QVERIFY(targetRateFor(trimmed, probed(100, {})).refusal.contains(QStringLiteral("huge")));
+        QVERIFY(
+            targetRateFor(trimmed, probed(100, {}), 10).refusal.contains(QStringLiteral("huge")));
     }
 
     void retries()

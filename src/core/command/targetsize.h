@@ -31,9 +31,10 @@ TargetRate targetVideoRate(qint64 targetBytes, double seconds, int audioKbps, Co
 // a copied stream's own, an estimate where the encoder decides; 0 without sound.
 int outputAudioKbps(const ConversionSettings &settings, const SourceFile &source);
 
-// The rate for a file with these settings (target size mode): from the length of what is
-// encoded (the segment's when trimmed) and `outputAudioKbps`.
-TargetRate targetRateFor(const ConversionSettings &settings, const SourceFile &source);
+// The rate for a file with these settings (target size mode): from `seconds`, the length of what
+// is encoded (the segment's when trimmed), and `outputAudioKbps`.
+TargetRate targetRateFor(const ConversionSettings &settings, const SourceFile &source,
+                         double seconds);
 
 // The next try after an output of `actualBytes` came out over `targetBytes` at `videoKbps`.
 int lowerVideoKbps(int videoKbps, qint64 actualBytes, qint64 targetBytes);

@@ -1,6 +1,5 @@
-#include "core/settings/targetsize.h"
+#include "core/command/targetsize.h"
 
-#include "core/engine/progress.h"
 #include "core/settings/compat.h"
 
 #include <QRegularExpression>
@@ -129,16 +128,13 @@ int outputAudioKbps(const ConversionSettings &settings, const SourceFile &source
     return total;
 }
 
-TargetRate targetRateFor(const ConversionSettings &settings, const SourceFile &source)
+TargetRate targetRateFor(const ConversionSettings &settings, const SourceFile &source,
+                         double seconds)
 {
     const std::optional<qint64> bytes = parseSizeText(settings.targetSize);
     if (!bytes)
         return {0, QStringLiteral("목표 크기 '%1'을(를) 알 수 없습니다. 예: 25, 25M, 24MiB")
                        .arg(settings.targetSize)};
-    const double fileSeconds = source.media ? source.media->duration : 0.0;
-    const double seconds = settings.trim == TrimMode::Segment
-                               ? segmentDuration(fileSeconds, settings.trimStart, settings.trimEnd)
-                               : fileSeconds;
     return targetVideoRate(*bytes, seconds, outputAudioKbps(settings, source), settings.container);
 }
 

@@ -1,9 +1,9 @@
-#include "core/settings/ffmpegargs.h"
+#include "core/command/ffmpegargs.h"
 
-#include "core/settings/audioargs.h"
+#include "core/command/audioargs.h"
+#include "core/command/targetsize.h"
+#include "core/command/videofilters.h"
 #include "core/settings/compat.h"
-#include "core/settings/targetsize.h"
-#include "core/settings/videofilters.h"
 #include "core/subtitles/softsubtitles.h"
 
 #include <QFileInfo>
@@ -158,12 +158,11 @@ QStringList rateControlArgs(const S &s, const QString &encoder, const SourceFile
 {
     if (s.rateMode == RateMode::Quality)
         return qualityArgs(encoder, s.crf);
-    if (s.rateMode == RateMode::TargetSize) {
-        // A target that cannot be met is refused before the job runs (see makeJob).
-        const TargetRate rate = targetRateFor(s, source);
+    // A target that cannot be met is refused before the job runs (see makeJob).
+    if (s.rateMode == RateMode::TargetSize)
         return {QStringLiteral("-b:v"),
-                QString::number(std::max(rate.videoKbps, lowestVideoKbps)) + QLatin1Char('k')};
-    }
+                QString::number(std::max(source.targetVideoKbps.value_or(0), lowestVideoKbps)) +
+                    QLatin1Char('k')};
     if (const QString kbps = s.vbitrate.trimmed(); !kbps.isEmpty())
         return {QStringLiteral("-b:v"), kbps + QLatin1Char('k')};
     return {};
