@@ -80,8 +80,8 @@ class LibraryTest : public QObject {
     // A clip made once per kind and copied where it is wanted.
     void clip(const QString &path, const QString &kind = QStringLiteral("plain"))
     {
-        const QString cached = dir.filePath(QStringLiteral("cache/%1.%2").arg(
-            kind, QFileInfo(path).suffix()));
+        const QString cached =
+            dir.filePath(QStringLiteral("cache/%1.%2").arg(kind, QFileInfo(path).suffix()));
         QDir().mkpath(QFileInfo(cached).path());
         QDir().mkpath(QFileInfo(path).path());
         if (!QFileInfo::exists(cached)) {
@@ -114,11 +114,13 @@ private slots:
         clip(w + "/드라마/쉼표, \"따옴표\".mp4"); // a name the CSV must quote
         QVERIFY(QFile::link(w + "/드라마", w + "/드라마/시즌 1/처음으로"));
 
-        const auto r = runCli({"-r", "--keep-tree", "-o", "out", "--report", "보고서.csv", "드라마"}, w);
+        const auto r =
+            runCli({"-r", "--keep-tree", "-o", "out", "--report", "보고서.csv", "드라마"}, w);
         QVERIFY2(r.ended && r.exitCode == 0, qPrintable(r.errText() + r.outText()));
         QCOMPARE(filesBelow(w + "/out"), (QStringList{"a.mp4", "쉼표, \"따옴표\".mp4",
                                                       "시즌 1/1화.mp4", "시즌 1/디스크 2/a.mp4"}));
-        QCOMPARE(test::probedCodecs(w + "/out/시즌 1/디스크 2/a.mp4"), (QStringList{"h264", "aac"}));
+        QCOMPARE(test::probedCodecs(w + "/out/시즌 1/디스크 2/a.mp4"),
+                 (QStringList{"h264", "aac"}));
 
         const QList<QStringList> rows = readCsv(w + "/보고서.csv");
         QCOMPARE(rows.size(), 1 + 4 + 1); // header, files, totals
@@ -164,10 +166,10 @@ private slots:
             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
         QDir(trash).removeRecursively();
 
-        const auto r = runCli({"--skip-if-target", "--keep-if-smaller", "--trash-source", "--json",
-                               "--report", "r.json", "-o", "out", "이미.mp4", "커짐.mkv",
-                               "작아짐.mkv"},
-                              w);
+        const auto r =
+            runCli({"--skip-if-target", "--keep-if-smaller", "--trash-source", "--json", "--report",
+                    "r.json", "-o", "out", "이미.mp4", "커짐.mkv", "작아짐.mkv"},
+                   w);
         QVERIFY2(r.ended && r.exitCode == 0, qPrintable(r.errText() + r.outText()));
         QHash<QString, QJsonObject> ended;
         for (const QJsonObject &o : test::jsonLines(r.out)) {
@@ -175,9 +177,11 @@ private slots:
                 ended.insert(QFileInfo(o.value("input").toString()).fileName(), o);
         }
         QCOMPARE(ended.value("이미.mp4").value("result").toString(), QStringLiteral("skipped"));
-        QCOMPARE(ended.value("이미.mp4").value("reason").toString(), QStringLiteral("이미 목표 형식"));
+        QCOMPARE(ended.value("이미.mp4").value("reason").toString(),
+                 QStringLiteral("이미 목표 형식"));
         QCOMPARE(ended.value("커짐.mkv").value("result").toString(), QStringLiteral("skipped"));
-        QCOMPARE(ended.value("커짐.mkv").value("reason").toString(), QStringLiteral("원본이 더 작음"));
+        QCOMPARE(ended.value("커짐.mkv").value("reason").toString(),
+                 QStringLiteral("원본이 더 작음"));
         QCOMPARE(ended.value("작아짐.mkv").value("result").toString(), QStringLiteral("converted"));
 
         QCOMPARE(filesBelow(w + "/out"), QStringList{"작아짐.mp4"});
@@ -221,7 +225,8 @@ private slots:
             {"패턴.mp4", "testsrc2=size=320x240:rate=25", "sine=frequency=440", 12},
             {"만델브로.mkv", "mandelbrot=size=320x240:rate=25", "anoisesrc=a=0.3", 16},
             {"잡음.mp4", "nullsrc=size=256x192:rate=25,geq=random(1)*255:128:128", "", 11},
-            {"생명.mov", "life=size=320x240:rate=25:mold=10:ratio=0.3:seed=7", "sine=frequency=220", 14},
+            {"생명.mov", "life=size=320x240:rate=25:mold=10:ratio=0.3:seed=7", "sine=frequency=220",
+             14},
             {"세포.mkv", "cellauto=size=320x240:rate=25:rule=110:seed=7", "", 25},
             {"시계.avi", "testsrc=size=320x240:rate=30", "anoisesrc=c=pink", 20},
         };
@@ -229,8 +234,11 @@ private slots:
         for (const Clip &c : clips) {
             QStringList args{"-f", "lavfi", "-i", QString::fromUtf8(c.video)};
             if (*c.audio)
-                args << "-f" << "lavfi" << "-i" << QString::fromUtf8(c.audio);
-            args << "-t" << QString::number(c.seconds) << "-pix_fmt" << "yuv420p";
+                args << "-f"
+                     << "lavfi"
+                     << "-i" << QString::fromUtf8(c.audio);
+            args << "-t" << QString::number(c.seconds) << "-pix_fmt"
+                 << "yuv420p";
             args << (QFileInfo(QString::fromUtf8(c.name)).suffix() == QLatin1String("avi")
                          ? QStringList{"-c:v", "mpeg4", "-q:v", "2", "-c:a", "mp3"}
                          : QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-crf", "15"});
@@ -254,8 +262,9 @@ private slots:
             QCOMPARE(written.size(), names.size());
             for (const QString &name : written) {
                 const qint64 size = QFileInfo(w + "/" + out + "/" + name).size();
-                QVERIFY2(size <= run.bytes && size >= 0.85 * run.bytes,
-                         qPrintable(QStringLiteral("%1: %2 of %3").arg(name).arg(size).arg(run.bytes)));
+                QVERIFY2(
+                    size <= run.bytes && size >= 0.85 * run.bytes,
+                    qPrintable(QStringLiteral("%1: %2 of %3").arg(name).arg(size).arg(run.bytes)));
             }
         }
 
