@@ -19,6 +19,7 @@ class Updater;
 namespace tovana {
 
 class BatchRecorder;
+struct QueueFile;
 class BatchSession;
 class MediaProbe;
 class ProgressDialog;
@@ -47,6 +48,8 @@ public:
     // how many were left out. Files whose names cannot be opened are told about too, in a box
     // when the one path given is such a file.
     void addPath(const QString &path);
+    // Folders with their subfolders ("하위 폴더 포함") are read in the background and queued when
+    // read; everything else at once.
     void addPaths(const QStringList &paths);
 
     // Settings as snapshots and command lines (settingsadaptors.cpp)
@@ -74,6 +77,7 @@ private:
 
     // Queue (queueactions.cpp)
     void addFiles();
+    void queueFound(const QStringList &paths, const QList<QueueFile> &candidates, int unreadable);
     void addFolder();
     void updateQueueState();
     void moveSelected(int delta);

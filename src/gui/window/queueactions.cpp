@@ -8,6 +8,7 @@
 #include "core/queue/queuemodel.h"
 #include "gui/queue/queueview.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -17,10 +18,14 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QThread>
 #include <QUrl>
+#include <algorithm>
+#include <utility>
 
 namespace tovana {
 
@@ -81,14 +86,45 @@ void MainWindow::addPath(const QString &path)
 
 void MainWindow::addPaths(const QStringList &paths)
 {
-    QList<QueueFile> candidates;
-    int unreadable = 0;
     const bool subfolders = includeSubfolders();
-    for (const QString &path : paths) {
-        int leftOut = 0;
-        candidates += queueFilesFor(path, &leftOut, subfolders);
-        unreadable += leftOut;
+    const auto scan = [paths, subfolders] {
+        QList<QueueFile> files;
+        int unreadable = 0;
+        for (const QString &path : paths) {
+            int leftOut = 0;
+            files += queueFilesFor(path, &leftOut, subfolders);
+            unreadable += leftOut;
+        }
+        return std::make_pair(files, unreadable);
+    };
+    const bool tree = subfolders && std::any_of(paths.cbegin(), paths.cend(), [](const QString &p) {
+                          return QFileInfo(p).isDir();
+                      });
+    if (!tree) {
+        const auto [files, unreadable] = scan();
+        queueFound(paths, files, unreadable);
+        return;
     }
+    // A library's tree takes seconds to read: the window goes on meanwhile.
+    statusBar()->showMessage(QStringLiteral("하위 폴더까지 읽는 중..."));
+    QPointer<MainWindow> self(this);
+    QThread *reader = QThread::create([self, paths, scan] {
+        const auto found = scan();
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, paths, found] {
+                if (self)
+                    self->queueFound(paths, found.first, found.second);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(reader, &QThread::finished, reader, &QObject::deleteLater);
+    reader->start(QThread::LowPriority);
+}
+
+void MainWindow::queueFound(const QStringList &paths, const QList<QueueFile> &candidates,
+                            int unreadable)
+{
     if (unreadable == 1 && paths.size() == 1 && !QFileInfo(paths.first()).isDir()) {
         QMessageBox::warning(
             this, QStringLiteral("Tovana"),

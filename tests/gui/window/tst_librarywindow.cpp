@@ -72,7 +72,8 @@ private slots:
         pickFolder(tree, true);
         p.addFolder();
         QVERIFY(test::waitForNoModal());
-        QCOMPARE(rowNames(p), (QStringList{"a.mp4", "b.mkv"}));
+        // Read in the background: the rows come once the tree is read.
+        QTRY_COMPARE_WITH_TIMEOUT(rowNames(p), (QStringList{"a.mp4", "b.mkv"}), 10000);
         QVERIFY(includeSubfolders());
         // The next folder dialog opens with the box as it was left; unticked, a folder's own files.
         pickFolder(tree + "/2024", false);
