@@ -61,8 +61,11 @@ int printCommands(const CliOptions &options, const QList<CliInput> &inputs,
     for (qsizetype i = 0; i < plan.size(); ++i) {
         const PlannedFile &file = plan.at(i);
         if (file.skip) {
-            writeNote(QStringLiteral("출력 파일이 이미 있어 건너뜁니다: %1")
-                          .arg(QDir::toNativeSeparators(file.output)));
+            writeNote(file.skipNote.isEmpty()
+                          ? QStringLiteral("출력 파일이 이미 있어 건너뜁니다: %1")
+                                .arg(QDir::toNativeSeparators(file.output))
+                          : QStringLiteral("건너뜁니다 (%1): %2")
+                                .arg(file.skipNote, QDir::toNativeSeparators(file.input)));
             continue;
         }
         PrintedNames names;

@@ -246,6 +246,9 @@ QString checkTogether(const CliOptions &o)
     if (o.keepTree && o.sameFolder)
         return QStringLiteral("--keep-tree는 -o와 함께 씁니다 (--same-folder에는 폴더 구조가 "
                               "그대로 있습니다).");
+    if (o.print != PrintMode::None && (!o.targetSize.isEmpty() || o.keepIfSmaller))
+        return QStringLiteral("--target-size와 --keep-if-smaller는 결과를 보고 정하므로 "
+                              "--print-commands, --print-table과 함께 쓸 수 없습니다.");
     if (o.trashSource && !o.keepIfSmaller)
         return QStringLiteral("--trash-source는 --keep-if-smaller와 함께 써야 합니다.");
     return {};

@@ -67,15 +67,18 @@ private slots:
         bad("trash without keep-if-smaller", {"--trash-source", "-o", "o", "a.mp4"},
             "--keep-if-smaller와 함께");
         bad("tree beside the sources", {"--keep-tree", "--same-folder", "a.mp4"}, "--keep-tree");
+        bad("target size printed", {"--target-size", "8M", "--print-commands", "-o", "o", "a"},
+            "결과를 보고 정하므로");
+        bad("keep-if-smaller printed", {"--keep-if-smaller", "--print-table", "-o", "o", "a"},
+            "결과를 보고 정하므로");
     }
 
     // The library options land in the options, and those about converting in the settings.
     void libraryOptions()
     {
-        const CliParse parse =
-            parseCliArguments({"-r", "--keep-tree", "--skip-if-target", "--keep-if-smaller",
-                               "--trash-source", "--target-size", "24MiB", "--report=r.JSON",
-                               "-o", "o", "드라마"});
+        const CliParse parse = parseCliArguments(
+            {"-r", "--keep-tree", "--skip-if-target", "--keep-if-smaller", "--trash-source",
+             "--target-size", "24MiB", "--report=r.JSON", "-o", "o", "드라마"});
         QCOMPARE(parse.error, QString());
         const CliOptions &o = parse.options;
         QVERIFY(o.recursive && o.keepTree);
@@ -117,12 +120,24 @@ private slots:
         QStringList listed;
         for (auto it = option.globalMatch(help); it.hasNext();)
             listed << it.next().captured(1);
-        const QStringList expected{"--output",         "--same-folder",     "--preset",
-                                   "--settings",       "--set",             "--jobs",
-                                   "--if-exists",      "--json",            "--print-commands",
-                                   "--print-table",    "--recursive",       "--keep-tree",
-                                   "--skip-if-target", "--keep-if-smaller", "--trash-source",
-                                   "--target-size",    "--report",          "--help",
+        const QStringList expected{"--output",
+                                   "--same-folder",
+                                   "--preset",
+                                   "--settings",
+                                   "--set",
+                                   "--jobs",
+                                   "--if-exists",
+                                   "--json",
+                                   "--print-commands",
+                                   "--print-table",
+                                   "--recursive",
+                                   "--keep-tree",
+                                   "--skip-if-target",
+                                   "--keep-if-smaller",
+                                   "--trash-source",
+                                   "--target-size",
+                                   "--report",
+                                   "--help",
                                    "--version"};
         QCOMPARE(listed, expected);
         QCOMPARE(help.count(QStringLiteral("예: ")), listed.size());
