@@ -192,13 +192,13 @@ QWidget *SettingsPanel::buildQuickTab()
     keep->addWidget(keepIfSmaller);
     keep->addWidget(trashSource);
     keep->addStretch();
-    form->addRow(QStringLiteral("라이브러리"), skipIfTarget);
-    form->addRow(QString(), keepRow);
     auto *hint = new QLabel(QStringLiteral("프리셋을 고르면 아래 비디오·오디오 설정이 자동으로 "
                                            "채워집니다. 세부 조정은 각 탭에서 하세요."));
     hint->setWordWrap(true);
     hint->setProperty("tone", QStringLiteral("muted")); // coloured by the look's sheet
     form->addRow(QString(), hint);
+    form->addRow(QStringLiteral("라이브러리"), skipIfTarget);
+    form->addRow(QString(), keepRow);
     return page;
 }
 
