@@ -155,9 +155,9 @@ BatchRecorder::BatchRecorder(BatchSession *session, const QueueModel *queue)
         ReportRow &row = byId[id];
         row.converted = ok;
         row.status = ok ? QStringLiteral("완료") : QStringLiteral("실패");
+        // A numbered name, when the planned one appeared meanwhile.
+        row.output = ok ? this->session->batchRunner()->writtenOutput(id) : QString();
         row.outputBytes = ok ? QFileInfo(row.output).size() : 0;
-        if (!ok)
-            row.output.clear();
     });
     connect(runner, &BatchRunner::fileSkipped, this, [this](quint64 id, const QString &note) {
         ended(id);

@@ -15,7 +15,7 @@
 
 namespace tovana {
 
-BatchRunner::BatchRunner(QObject *parent) : QObject(parent) {}
+BatchRunner::BatchRunner(QObject *parent, const Tools &tools) : QObject(parent), tools(tools) {}
 
 BatchRunner::~BatchRunner() = default;
 
@@ -103,6 +103,15 @@ void BatchRunner::cancel()
     endIfDone();
 }
 
+bool BatchRunner::abort(quint64 id)
+{
+    const auto it = active.constFind(id);
+    if (it == active.constEnd() || !it->process)
+        return false;
+    it->process->kill(); // reports the file's end before it returns
+    return true;
+}
+
 void BatchRunner::pause()
 {
     if (!isRunning() || paused)
@@ -152,7 +161,7 @@ void BatchRunner::setPreviewFrames(bool on)
 
 void BatchRunner::startPreview()
 {
-    grabber = new FrameGrabber(this);
+    grabber = new FrameGrabber(this, tools);
     connect(grabber, &FrameGrabber::frame, this, &BatchRunner::previewFrame);
     grabber->start([this]() -> std::optional<GrabTarget> {
         const std::optional<quint64> id = followed();
@@ -216,7 +225,7 @@ void BatchRunner::launch(quint64 id, const EncodeJob &job)
 void BatchRunner::run(quint64 id, const EncodeJob &job)
 {
     const auto it = active.find(id);
-    auto *process = new JobProcess(job, this, stallTimeoutMs);
+    auto *process = new JobProcess(job, this, stallTimeoutMs, tools);
     it->process = process;
     it->done = 0;
     if (job.duration > 0)
@@ -248,10 +257,12 @@ void BatchRunner::onFinished(quint64 id, bool ok, const QString &log)
         return; // runs again, or ended otherwise
     active.remove(id);
     finishedShare.insert(id, 1.0);
-    if (ok)
+    if (ok) {
+        written.insert(id, process->job().output);
         ++summary.converted;
-    else
+    } else {
         ++summary.failed;
+    }
     emit fileFinished(id, ok, log);
     fill();
     endIfDone();

@@ -2,6 +2,7 @@
 
 #include "core/engine/encodejob.h"
 #include "core/engine/stallwatch.h"
+#include "core/media/tools.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -35,7 +36,7 @@ public:
     using Ready = std::function<void(const EncodeJob &job)>;
     using Prepare = std::function<void(quint64 id, Ready ready)>;
 
-    explicit BatchRunner(QObject *parent = nullptr);
+    explicit BatchRunner(QObject *parent = nullptr, const Tools &tools = Tools::located());
     ~BatchRunner() override;
 
     // Runs the files in this order; the first fileStarted may come before this returns. Once.
@@ -55,6 +56,11 @@ public:
     void cancel();
     // How long a file may go without a step before it is reported stalled (files started later).
     void setStallTimeout(int ms) { stallTimeoutMs = ms; }
+    // Ends one running file as failed (the batch goes on); false when it is not running.
+    bool abort(quint64 id);
+    // Where a converted file was written: its planned output, or the numbered name it took when
+    // that one appeared meanwhile. Known from its fileFinished on.
+    QString writtenOutput(quint64 id) const { return written.value(id); }
     // Every running ffmpeg (and the preview) stands still and no file starts until resumed; the
     // batch still runs. Paused time counts in no speed or remaining time.
     void pause();
@@ -113,6 +119,7 @@ private:
     QHash<quint64, Active> active;
     QHash<quint64, double> durations;
     QHash<quint64, double> finishedShare; // 1 for every file that ended
+    QHash<quint64, QString> written;      // converted files' outputs
     int startedCount = 0;
     BatchSummary summary;
     bool started = false;
@@ -120,6 +127,7 @@ private:
     bool paused = false;
     bool previewFrames = true;
     bool filling = false;
+    Tools tools;
     FrameGrabber *grabber = nullptr;
 };
 

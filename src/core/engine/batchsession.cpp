@@ -16,8 +16,10 @@
 
 namespace tovana {
 
-BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent)
-    : QObject(parent), queue(queue), probe(probe), runner(new BatchRunner(this))
+BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent,
+                           const Tools &tools)
+    : QObject(parent), queue(queue), tools(tools), probe(probe),
+      runner(new BatchRunner(this, tools))
 {
     connect(runner, &BatchRunner::fileStarted, this,
             [this](quint64 id) { this->queue->setStatus(id, QueueStatus::Running); });
@@ -134,7 +136,7 @@ void BatchSession::makeWhenKnown(quint64 id, const SourceFile &source,
         made(source);
         return;
     }
-    auto *analyzer = new SourceAnalyzer(this);
+    auto *analyzer = new SourceAnalyzer(this, analysisTimeoutMs, tools);
     analyzers.insert(id, analyzer);
     connect(analyzer, &SourceAnalyzer::finished, this, [this, id, made](const SourceFile &looked) {
         stopAnalysis(id);
@@ -214,7 +216,7 @@ void BatchSession::runLook(quint64 id, const QList<AnalysisRun> &runs, double se
 {
     // These read the whole file: the deadline grows with its length.
     const int timeoutMs = int(std::min(60000.0 + seconds * 10000.0, 24 * 3600 * 1000.0));
-    auto *analyzer = new SourceAnalyzer(this, timeoutMs);
+    auto *analyzer = new SourceAnalyzer(this, timeoutMs, tools);
     analyzers.insert(id, analyzer);
     connect(analyzer, &SourceAnalyzer::finished, this, [this, id, then] {
         stopAnalysis(id);
