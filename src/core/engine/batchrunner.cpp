@@ -253,7 +253,7 @@ void BatchRunner::onFinished(quint64 id, bool ok, const QString &log)
         return;
     JobProcess *process = it->process;
     process->deleteLater();
-    if (ok && !settleOutput(id, process->job()))
+    if (ok && !settleOutput(id, process->job(), process->outcome()))
         return; // runs again, or ended otherwise
     active.remove(id);
     finishedShare.insert(id, 1.0);
@@ -268,9 +268,8 @@ void BatchRunner::onFinished(quint64 id, bool ok, const QString &log)
     endIfDone();
 }
 
-bool BatchRunner::settleOutput(quint64 id, const EncodeJob &job)
+bool BatchRunner::settleOutput(quint64 id, const EncodeJob &job, const AfterEncode &after)
 {
-    const AfterEncode after = afterEncode(job, QFileInfo(job.output).size());
     switch (after.kind) {
     case AfterEncode::Keep:
         // Only to the trash, never deleted: a desktop without one keeps the source.
@@ -278,13 +277,11 @@ bool BatchRunner::settleOutput(quint64 id, const EncodeJob &job)
             QFile::moveToTrash(job.input);
         return true;
     case AfterEncode::Retry: {
-        QFile::remove(job.output);
         if (summary.canceled) {
             release(id);
             ++summary.failed;
-            emit fileFinished(id, false,
-                              QStringLiteral("목표 크기에 맞춰 다시 인코딩하기 전에 "
-                                             "취소했습니다."));
+            emit fileFinished(
+                id, false, QStringLiteral("목표 크기에 맞춰 다시 인코딩하기 전에 취소했습니다."));
             break;
         }
         EncodeJob next = job;
@@ -295,13 +292,11 @@ bool BatchRunner::settleOutput(quint64 id, const EncodeJob &job)
         return false;
     }
     case AfterEncode::Remove:
-        QFile::remove(job.output);
         release(id);
         ++summary.skipped;
         emit fileSkipped(id, after.note);
         break;
     case AfterEncode::Fail:
-        QFile::remove(job.output);
         release(id);
         ++summary.failed;
         emit fileFinished(id, false, after.note);

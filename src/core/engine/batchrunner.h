@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/engine/afterencode.h"
 #include "core/engine/encodejob.h"
 #include "core/engine/stallwatch.h"
 #include "core/media/tools.h"
@@ -105,7 +106,7 @@ private:
     void run(quint64 id, const EncodeJob &job);
     void onFinished(quint64 id, bool ok, const QString &log);
     // Whether what came of a successful encode ends the file (or it runs again).
-    bool settleOutput(quint64 id, const EncodeJob &job);
+    bool settleOutput(quint64 id, const EncodeJob &job, const AfterEncode &after);
     void endUnrun(quint64 id, const EncodeJob &job);
     void release(quint64 id);
     void reportOverall();

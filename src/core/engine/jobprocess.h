@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/toolprocess.h"
+#include "core/engine/afterencode.h"
 #include "core/engine/encodejob.h"
 #include "core/engine/progress.h"
 #include "core/engine/stallwatch.h"
@@ -41,6 +42,8 @@ public:
     bool isPaused() const { return paused; }
 
     const EncodeJob &job() const { return encodeJob; }
+    // What became of a successful encode (see afterEncode); only a kept one took its name.
+    const AfterEncode &outcome() const { return settled; }
     double position() const { return positionSec; }
 
 signals:
@@ -66,6 +69,7 @@ private:
     QString lastSpeed; // as ffmpeg sent it
     bool canceled = false;
     bool outputUnfinished = false; // ffmpeg said so, whatever its exit code
+    AfterEncode settled;
     bool done = false;
     bool paused = false;
     QElapsedTimer pauseClock;

@@ -202,6 +202,21 @@ private slots:
         QCOMPARE(json.value("totals").toObject().value("converted").toInt(), 1);
         QVERIFY(json.value("totals").toObject().value("savedBytes").toDouble() > 0);
 
+        // An output thrown away never replaced the one it was to overwrite.
+        QVERIFY(QDir().mkpath(w + "/out3"));
+        {
+            QFile earlier(w + "/out3/커짐.mp4");
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier output");
+        }
+        const auto overwrite =
+            runCli({"--keep-if-smaller", "--if-exists", "overwrite", "-o", "out3", "커짐.mkv"}, w);
+        QVERIFY2(overwrite.ended && overwrite.exitCode == 0, qPrintable(overwrite.errText()));
+        QFile earlier(w + "/out3/커짐.mp4");
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier output"));
+        QCOMPARE(filesBelow(w + "/out3"), QStringList{"커짐.mp4"});
+
         // Without --keep-if-smaller the grown output stays and nothing goes to the trash.
         const auto plain = runCli({"-o", "out2", "커짐.mkv"}, w);
         QVERIFY2(plain.ended && plain.exitCode == 0, qPrintable(plain.errText()));
