@@ -2,6 +2,7 @@
 
 #include "core/engine/batchplan.h"
 #include "core/engine/batchrunner.h"
+#include "core/engine/encodeslots.h"
 #include "core/engine/sourceanalysis.h"
 
 #include <QHash>
@@ -33,6 +34,9 @@ public:
     // exists are handled as `existing` says (a skipped file shows "건너뜀").
     void start(const ConversionSettings &settings, const OutputOptions &output,
                ExistingOutputs existing = ExistingOutputs::Overwrite);
+    // Runs the files as planned already (planOutputs over the queue as it is now), so a caller
+    // that planned them to ask about existing outputs does not plan them twice.
+    void start(const ConversionSettings &settings, QList<PlannedFile> files);
     // Encodes at once instead of the settings' own number (the command line offers more than the
     // window's four). Before start().
     void setConcurrency(int files) { concurrency = files; }
@@ -45,6 +49,8 @@ public:
     bool isPaused() const { return runner->isPaused(); }
 
     BatchRunner *batchRunner() const { return runner; }
+    // How many files run at once and the threads of each, from start() on.
+    const EncodeSlots &chosenSlots() const { return chosen; }
     const QList<PlannedFile> &files() const { return planned; }
 
 signals:
@@ -65,6 +71,7 @@ private:
     void runLook(quint64 id, const QList<AnalysisRun> &runs, double seconds,
                  std::function<void()> then);
     QString passLogPrefix(quint64 id);
+    MachineSupport jobMachine() const;
 
     QueueModel *queue;
     Tools tools;
@@ -78,6 +85,7 @@ private:
     QHash<quint64, SourceAnalyzer *> analyzers;
     MachineSupport machine;
     std::unique_ptr<QTemporaryDir> passLogs; // the first passes' logs, made when one runs
+    EncodeSlots chosen;
 };
 
 } // namespace tovana

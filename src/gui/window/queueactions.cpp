@@ -137,8 +137,9 @@ void MainWindow::queueFound(const QStringList &paths, const QList<QueueFile> &ca
     QStringList notes;
     if (!candidates.isEmpty()) {
         QSet<QString> queued;
+        FolderIdentities folders;
         for (int row = 0; row < queueModel->count(); ++row)
-            queued.insert(fileIdentity(queueModel->at(row).path));
+            queued.insert(fileIdentity(queueModel->at(row).path, {}, &folders));
         const FilesToAdd adding = withoutQueued(candidates, queued);
         queueModel->append(adding.files);
         if (const QString note = addedFilesText(int(adding.files.size()), adding.alreadyQueued);
