@@ -263,6 +263,7 @@ void BatchRunner::onFinished(quint64 id, bool ok, const QString &log)
     } else {
         ++summary.failed;
     }
+    emit fileEnded(id, ok, process->job(), ok ? process->logText() : log);
     emit fileFinished(id, ok, log);
     fill();
     endIfDone();
@@ -278,10 +279,12 @@ bool BatchRunner::settleOutput(quint64 id, const EncodeJob &job, const AfterEnco
         return true;
     case AfterEncode::Retry: {
         if (summary.canceled) {
+            const QString reason =
+                QStringLiteral("목표 크기에 맞춰 다시 인코딩하기 전에 취소했습니다.");
             release(id);
             ++summary.failed;
-            emit fileFinished(
-                id, false, QStringLiteral("목표 크기에 맞춰 다시 인코딩하기 전에 취소했습니다."));
+            emit fileEnded(id, false, job, reason);
+            emit fileFinished(id, false, reason);
             break;
         }
         EncodeJob next = job;
@@ -299,6 +302,7 @@ bool BatchRunner::settleOutput(quint64 id, const EncodeJob &job, const AfterEnco
     case AfterEncode::Fail:
         release(id);
         ++summary.failed;
+        emit fileEnded(id, false, job, after.note);
         emit fileFinished(id, false, after.note);
         break;
     }
@@ -315,6 +319,7 @@ void BatchRunner::endUnrun(quint64 id, const EncodeJob &job)
         emit fileSkipped(id, job.skipNote);
     } else {
         ++summary.failed;
+        emit fileEnded(id, false, job, job.refusal);
         emit fileFinished(id, false, job.refusal);
     }
     if (!filling) {

@@ -72,6 +72,8 @@ public:
 
     bool isRunning() const { return started && !ended; }
     bool isPaused() const { return paused; }
+    // The batch was cancelled: the files it ended were stopped, not failed.
+    bool isCanceled() const { return summary.canceled; }
     // The running file the preview follows: the one that started first.
     std::optional<quint64> followed() const;
 
@@ -86,6 +88,9 @@ signals:
     // Not converted, with the note its row shows (already what was asked for, or its output was
     // no smaller than the source and is gone).
     void fileSkipped(quint64 id, const QString &note);
+    // Just before fileFinished: the job as it ran (its final output) and ffmpeg's log tail,
+    // for every end.
+    void fileEnded(quint64 id, bool ok, const tovana::EncodeJob &job, const QString &ffmpegOutput);
     void finished(const tovana::BatchSummary &summary);
     // Also once the batch ended: it leaves the paused state then.
     void pausedChanged(bool paused);

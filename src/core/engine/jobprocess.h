@@ -44,6 +44,8 @@ public:
     const EncodeJob &job() const { return encodeJob; }
     // What became of a successful encode (see afterEncode); only a kept one took its name.
     const AfterEncode &outcome() const { return settled; }
+    // What ffmpeg wrote to its error output, as far as the log tail keeps it.
+    QString logText() const { return process ? decodeLog(process->logTail()) : QString(); }
     double position() const { return positionSec; }
 
 signals:

@@ -10,11 +10,15 @@
 namespace tovana {
 
 // Skipped: not converted, neither done nor failed: its output existed and the user chose to keep
-// it, it already was what the settings ask for, or its output was not smaller (see SkipReason).
-enum class QueueStatus { Waiting, Running, Done, Failed, Skipped };
+// it, it already was what the settings ask for, or its output was not smaller (see skipNote).
+// Canceled: the user stopped the batch while it ran; it runs again with the next start.
+enum class QueueStatus { Waiting, Running, Done, Failed, Skipped, Canceled };
+
+// Whether a start converts the file: what is done or skipped stays so until queued again.
+bool leftToRun(QueueStatus status);
 
 // How a cell's text is to be shown; the view picks the colour.
-enum class Tone { Plain, Good, Bad, Muted };
+enum class Tone { Plain, Good, Bad, Muted, Caution };
 
 enum class ProbeState { Pending, Probed, Failed };
 
@@ -40,8 +44,8 @@ struct QueueItem {
     QString speed;
     QString eta;
     bool stalled = false; // running, but ffmpeg has not moved for a while
-    QString failureLog;
-    QString skipNote; // why it was skipped, shown after "건너뜀"; empty: its output was kept
+    QString failureLog;   // ffmpeg's log of a failed or cancelled conversion
+    QString skipNote;     // why it was skipped, shown after "건너뜀"; empty: its output was kept
     // Where the batch that plans this file has it written until complete (see
     // partialOutputPath); a file still there after a crash is half-written.
     QString partial;

@@ -195,10 +195,6 @@ QHash<QString, ControlState> panelState(const S &settings)
                                   : QStringLiteral("'지정 구간만'을 고르면 쓰입니다.");
     states.insert("trimStart", firstOf({wholeFile}));
     states.insert("trimEnd", firstOf({wholeFile}));
-    states.insert("trashSource",
-                  firstOf({s.keepIfSmaller ? QString()
-                                           : QStringLiteral("'원본보다 작을 때만 저장'을 켜면 "
-                                                            "쓰입니다.")}));
     return states;
 }
 

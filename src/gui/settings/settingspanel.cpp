@@ -5,7 +5,9 @@
 #include "core/settings/compat.h"
 #include "core/settings/panelrules.h"
 #include "core/settings/panelstate.h"
+#include "core/settings/presetedits.h"
 #include "gui/settings/subtitlefonts.h"
+#include "gui/settings/wheelguard.h"
 #include "gui/subtitles/subposdialog.h"
 
 #include <QButtonGroup>
@@ -134,6 +136,19 @@ SettingsPanel::SettingsPanel(QWidget *parent) : QTabWidget(parent)
     refreshPlacementSummary();
     refreshColourButton();
     refreshStates();
+    guardWheel(this);
+    // Fields that share a row with others have no label of their own: a screen reader says
+    // these.
+    const std::pair<QWidget *, const char *> spoken[] = {{resW, "너비"},
+                                                         {resH, "높이"},
+                                                         {fpsEdit, "프레임 레이트 (fps)"},
+                                                         {crf, "화질 (CRF)"},
+                                                         {vbitrate, "비디오 비트레이트 (kbps)"},
+                                                         {trimStart, "시작 시간"},
+                                                         {trimEnd, "끝 시간"},
+                                                         {subPath, "자막 파일"}};
+    for (const auto &[control, name] : spoken)
+        control->setAccessibleName(QString::fromUtf8(name));
 }
 
 void SettingsPanel::remember(QWidget *control, const QString &name)
@@ -185,10 +200,12 @@ QWidget *SettingsPanel::buildQuickTab()
                                      d.keepIfSmaller);
     trashSource =
         named<QCheckBox>("trashSource", QStringLiteral("원본을 휴지통으로"), d.trashSource);
-    trashSource->setToolTip(QStringLiteral("결과가 검사를 통과해 저장된 뒤에만 원본을 휴지통으로 "
-                                           "옮깁니다. 바로 지우지는 않습니다."));
+    trashSource->setToolTip(QStringLiteral("'원본보다 작을 때만 저장'과 함께: 결과가 검사를 통과해 "
+                                           "저장된 뒤에만 원본을 휴지통으로 옮깁니다. 바로 "
+                                           "지우지는 않습니다."));
     QWidget *keepRow = nullptr;
     QHBoxLayout *keep = rowOf(&keepRow);
+    keep->addWidget(skipIfTarget);
     keep->addWidget(keepIfSmaller);
     keep->addWidget(trashSource);
     keep->addStretch();
@@ -197,8 +214,7 @@ QWidget *SettingsPanel::buildQuickTab()
     hint->setWordWrap(true);
     hint->setProperty("tone", QStringLiteral("muted")); // coloured by the look's sheet
     form->addRow(QString(), hint);
-    form->addRow(QStringLiteral("라이브러리"), skipIfTarget);
-    form->addRow(QString(), keepRow);
+    form->addRow(QStringLiteral("라이브러리"), keepRow);
     return page;
 }
 
@@ -294,6 +310,7 @@ QWidget *SettingsPanel::buildVideoTab()
     QHBoxLayout *target = rowOf(&targetRow);
     targetSize = lineEdit("targetSize", QStringLiteral("예: 25"), d.targetSize);
     targetSize->setMaximumWidth(140);
+    targetSize->setAccessibleName(QStringLiteral("목표 크기 (MB)"));
     targetSize->setToolTip(QStringLiteral("결과 파일의 크기입니다 (1 MB = 1,000,000바이트; "
                                           "24MiB처럼 쓰면 1,048,576바이트 단위). 비트레이트는 "
                                           "길이와 오디오에서 정해지고, 두 번 인코딩합니다."));
@@ -467,6 +484,7 @@ QWidget *SettingsPanel::buildFilterTab()
         QHBoxLayout *row = rowOf(&field);
         auto *slider = new QSlider(Qt::Horizontal);
         slider->setObjectName(QLatin1String(name));
+        slider->setAccessibleName(label); // its label names the row, not the slider
         slider->setRange(colorMinimum, colorMaximum);
         slider->setValue(value);
         auto *shown = new QLabel(percentText(value));
@@ -546,7 +564,6 @@ void SettingsPanel::connectChanges()
         {vbitrate, "vbitrate"},
         {modeTargetSize, "modeTargetSize"},
         {targetSize, "targetSize"},
-        {trashSource, "trashSource"},
         {acodec, "acodec"},
         {arateMode, "arateMode"},
         {abitrate, "abitrate"},
@@ -589,7 +606,26 @@ void SettingsPanel::userChanged()
     if (resizesPicture(fitted))
         lastSize = fitted.resolution;
     refreshStates();
+    markEditedPresets();
     emit settingsChanged();
+}
+
+void SettingsPanel::markEditedPresets()
+{
+    if (!preset || !userPresetCombo)
+        return; // still being built
+    const ConversionSettings current = settings();
+    const bool builtInEdited = differsFromBuiltInPreset(current);
+    for (int i = 0; i < preset->count() && i < choiceCount(presetChoices); ++i)
+        preset->setItemText(i, presetBoxText(QString::fromUtf8(presetChoices[i].label),
+                                             builtInEdited && i == preset->currentIndex()));
+    const bool userEdited = userPresetValue && differsFromUserPreset(current, *userPresetValue);
+    for (int i = 0; i < userPresetCombo->count(); ++i) {
+        const QString name = userPresetCombo->itemData(i).toString();
+        if (!name.isEmpty())
+            userPresetCombo->setItemText(i,
+                                         presetBoxText(name, userEdited && name == userPresetName));
+    }
 }
 
 void SettingsPanel::resizeToggled(bool on)
@@ -620,7 +656,7 @@ void SettingsPanel::showCustomFields()
 
 void SettingsPanel::refreshPlacementSummary()
 {
-    placementSummary->setText(subPosSummaryText(subAlign, subMarginV));
+    placementSummary->setText(subPosSummaryText(subAlign, subMarginV, subMarginL, subMarginR));
 }
 
 void SettingsPanel::refreshColourButton()
@@ -737,6 +773,7 @@ void SettingsPanel::setSettings(const ConversionSettings &s)
     if (resizesPicture(s))
         lastSize = s.resolution;
     refreshStates();
+    markEditedPresets();
     if (!(settings() == before))
         emit settingsChanged();
 }

@@ -152,11 +152,8 @@ private slots:
         QVERIFY(panel->findChild<QLineEdit *>("targetSize")->isEnabled());
         QVERIFY(!panel->findChild<QLineEdit *>("vbitrate")->isEnabled());
         QVERIFY(panel->settings() == s);
-        // The trash goes with keeping smaller outputs only.
-        auto *trash = panel->findChild<QCheckBox *>("trashSource");
-        QVERIFY(trash->isEnabled());
         panel->findChild<QCheckBox *>("keepIfSmaller")->click();
-        QVERIFY(!trash->isEnabled());
+        QVERIFY(!panel->settings().keepIfSmaller && panel->settings().trashSource);
         panel->findChild<QRadioButton *>("modeQuality")->click();
         QCOMPARE(panel->settings().rateMode, RateMode::Quality);
         QVERIFY(!panel->findChild<QLineEdit *>("targetSize")->isEnabled());
