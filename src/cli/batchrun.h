@@ -35,7 +35,8 @@ public:
         ExistingOutputs existing = ExistingOutputs::Rename;
         std::optional<int> jobs;         // none: "자동"
         std::optional<int> stallTimeout; // seconds; none: a stalled file is waited for
-        QString reportFile;              // written at the end; empty: none
+        bool fullDecodeCheck = false;
+        QString reportFile; // written at the end; empty: none
     };
 
     BatchRun(Request request, std::unique_ptr<Reporter> reporter, QObject *parent = nullptr);
@@ -47,6 +48,7 @@ signals:
     void done(int exitStatus);
 
 private:
+    void noteCopyRefusal(quint64 id, const MediaProbeResult &result);
     void startBatch();
     void onFileFinished(quint64 id, bool ok, const QString &log);
     void onBatchFinished();

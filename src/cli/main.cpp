@@ -185,8 +185,13 @@ int main(int argc, char **argv)
         }
     }
 
-    BatchRun::Request request{inputs.files,      chosen,       output,
-                              options.existing,  options.jobs, options.stallTimeout,
+    BatchRun::Request request{inputs.files,
+                              chosen,
+                              output,
+                              options.existing,
+                              options.jobs,
+                              options.stallTimeout,
+                              options.fullDecodeCheck,
                               options.reportFile};
     BatchRun run(std::move(request), makeReporter(reportStyleFor(options.json)));
     QObject::connect(&run, &BatchRun::done, &app,

@@ -167,6 +167,17 @@ QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSe
     return files;
 }
 
+QStringList copyRefusals(const QList<QueueItem> &items, const ConversionSettings &settings)
+{
+    QStringList refusals;
+    for (const QueueItem &item : items) {
+        const ConversionSettings own = compatibleSettings(item.ownSettings.value_or(settings));
+        if (const QString why = videoCopyRefusal(own, sourceOf(item)); !why.isEmpty())
+            refusals << QStringLiteral("%1: %2").arg(QFileInfo(item.path).fileName(), why);
+    }
+    return refusals;
+}
+
 QStringList existingOutputs(const QList<PlannedFile> &files)
 {
     QStringList found;
@@ -178,6 +189,20 @@ QStringList existingOutputs(const QList<PlannedFile> &files)
         }
     }
     return found;
+}
+
+QString outputForProbedSource(const PlannedFile &file, const SourceFile &source,
+                              const std::function<bool(const QString &)> &taken)
+{
+    const QString extension = outputExtension(file.settings, source);
+    const QFileInfo planned(file.output);
+    if (planned.suffix() == extension)
+        return file.output;
+    const QString base = planned.path() + QLatin1Char('/') + planned.completeBaseName();
+    QString candidate = base + QLatin1Char('.') + extension;
+    for (int n = 2; taken(candidate) || QFileInfo::exists(candidate); ++n)
+        candidate = QStringLiteral("%1_%2.%3").arg(base).arg(n).arg(extension);
+    return candidate;
 }
 
 EncodeJob makeJob(const PlannedFile &file, const SourceFile &source, const MachineSupport &machine)
@@ -216,6 +241,10 @@ EncodeJob makeJob(const PlannedFile &file, const SourceFile &source, const Machi
     job.replaceExisting = file.replaceExisting;
     job.workDir = command.workDir;
     job.args = command.args;
+    job.expected = expectedOutput(settings, source);
+    // A source the output cannot be made of is refused first; then a target it cannot meet.
+    if (const QString refused = pictureOnlyRefusal(fitted, source); !refused.isEmpty())
+        job.refusal = refused;
     return job;
 }
 

@@ -181,10 +181,24 @@ void BatchSession::prepare(quint64 id, const BatchRunner::Ready &ready)
 void BatchSession::makeWhenKnown(quint64 id, const SourceFile &source,
                                  const BatchRunner::Ready &ready)
 {
-    const PlannedFile &file = planned.at(plannedIndex.value(id));
+    PlannedFile &file = planned[plannedIndex.value(id)];
+    if (source.media) {
+        // Looked through only for a file whose extension changes.
+        const auto taken = [this, id](const QString &path) {
+            return std::any_of(planned.cbegin(), planned.cend(), [&](const PlannedFile &other) {
+                return other.id != id && other.output == path;
+            });
+        };
+        if (const QString output = outputForProbedSource(file, source, taken);
+            output != file.output) {
+            file.output = output;
+            queue->setPlanned(id, partialOutputPath(output, id));
+        }
+    }
     const QList<AnalysisRun> runs = analysisRuns(file.settings, file.subtitle, source);
     const auto made = [this, id, ready](const SourceFile &looked) {
         EncodeJob job = makeJob(planned.at(plannedIndex.value(id)), looked, jobMachine());
+        job.fullDecodeCheck = fullDecodeCheck;
         if (job.sizeLimit > 0 && job.refusal.isEmpty())
             runFirstPass(id, std::move(job), ready);
         else

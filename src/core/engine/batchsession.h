@@ -47,6 +47,8 @@ public:
     void resume() { runner->resume(); }
     // What the machine offers to the jobs made from here on (OpenCL for tone mapping).
     void setMachineSupport(const MachineSupport &support) { machine = support; }
+    // Every output decoded to its end before it takes its name, beyond the quick check.
+    void setFullDecodeCheck(bool on) { fullDecodeCheck = on; }
     bool isRunning() const { return runner->isRunning(); }
     bool isPaused() const { return runner->isPaused(); }
 
@@ -88,6 +90,7 @@ private:
     QHash<quint64, SourceAnalyzer *> analyzers;
     MachineSupport machine;
     std::unique_ptr<QTemporaryDir> passLogs; // the first passes' logs, made when one runs
+    bool fullDecodeCheck = false;
     EncodeSlots chosen;
 };
 

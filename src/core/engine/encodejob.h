@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/engine/outputcheck.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,11 +18,13 @@ struct EncodeJob {
     QString workDir;              // ffmpeg's working directory; empty: the program's own
     QStringList args;             // complete ffmpeg argument list
     double duration = 0;          // seconds of what is encoded; 0 when unknown
+    OutputExpectation expected;   // what the partial file must hold before it takes its name
+    bool fullDecodeCheck = false; // every frame of it decoded too
+    QString refusal;              // why it cannot be converted: nothing runs, the file fails
 
-    // Not run at all: the file is skipped with this note, or fails with this reason.
+    // Not run at all: the file is skipped with this note.
     QString skipNote;
-    QString refusal;
-    // What happens once ffmpeg succeeded (see afterEncode).
+    // What happens once the output passed its check (see afterEncode).
     qint64 keepBelowBytes = 0; // keep the output only when smaller than this (the source's size)
     bool trashSource = false;  // then move the source to the trash
     qint64 sizeLimit = 0;      // a target size the output must not pass

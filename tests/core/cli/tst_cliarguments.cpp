@@ -133,13 +133,28 @@ private slots:
         QStringList listed;
         for (auto it = option.globalMatch(help); it.hasNext();)
             listed << it.next().captured(1);
-        const QStringList expected{"--output",          "--same-folder",  "--preset",
-                                   "--settings",        "--set",          "--jobs",
-                                   "--stall-timeout",   "--if-exists",    "--json",
-                                   "--print-commands",  "--print-table",  "--no-probe",
-                                   "--recursive",       "--keep-tree",    "--skip-if-target",
-                                   "--keep-if-smaller", "--trash-source", "--target-size",
-                                   "--report",          "--help",         "--version"};
+        const QStringList expected{"--output",
+                                   "--same-folder",
+                                   "--preset",
+                                   "--settings",
+                                   "--set",
+                                   "--jobs",
+                                   "--stall-timeout",
+                                   "--if-exists",
+                                   "--verify",
+                                   "--json",
+                                   "--print-commands",
+                                   "--print-table",
+                                   "--no-probe",
+                                   "--recursive",
+                                   "--keep-tree",
+                                   "--skip-if-target",
+                                   "--keep-if-smaller",
+                                   "--trash-source",
+                                   "--target-size",
+                                   "--report",
+                                   "--help",
+                                   "--version"};
         QCOMPARE(listed, expected);
         QCOMPARE(help.count(QStringLiteral("예: ")), listed.size());
         for (const QString &name : listed) {

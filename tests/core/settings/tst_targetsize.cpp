@@ -96,7 +96,8 @@ private slots:
     {
         ConversionSettings s;
         s.abitrate = AudioBitrate::K128;
-        const AudioStreamInfo aac{QStringLiteral("aac"), 2, 48000, {}, 1, 317000};
+        AudioStreamInfo aac{QStringLiteral("aac"), 2, 48000, {}, 1};
+        aac.bitRate = 317000;
         // Two tracks encoded at 128k each, with room for ABR's strays.
         QCOMPARE(outputAudioKbps(s, probed(10, {aac, aac})), 2 * (128 + 6));
         // A copied track brings its own rate.
