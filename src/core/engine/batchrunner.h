@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/engine/afterencode.h"
 #include "core/engine/encodejob.h"
 #include "core/engine/stallwatch.h"
 #include "core/media/tools.h"
@@ -20,7 +21,7 @@ class JobProcess;
 struct BatchSummary {
     int converted = 0;
     int failed = 0;
-    int skipped = 0; // left out: their outputs exist and are kept
+    int skipped = 0; // not converted: outputs kept, already right, or not smaller
     bool canceled = false;
     bool ok() const { return !canceled && failed == 0; }
 };
@@ -84,6 +85,9 @@ signals:
     void fileStalled(quint64 id, bool stalled);
     void overallProgress(int percent);
     void fileFinished(quint64 id, bool ok, const QString &errorLog);
+    // Not converted, with the note its row shows (already what was asked for, or its output was
+    // no smaller than the source and is gone).
+    void fileSkipped(quint64 id, const QString &note);
     // Just before fileFinished: the job as it ran (its final output) and ffmpeg's log tail,
     // for every end.
     void fileEnded(quint64 id, bool ok, const tovana::EncodeJob &job, const QString &ffmpegOutput);
@@ -104,7 +108,12 @@ private:
     void startPreview();
     void fill();
     void launch(quint64 id, const EncodeJob &job);
+    void run(quint64 id, const EncodeJob &job);
     void onFinished(quint64 id, bool ok, const QString &log);
+    // Whether what came of a successful encode ends the file (or it runs again).
+    bool settleOutput(quint64 id, const EncodeJob &job, const AfterEncode &after);
+    void endUnrun(quint64 id, const EncodeJob &job);
+    void release(quint64 id);
     void reportOverall();
     void endIfDone();
 
@@ -123,6 +132,7 @@ private:
     bool ended = false;
     bool paused = false;
     bool previewFrames = true;
+    bool filling = false;
     Tools tools;
     FrameGrabber *grabber = nullptr;
 };

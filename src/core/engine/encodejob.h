@@ -21,6 +21,15 @@ struct EncodeJob {
     OutputExpectation expected;   // what the partial file must hold before it takes its name
     bool fullDecodeCheck = false; // every frame of it decoded too
     QString refusal;              // why it cannot be converted: nothing runs, the file fails
+
+    // Not run at all: the file is skipped with this note.
+    QString skipNote;
+    // What happens once the output passed its check (see afterEncode).
+    qint64 keepBelowBytes = 0; // keep the output only when smaller than this (the source's size)
+    bool trashSource = false;  // then move the source to the trash
+    qint64 sizeLimit = 0;      // a target size the output must not pass
+    int videoKbps = 0;         // the video bit rate of a target size encode
+    int attempt = 0;           // earlier encodes over the target
 };
 
 } // namespace tovana

@@ -75,6 +75,8 @@ public:
     int clear();
 
     void setStatus(quint64 id, QueueStatus status);
+    // Skipped, with why after "건너뜀" ("이미 목표 형식", "원본이 더 작음").
+    void setSkipped(quint64 id, const QString &note);
     // Waiting in a batch that writes the file at `partial` until it is complete.
     void setPlanned(quint64 id, const QString &partial);
     // The rows of a starting batch, set as setPlanned and setStatus(Skipped) would, in one update
@@ -83,6 +85,7 @@ public:
         quint64 id = 0;
         QString partial;
         bool skip = false;
+        QString skipNote; // why, after "건너뜀"; empty: its output was kept
     };
     void setBatchRows(const QList<BatchRow> &rows);
     void setProgress(quint64 id, int percent, const QString &speed, const QString &eta);

@@ -89,7 +89,8 @@ QString readFile(const QJsonValue &value, QueueItem *item)
     if (!status)
         return QStringLiteral("its status is unknown");
     if (!absentOr(f, "settings", QJsonValue::String) || !absentOr(f, "log", QJsonValue::String) ||
-        !absentOr(f, "partial", QJsonValue::String))
+        !absentOr(f, "partial", QJsonValue::String) ||
+        !absentOr(f, "subfolder", QJsonValue::String))
         return QStringLiteral("its settings, log or partial output is not text");
     if (const QString problem = readSubtitle(f.value(QLatin1String("subtitle")), &item->subtitle);
         !problem.isEmpty())
@@ -100,6 +101,7 @@ QString readFile(const QJsonValue &value, QueueItem *item)
     item->percent = *status == QueueStatus::Done ? 100 : 0;
     item->failureLog = f.value(QLatin1String("log")).toString();
     item->partial = f.value(QLatin1String("partial")).toString();
+    item->subfolder = f.value(QLatin1String("subfolder")).toString();
     if (const QJsonValue settings = f.value(QLatin1String("settings")); settings.isString())
         item->ownSettings =
             applySnapshot(ConversionSettings{}, snapshotFromJson(settings.toString()));
@@ -124,6 +126,8 @@ QByteArray storedFile(const QueueItem &item)
         file.insert(QLatin1String("log"), item.failureLog);
     if (!item.partial.isEmpty())
         file.insert(QLatin1String("partial"), item.partial);
+    if (!item.subfolder.isEmpty())
+        file.insert(QLatin1String("subfolder"), item.subfolder);
     return QJsonDocument(file).toJson(QJsonDocument::Compact);
 }
 

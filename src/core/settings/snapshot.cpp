@@ -191,6 +191,11 @@ const QList<Field> &fields()
         text("subFontFamily", &S::subFontFamily),
         colour("subColor", &S::subColor),
         concurrentAutoField(),
+        radio("modeTargetSize", &S::rateMode, RateMode::TargetSize),
+        text("targetSize", &S::targetSize),
+        check("skipIfTarget", &S::skipIfTarget),
+        check("keepIfSmaller", &S::keepIfSmaller),
+        check("trashSource", &S::trashSource),
     };
     return all;
 }

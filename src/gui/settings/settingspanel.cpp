@@ -191,11 +191,30 @@ QWidget *SettingsPanel::buildQuickTab()
     form->addRow(QString(), containerNote);
     concurrent = combo("concurrent", concurrencyChoices, d.concurrent);
     form->addRow(QStringLiteral("동시 인코딩"), concurrent);
+    skipIfTarget = named<QCheckBox>("skipIfTarget", QStringLiteral("이미 목표 형식이면 건너뛰기"),
+                                    d.skipIfTarget);
+    skipIfTarget->setToolTip(QStringLiteral("컨테이너와 비디오·오디오 코덱이 이미 고른 것과 같고 "
+                                            "크기, 프레임 레이트, 구간, 필터, 입힐 자막을 바꾸지 "
+                                            "않는 파일은 변환하지 않습니다."));
+    keepIfSmaller = named<QCheckBox>("keepIfSmaller", QStringLiteral("원본보다 작을 때만 저장"),
+                                     d.keepIfSmaller);
+    trashSource =
+        named<QCheckBox>("trashSource", QStringLiteral("원본을 휴지통으로"), d.trashSource);
+    trashSource->setToolTip(QStringLiteral("'원본보다 작을 때만 저장'과 함께: 결과가 검사를 통과해 "
+                                           "저장된 뒤에만 원본을 휴지통으로 옮깁니다. 바로 "
+                                           "지우지는 않습니다."));
+    QWidget *keepRow = nullptr;
+    QHBoxLayout *keep = rowOf(&keepRow);
+    keep->addWidget(skipIfTarget);
+    keep->addWidget(keepIfSmaller);
+    keep->addWidget(trashSource);
+    keep->addStretch();
     auto *hint = new QLabel(QStringLiteral("프리셋을 고르면 아래 비디오·오디오 설정이 자동으로 "
                                            "채워집니다. 세부 조정은 각 탭에서 하세요."));
     hint->setWordWrap(true);
     hint->setProperty("tone", QStringLiteral("muted")); // coloured by the look's sheet
     form->addRow(QString(), hint);
+    form->addRow(QStringLiteral("라이브러리"), keepRow);
     return page;
 }
 
@@ -286,6 +305,21 @@ QWidget *SettingsPanel::buildVideoTab()
     modeBitrate = named<QRadioButton>("modeBitrate", QStringLiteral("비트레이트 지정"),
                                       d.rateMode == RateMode::Bitrate);
     form->addRow(modeBitrate, vbitrate);
+
+    QWidget *targetRow = nullptr;
+    QHBoxLayout *target = rowOf(&targetRow);
+    targetSize = lineEdit("targetSize", QStringLiteral("예: 25"), d.targetSize);
+    targetSize->setMaximumWidth(140);
+    targetSize->setAccessibleName(QStringLiteral("목표 크기 (MB)"));
+    targetSize->setToolTip(QStringLiteral("결과 파일의 크기입니다 (1 MB = 1,000,000바이트; "
+                                          "24MiB처럼 쓰면 1,048,576바이트 단위). 비트레이트는 "
+                                          "길이와 오디오에서 정해지고, 두 번 인코딩합니다."));
+    target->addWidget(targetSize);
+    target->addWidget(new QLabel(QStringLiteral("MB")));
+    target->addStretch();
+    modeTargetSize = named<QRadioButton>("modeTargetSize", QStringLiteral("목표 크기"),
+                                         d.rateMode == RateMode::TargetSize);
+    form->addRow(modeTargetSize, targetRow);
     return page;
 }
 
@@ -486,12 +520,14 @@ void SettingsPanel::connectChanges()
                          resizeFilter, aspectMode, acodec, arateMode, abitrate, achannels,
                          asamplerate, subEmbed, subFont, subSize, rotateMode})
         connect(c, &QComboBox::currentIndexChanged, this, changed);
-    for (QLineEdit *e : {resW, resH, fpsEdit, keyint, vbitrate, trimStart, trimEnd, subPath})
+    for (QLineEdit *e :
+         {resW, resH, fpsEdit, keyint, vbitrate, targetSize, trimStart, trimEnd, subPath})
         connect(e, &QLineEdit::textChanged, this, changed);
     for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
-             cfr, tonemap, opencl, subBurn, subOutline, fltCrop, fltRotate, fltDeinterlace,
-             fltColor, modeQuality, modeBitrate, trimWhole, trimSeg, exAV, exVideoOnly,
-             exAudioOnly})
+             cfr,         tonemap,        opencl,         subBurn,       subOutline,
+             fltCrop,     fltRotate,      fltDeinterlace, fltColor,      modeQuality,
+             modeBitrate, trimWhole,      trimSeg,        exAV,          exVideoOnly,
+             exAudioOnly, modeTargetSize, skipIfTarget,   keepIfSmaller, trashSource})
         connect(b, &QAbstractButton::toggled, this, changed);
     for (QSlider *s : {crf, colorBrightness, colorContrast, colorSaturation})
         connect(s, &QSlider::valueChanged, this, changed);
@@ -526,6 +562,8 @@ void SettingsPanel::connectChanges()
         {crf, "crf"},
         {modeBitrate, "modeBitrate"},
         {vbitrate, "vbitrate"},
+        {modeTargetSize, "modeTargetSize"},
+        {targetSize, "targetSize"},
         {acodec, "acodec"},
         {arateMode, "arateMode"},
         {abitrate, "abitrate"},
@@ -682,7 +720,13 @@ ConversionSettings SettingsPanel::settings() const
     s.keyint = keyint->text();
     s.tonemap = tonemap->isChecked();
     s.opencl = opencl->isChecked();
-    s.rateMode = modeBitrate->isChecked() ? RateMode::Bitrate : RateMode::Quality;
+    s.rateMode = modeTargetSize->isChecked() ? RateMode::TargetSize
+                 : modeBitrate->isChecked()  ? RateMode::Bitrate
+                                             : RateMode::Quality;
+    s.targetSize = targetSize->text();
+    s.skipIfTarget = skipIfTarget->isChecked();
+    s.keepIfSmaller = keepIfSmaller->isChecked();
+    s.trashSource = trashSource->isChecked();
     s.crf = crf->value();
     s.vbitrate = vbitrate->text();
     s.acodec = itemOf<AudioCodec>(acodec);
@@ -754,7 +798,14 @@ void SettingsPanel::showValue(const ConversionSettings &s)
     keyint->setText(s.keyint);
     tonemap->setChecked(s.tonemap);
     opencl->setChecked(s.opencl);
-    (s.rateMode == RateMode::Bitrate ? modeBitrate : modeQuality)->setChecked(true);
+    (s.rateMode == RateMode::TargetSize ? modeTargetSize
+     : s.rateMode == RateMode::Bitrate  ? modeBitrate
+                                        : modeQuality)
+        ->setChecked(true);
+    targetSize->setText(s.targetSize);
+    skipIfTarget->setChecked(s.skipIfTarget);
+    keepIfSmaller->setChecked(s.keepIfSmaller);
+    trashSource->setChecked(s.trashSource);
     crf->setValue(s.crf);
     vbitrate->setText(s.vbitrate);
     acodec->setCurrentIndex(int(s.acodec));

@@ -109,6 +109,11 @@ private:
     QSlider *crf = nullptr;
     QLabel *crfValue = nullptr;
     QLineEdit *vbitrate = nullptr;
+    QRadioButton *modeTargetSize = nullptr;
+    QLineEdit *targetSize = nullptr;
+    QCheckBox *skipIfTarget = nullptr;
+    QCheckBox *keepIfSmaller = nullptr;
+    QCheckBox *trashSource = nullptr;
 
     QComboBox *acodec = nullptr;
     QComboBox *arateMode = nullptr;

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -27,6 +28,8 @@ class Updater;
 
 namespace tovana {
 
+class BatchRecorder;
+struct QueueFile;
 class BatchSession;
 class MediaProbe;
 class ProgressDialog;
@@ -60,6 +63,8 @@ public:
     // how many were left out. Files whose names cannot be opened are told about too, in a box
     // when the one path given is such a file.
     void addPath(const QString &path);
+    // Folders with their subfolders ("하위 폴더 포함") are read in the background and queued when
+    // read; everything else at once.
     void addPaths(const QStringList &paths);
 
     // Settings as snapshots and command lines (settingsadaptors.cpp)
@@ -94,6 +99,7 @@ private:
 
     // Queue (queueactions.cpp)
     void addFiles();
+    void queueFound(const QStringList &paths, const QList<QueueFile> &candidates, int unreadable);
     void addFolder();
     void updateQueueState();
     QueueCounts queueCounts() const;
@@ -153,6 +159,7 @@ private:
     void onFileFinished(quint64 id);
     void onBatchFinished(const BatchSummary &summary);
     void showPreviewFrame(quint64 id, const QByteArray &source, const QByteArray &encoded);
+    void showReport();
 
     QueueModel *queueModel = nullptr;
     Tools tools;
@@ -175,6 +182,9 @@ private:
     MachineSupport machine; // what the background checks found
     QLineEdit *outputDirEdit = nullptr;
     QCheckBox *sameFolderCheck = nullptr;
+    QCheckBox *keepTreeCheck = nullptr;
+    QPushButton *reportButton = nullptr; // "결과 보기", once a batch has ended
+    QPointer<BatchRecorder> recorder;    // the latest batch's, owned by its session
     QProgressBar *progressBar = nullptr;
     QLabel *batchLine = nullptr;          // files, speed and remaining time of the running batch
     QPushButton *pauseButton = nullptr;   // "일시 정지" / "계속" while a batch runs

@@ -23,6 +23,44 @@ class OutputFolderTest : public QObject {
     }
 
 private slots:
+    // With the tree kept, each output goes below the output folder where its source lay below
+    // the added folder, and names repeat freely across folders; without it they meet in one.
+    void treesKeptBelowTheOutputFolder_data()
+    {
+        QTest::addColumn<bool>("keepTree");
+        QTest::addColumn<bool>("sameFolder");
+        QTest::addColumn<QStringList>("outputs"); // relative to the output folder or "src"
+        QTest::newRow("kept") << true << false
+                              << QStringList{"a.mp4", "시즌 1/a.mp4", "시즌 1/디스크 2/a.mp4"};
+        QTest::newRow("flat") << false << false << QStringList{"a.mp4", "a_2.mp4", "a_3.mp4"};
+        QTest::newRow("beside the sources")
+            << true << true << QStringList{"a.mp4", "시즌 1/a.mp4", "시즌 1/디스크 2/a.mp4"};
+    }
+    void treesKeptBelowTheOutputFolder()
+    {
+        QFETCH(bool, keepTree);
+        QFETCH(bool, sameFolder);
+        QFETCH(QStringList, outputs);
+        const QString src = dir.filePath("src");
+        QList<QueueItem> items;
+        quint64 id = 0;
+        for (const QString sub : {"", "시즌 1", "시즌 1/디스크 2"}) {
+            QueueItem item;
+            item.id = ++id;
+            item.subfolder = sub;
+            item.path = src + (sub.isEmpty() ? QString() : "/" + sub) + "/a.mkv";
+            items << item;
+        }
+        OutputOptions o = folder(dir.filePath("out"));
+        o.keepTree = keepTree;
+        o.sameFolder = sameFolder;
+        const QList<PlannedFile> planned = planOutputs(items, ConversionSettings(), o);
+        QStringList seen;
+        for (const PlannedFile &file : planned)
+            seen << QDir(sameFolder ? src : dir.filePath("out")).relativeFilePath(file.output);
+        QCOMPARE(seen, outputs);
+    }
+
     void missingNestedFolderIsCreated()
     {
         const QString nested = dir.filePath("새 폴더/a/b");
