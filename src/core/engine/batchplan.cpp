@@ -142,7 +142,10 @@ EncodeJob makeJob(const PlannedFile &file, const SourceFile &source, const Machi
 {
     const ConversionSettings &settings = file.settings;
     EncodeJob job;
-    job.partial = partialOutputPath(file.output, file.id);
+    PartialOutput partial = createPartialOutput(file.output);
+    job.partial = partial.path;
+    job.partialHold = std::move(partial.hold);
+    job.startError = partial.error;
     const FfmpegCommand command =
         buildFfmpegCommand(settings, file.subtitle, source, job.partial, machine);
     const double fileDuration = source.media ? source.media->duration : 0.0;

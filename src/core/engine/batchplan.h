@@ -55,7 +55,7 @@ QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSe
 QStringList existingOutputs(const QList<PlannedFile> &files);
 
 // The job of a planned file from what is known of its source (its probe, and what was found in
-// it before the encode).
+// it before the encode), with the private folder its partial output is written in.
 EncodeJob makeJob(const PlannedFile &file, const SourceFile &source,
                   const MachineSupport &machine = {});
 

@@ -5,6 +5,8 @@
 #include "core/media/mediaprobe.h"
 #include "core/queue/queuemodel.h"
 
+#include <QFileInfo>
+#include <QSet>
 #include <utility>
 
 namespace tovana {
@@ -67,6 +69,12 @@ void BatchSession::start(const ConversionSettings &settings, const OutputOptions
     for (int row = 0; row < queue->count(); ++row)
         items.append(queue->at(row));
     planned = planOutputs(items, settings, output, existing);
+    // What runs that died left in these folders goes before this one writes there.
+    QSet<QString> folders;
+    for (const PlannedFile &file : std::as_const(planned))
+        folders.insert(QFileInfo(file.output).path());
+    for (const QString &folder : std::as_const(folders))
+        removeStalePartialOutputs(folder);
     QList<quint64> order;
     for (int i = 0; i < planned.size(); ++i) {
         const PlannedFile &file = planned.at(i);
@@ -77,7 +85,7 @@ void BatchSession::start(const ConversionSettings &settings, const OutputOptions
             continue;
         }
         order << id;
-        queue->setPlanned(id, partialOutputPath(file.output, id));
+        queue->setPlanned(id, file.output);
         if (const QueueItem *item = queue->find(id); item && item->probe == ProbeState::Probed)
             runner->setDuration(id, item->media.duration);
     }
@@ -109,7 +117,7 @@ void BatchSession::makeWhenKnown(quint64 id, const SourceFile &source,
     const PlannedFile &file = planned.at(plannedIndex.value(id));
     const QList<AnalysisRun> runs = analysisRuns(file.settings, file.subtitle, source);
     if (runs.isEmpty()) {
-        ready(makeJob(file, source, machine));
+        readyWithJob(ready, makeJob(file, source, machine));
         return;
     }
     auto *analyzer = new SourceAnalyzer(this);
@@ -117,9 +125,16 @@ void BatchSession::makeWhenKnown(quint64 id, const SourceFile &source,
     connect(analyzer, &SourceAnalyzer::finished, this, [this, id, ready](const SourceFile &looked) {
         stopAnalysis(id);
         if (plannedIndex.contains(id))
-            ready(makeJob(planned.at(plannedIndex.value(id)), looked, machine));
+            readyWithJob(ready, makeJob(planned.at(plannedIndex.value(id)), looked, machine));
     });
     analyzer->start(source, runs);
+}
+
+void BatchSession::readyWithJob(const BatchRunner::Ready &ready, const EncodeJob &job)
+{
+    // Recorded before ffmpeg writes it, so a start after a crash finds it.
+    queue->setPartial(job.id, job.partial);
+    ready(job);
 }
 
 void BatchSession::stopAnalysis(quint64 id)

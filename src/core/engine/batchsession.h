@@ -51,6 +51,7 @@ private:
     void prepare(quint64 id, const BatchRunner::Ready &ready);
     // Once the probe is in: looks at the source if the settings need it, then makes the job.
     void makeWhenKnown(quint64 id, const SourceFile &source, const BatchRunner::Ready &ready);
+    void readyWithJob(const BatchRunner::Ready &ready, const EncodeJob &job);
     void stopAnalysis(quint64 id);
 
     QueueModel *queue;

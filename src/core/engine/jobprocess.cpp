@@ -48,6 +48,11 @@ JobProcess::~JobProcess()
 
 void JobProcess::start()
 {
+    if (!encodeJob.startError.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this, [this] { finish(false, encodeJob.startError); }, Qt::QueuedConnection);
+        return;
+    }
     process = new QProcess(this);
     process->setProcessChannelMode(QProcess::SeparateChannels);
     setChildProcessPolicy(process, false);

@@ -39,8 +39,10 @@ struct QueueItem {
     QString eta;
     bool stalled = false; // running, but ffmpeg has not moved for a while
     QString failureLog;
-    // Where the batch that plans this file has it written until complete (see
-    // partialOutputPath); a file still there after a crash is half-written.
+    // Where the batch that plans this file puts its output, and where ffmpeg writes it until
+    // complete (see createPartialOutput); a partial file still there after a crash is
+    // half-written.
+    QString output;
     QString partial;
 
     SubtitleState subtitle;

@@ -370,11 +370,21 @@ void QueueModel::setStatus(quint64 id, QueueStatus status)
     rowChanged(id);
 }
 
-void QueueModel::setPlanned(quint64 id, const QString &partial)
+void QueueModel::setPlanned(quint64 id, const QString &output)
 {
-    if (QueueItem *item = findMutable(id))
-        item->partial = partial;
+    if (QueueItem *item = findMutable(id)) {
+        item->output = output;
+        item->partial.clear();
+    }
     setStatus(id, QueueStatus::Waiting);
+}
+
+void QueueModel::setPartial(quint64 id, const QString &partial)
+{
+    if (QueueItem *item = findMutable(id)) {
+        item->partial = partial;
+        rowChanged(id);
+    }
 }
 
 void QueueModel::setProgress(quint64 id, int percent, const QString &speed, const QString &eta)

@@ -74,8 +74,10 @@ public:
     int clear();
 
     void setStatus(quint64 id, QueueStatus status);
-    // Waiting in a batch that writes the file at `partial` until it is complete.
-    void setPlanned(quint64 id, const QString &partial);
+    // Waiting in a batch that puts the file at `output`; once its job is made, ffmpeg writes it
+    // at `partial` until it is complete.
+    void setPlanned(quint64 id, const QString &output);
+    void setPartial(quint64 id, const QString &partial);
     void setProgress(quint64 id, int percent, const QString &speed, const QString &eta);
     // A running file that stopped moving shows "응답 없음" until it moves again or ends.
     void setStalled(quint64 id, bool stalled);

@@ -101,7 +101,8 @@ void MainWindow::startChecked()
             &BatchRunner::setPreviewFrames);
     // The rows say where each file will be written before any is: a crash from here on leaves
     // nothing half-written that the next start does not find.
-    connect(session, &BatchSession::aboutToRun, queueStore, &QueueStore::saveNow);
+    if (queueStore)
+        connect(session, &BatchSession::aboutToRun, queueStore, &QueueStore::saveNow);
 
     session->start(settings, output, existing);
     if (progressDialog)

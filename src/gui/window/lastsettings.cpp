@@ -44,7 +44,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // As the cancel button does: the running files end as failed, the rest keep waiting.
     if (batchRunning())
         session->cancel();
-    queueStore->saveNow();
+    if (queueStore)
+        queueStore->saveNow();
     event->accept();
 }
 

@@ -40,7 +40,7 @@
 
 namespace tovana {
 
-MainWindow::MainWindow()
+MainWindow::MainWindow(KeptQueue kept)
 {
     setWindowTitle(QStringLiteral("Tovana"));
     setWindowIcon(appIcon());
@@ -85,7 +85,7 @@ MainWindow::MainWindow()
     buildStatusBar();
     applyTitleBarTheme(this);
     sleepInhibitor = new SleepInhibitor(this);
-    restoreQueue();
+    restoreQueue(kept);
 
     restoreLastSettings();
     settingsPanel->refreshUserPresets();

@@ -38,8 +38,13 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    MainWindow();
+    // NotKept: another copy holds the kept queue, so this window neither restores nor writes it.
+    enum class KeptQueue { Kept, NotKept };
+    explicit MainWindow(KeptQueue kept = KeptQueue::Kept);
     ~MainWindow() override;
+
+    // Queues the files and folders a later start handed over and comes to the front.
+    void takeHandedOver(const QStringList &paths);
 
     // Queue (queueactions.cpp). A file already queued is not added again; the status bar says
     // how many were left out. Files whose names cannot be opened are told about too, in a box
@@ -92,7 +97,7 @@ private:
     void restoreLastSettings();
 
     // The queue kept between runs (savedqueue.cpp)
-    void restoreQueue();
+    void restoreQueue(KeptQueue kept);
 
     // Batch (batch.cpp)
     void startBatch();

@@ -120,7 +120,9 @@ private slots:
         QCOMPARE(shown, (QStringList{"대기\ta.mp4",
                                      "status bar: 원본 파일이 없어진 1개를 대기열에서 뺐습니다."}));
         QVERIFY(!QFileInfo::exists(partial));
-        QVERIFY(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        // Its private folder went with it.
+        QVERIFY(
+            QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
         // Kept as shown: started once more, the queue is the same.
         QCOMPARE(shownAfterRestart(dir.filePath("report.txt")),
                  (QStringList{"대기\ta.mp4", "status bar: "}));
