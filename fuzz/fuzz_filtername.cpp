@@ -3,7 +3,7 @@
 // exists in the working directory only under that name), and the name changes nothing else in
 // the graph.
 #include "check.h"
-#include "core/settings/ffmpegargs.h"
+#include "core/command/ffmpegargs.h"
 
 #include <QDir>
 #include <QFile>

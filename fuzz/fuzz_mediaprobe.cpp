@@ -2,7 +2,7 @@
 // queue and the row's subtitle list make of it.
 #include "check.h"
 #include "core/media/mediaprobe.h"
-#include "core/subtitles/subtitlechoices.h"
+#include "core/queue/subtitlechoices.h"
 
 #include <cmath>
 

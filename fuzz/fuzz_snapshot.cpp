@@ -2,8 +2,8 @@
 // applies to the settings, what it gives is stored and read back unchanged, and the command line
 // and the file type follow from it.
 #include "check.h"
+#include "core/command/ffmpegargs.h"
 #include "core/settings/compat.h"
-#include "core/settings/ffmpegargs.h"
 #include "core/settings/snapshot.h"
 
 using namespace tovana;

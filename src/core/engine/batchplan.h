@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/command/ffmpegargs.h"
 #include "core/engine/encodejob.h"
 #include "core/queue/queueitem.h"
 #include "core/settings/compat.h"
 #include "core/settings/conversionsettings.h"
-#include "core/settings/ffmpegargs.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "core/engine/encoderprobe.h"
 
+#include "core/command/ffmpegargs.h"
 #include "core/media/tools.h"
-#include "core/settings/ffmpegargs.h"
 
 #include <QProcess>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "core/engine/openclprobe.h"
 
+#include "core/command/videofilters.h"
 #include "core/media/tools.h"
-#include "core/settings/videofilters.h"
 
 #include <QProcess>
 #include <QTimer>

@@ -25,23 +25,6 @@ QString plainOutputPath(const QString &input, const QString &dir, const QString 
     return outputPath(input, dir, {}, extension, fileNameLimit(dir));
 }
 
-QString fileIdentity(const QString &path, const QString &baseDir)
-{
-    const QString full =
-        QDir::isRelativePath(path) && !baseDir.isEmpty() ? QDir(baseDir).filePath(path) : path;
-    const QFileInfo info(full);
-    QString id = info.canonicalFilePath();
-    if (id.isEmpty()) {
-        const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-        id = (folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder) + QLatin1Char('/') +
-             info.fileName();
-    }
-#ifdef Q_OS_WIN
-    id = id.toCaseFolded();
-#endif
-    return id;
-}
-
 OutputNamer::OutputNamer(const QStringList &inputs)
 {
     for (const QString &input : inputs) {

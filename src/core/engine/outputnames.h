@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/fileidentity.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -11,11 +13,6 @@ namespace tovana {
 // `dir`/<complete base name of input>.`extension`, the name before any collision is looked at.
 // Every output name fits the folder's name limit: a long base name is cut (see fittedFileName).
 QString plainOutputPath(const QString &input, const QString &dir, const QString &extension);
-
-// What a path names on disk, for "same file" tests: the canonical path where the file exists,
-// otherwise the canonical folder (where it exists) and the name. A relative path is taken from
-// `baseDir` (the current directory when empty). Case-insensitive on Windows.
-QString fileIdentity(const QString &path, const QString &baseDir = {});
 
 // Hands out the output paths of one batch in row order. An output that would be its own input
 // gets "_enc"; one that would overwrite another input of the batch, or the output of a different

@@ -1,8 +1,8 @@
 #include "core/engine/sourceanalysis.h"
 
+#include "core/command/ffmpegargs.h"
 #include "core/media/tools.h"
 #include "core/settings/compat.h"
-#include "core/settings/ffmpegargs.h"
 #include "core/subtitles/subtitlestyle.h"
 
 #include <QFileInfo>

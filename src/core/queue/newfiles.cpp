@@ -1,6 +1,6 @@
 #include "core/queue/newfiles.h"
 
-#include "core/engine/outputnames.h"
+#include "core/common/fileidentity.h"
 
 namespace tovana {
 

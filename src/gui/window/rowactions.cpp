@@ -2,7 +2,7 @@
 
 #include "core/media/mediaprobe.h"
 #include "core/queue/queuemodel.h"
-#include "core/subtitles/subtitlechoices.h"
+#include "core/queue/subtitlechoices.h"
 #include "gui/desktop/filemanager.h"
 #include "gui/queue/failurelogdialog.h"
 #include "gui/queue/queueview.h"

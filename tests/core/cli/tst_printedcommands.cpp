@@ -1,5 +1,5 @@
 #include "core/cli/printedcommands.h"
-#include "core/settings/ffmpegargs.h"
+#include "core/command/ffmpegargs.h"
 #include "support/core/faketool.h"
 #include "support/core/sandbox.h"
 

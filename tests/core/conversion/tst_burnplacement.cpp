@@ -1,5 +1,5 @@
+#include "core/command/ffmpegargs.h"
 #include "core/engine/sourceanalysis.h"
-#include "core/settings/ffmpegargs.h"
 #include "core/subtitles/subposgeometry.h"
 #include "support/core/mediacheck.h"
 #include "support/core/parallelrun.h"

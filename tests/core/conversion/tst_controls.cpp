@@ -1,6 +1,6 @@
+#include "core/command/ffmpegargs.h"
 #include "core/engine/sourceanalysis.h"
 #include "core/settings/compat.h"
-#include "core/settings/ffmpegargs.h"
 #include "support/core/mediacheck.h"
 #include "support/core/parallelrun.h"
 #include "support/core/sandbox.h"

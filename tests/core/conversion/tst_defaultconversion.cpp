@@ -1,4 +1,4 @@
-#include "core/settings/ffmpegargs.h"
+#include "core/command/ffmpegargs.h"
 #include "support/core/fixtures.h"
 #include "support/core/mediacheck.h"
 #include "support/core/runconversion.h"

@@ -1,7 +1,7 @@
+#include "core/command/ffmpegargs.h"
 #include "core/queue/queuefiles.h"
 #include "core/settings/builtinpresets.h"
 #include "core/settings/compat.h"
-#include "core/settings/ffmpegargs.h"
 #include "support/core/fixtures.h"
 #include "support/core/mediacheck.h"
 #include "support/core/runconversion.h"

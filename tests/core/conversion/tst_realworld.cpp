@@ -1,6 +1,6 @@
+#include "core/command/ffmpegargs.h"
 #include "core/settings/builtinpresets.h"
 #include "core/settings/compat.h"
-#include "core/settings/ffmpegargs.h"
 #include "support/core/fixtures.h"
 #include "support/core/mediacheck.h"
 #include "support/core/parallelrun.h"

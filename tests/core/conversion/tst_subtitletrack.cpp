@@ -1,4 +1,4 @@
-#include "core/subtitles/subtitlechoices.h"
+#include "core/queue/subtitlechoices.h"
 #include "support/core/batchharness.h"
 #include "support/core/fixtures.h"
 #include "support/core/mediacheck.h"

@@ -1,6 +1,6 @@
+#include "core/command/ffmpegargs.h"
 #include "core/engine/encoderprobe.h"
 #include "core/media/tools.h"
-#include "core/settings/ffmpegargs.h"
 #include "support/core/faketool.h"
 #include "support/core/pidfile.h"
 #include "support/core/sandbox.h"

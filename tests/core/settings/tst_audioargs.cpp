@@ -1,4 +1,4 @@
-#include "core/settings/audioargs.h"
+#include "core/command/audioargs.h"
 #include "support/core/sandbox.h"
 
 using namespace tovana;

@@ -1,5 +1,5 @@
+#include "core/command/ffmpegargs.h"
 #include "core/engine/batchplan.h"
-#include "core/settings/ffmpegargs.h"
 #include "core/settings/snapshot.h"
 #include "support/core/fixtures.h"
 #include "support/core/sandbox.h"

@@ -1,6 +1,6 @@
+#include "core/command/ffmpegargs.h"
 #include "core/settings/builtinpresets.h"
 #include "core/settings/compat.h"
-#include "core/settings/ffmpegargs.h"
 #include "core/settings/snapshot.h"
 #include "support/core/sandbox.h"
 

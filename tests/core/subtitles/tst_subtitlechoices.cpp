@@ -1,6 +1,6 @@
+#include "core/command/ffmpegargs.h"
 #include "core/engine/batchplan.h"
-#include "core/settings/ffmpegargs.h"
-#include "core/subtitles/subtitlechoices.h"
+#include "core/queue/subtitlechoices.h"
 #include "support/core/sandbox.h"
 
 #include <QDir>

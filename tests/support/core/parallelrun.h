@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/command/ffmpegargs.h"
 #include "core/media/mediainfo.h"
-#include "core/settings/ffmpegargs.h"
 #include "support/core/runconversion.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/settings/ffmpegargs.h"
+#include "core/command/ffmpegargs.h"
 
 #include <QByteArray>
 #include <QString>

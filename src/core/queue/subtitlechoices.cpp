@@ -1,4 +1,4 @@
-#include "core/subtitles/subtitlechoices.h"
+#include "core/queue/subtitlechoices.h"
 
 #include <QFileInfo>
 

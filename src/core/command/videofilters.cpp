@@ -1,4 +1,4 @@
-#include "core/settings/videofilters.h"
+#include "core/command/videofilters.h"
 
 namespace tovana {
 

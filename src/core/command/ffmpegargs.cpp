@@ -1,8 +1,8 @@
-#include "core/settings/ffmpegargs.h"
+#include "core/command/ffmpegargs.h"
 
-#include "core/settings/audioargs.h"
+#include "core/command/audioargs.h"
+#include "core/command/videofilters.h"
 #include "core/settings/compat.h"
-#include "core/settings/videofilters.h"
 #include "core/subtitles/softsubtitles.h"
 
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "core/settings/audioargs.h"
+#include "core/command/audioargs.h"
 
 #include "core/settings/compat.h"
 
