@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -117,7 +118,13 @@ public:
     bool take(const QString &folder)
     {
         this->folder = folder;
-        fd = lockFolder(folder);
+        // Where the file system has no locks, the folder is held all the same: a run cleaning
+        // up never takes a folder it cannot lock.
+        fd = openFolder(folder);
+        if (fd >= 0 && lock(fd) == Lock::Held) {
+            ::close(std::exchange(fd, -1));
+            return false;
+        }
         // A run cleaning stale folders may have taken this one between its making and the lock.
         struct stat held {
         }, named{};
@@ -133,16 +140,31 @@ public:
         QDir().rmdir(folder);
         ::close(fd);
     }
-    // The folder itself, never a link to one, locked; -1 when it is in use or not ours.
-    static int lockFolder(const QString &folder)
+    // The folder itself, never a link to one, and ours; -1 otherwise.
+    static int openFolder(const QString &folder)
     {
         const int fd = ::open(QFile::encodeName(folder).constData(),
                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            return -1;
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() ||
-            ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid())) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    enum class Lock { Taken, Held, Unsupported };
+    static Lock lock(int fd)
+    {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return Lock::Taken;
+        return errno == EWOULDBLOCK ? Lock::Held : Lock::Unsupported;
+    }
+    // The folder opened and locked for cleaning up; -1 when it is in use, not ours or cannot be
+    // locked.
+    static int lockFolder(const QString &folder)
+    {
+        const int fd = openFolder(folder);
+        if (fd >= 0 && lock(fd) != Lock::Taken) {
             ::close(fd);
             return -1;
         }
@@ -250,6 +272,7 @@ PartialOutput createPartialOutput(const QString &output)
         auto hold = std::make_shared<PartialFolderHold>();
         if (hold->take(folder.path()))
             return {folder.filePath(info.fileName()), {}, std::move(hold)};
+        QDir().rmdir(folder.path());
     }
     return {{}, cannotSaveText(output, QStringLiteral("임시 폴더를 잠글 수 없습니다")), {}};
 }

@@ -1,5 +1,6 @@
 #include "core/queue/queuestore.h"
 
+#include "core/common/fileidentity.h"
 #include "core/queue/queuemodel.h"
 #include "core/queue/storedqueue.h"
 
@@ -32,12 +33,6 @@ std::optional<qint64> sizeOnDisk(const QString &path)
     if (!info.isFile())
         return std::nullopt;
     return info.size();
-}
-
-QString sameFileKey(const QString &path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? path : canonical;
 }
 
 // Writes all of `bytes`, or says why not (a short count is a full disk or quota).
@@ -113,7 +108,9 @@ QueueStore::Restored QueueStore::restoreInto(QueueModel *target)
             stored.error = file.errorString();
         file.close();
         if (stored.error.isEmpty()) {
-            RestoredQueue restored = restoreQueue(std::move(stored.items), sizeOnDisk, sameFileKey);
+            RestoredQueue restored =
+                restoreQueue(std::move(stored.items), sizeOnDisk,
+                             [](const QString &source) { return fileIdentity(source); });
             target->appendItems(std::move(restored.items));
             result.missing = restored.missing;
             result.duplicates = restored.duplicates;
