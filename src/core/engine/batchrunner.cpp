@@ -148,7 +148,7 @@ void BatchRunner::setPreviewFrames(bool on)
 
 void BatchRunner::startPreview()
 {
-    grabber = new FrameGrabber(this);
+    grabber = new FrameGrabber(this, previewIntervalMs);
     connect(grabber, &FrameGrabber::frame, this, &BatchRunner::previewFrame);
     grabber->start([this]() -> std::optional<GrabTarget> {
         const std::optional<quint64> id = followed();

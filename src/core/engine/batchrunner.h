@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engine/encodejob.h"
+#include "core/engine/framegrab.h"
 #include "core/engine/stallwatch.h"
 
 #include <QByteArray>
@@ -55,6 +56,8 @@ public:
     void cancel();
     // How long a file may go without a step before it is reported stalled (files started later).
     void setStallTimeout(int ms) { stallTimeoutMs = ms; }
+    // How often a preview frame is taken (before the start).
+    void setPreviewInterval(int ms) { previewIntervalMs = ms; }
     // Every running ffmpeg (and the preview) stands still and no file starts until resumed; the
     // batch still runs. Paused time counts in no speed or remaining time.
     void pause();
@@ -100,6 +103,7 @@ private:
     Prepare prepare;
     int concurrency = 1;
     int stallTimeoutMs = defaultStallTimeoutMs;
+    int previewIntervalMs = defaultGrabIntervalMs;
     QList<quint64> plan;    // every file still in the batch, in order
     QList<quint64> pending; // those not started yet
     QHash<quint64, Active> active;

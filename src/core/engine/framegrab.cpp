@@ -14,7 +14,6 @@
 namespace tovana {
 
 namespace {
-constexpr int grabIntervalMs = 1600;
 constexpr int killWaitMs = 3000;
 
 // What a step wrote, read once: the file goes, so a later step that fails shows nothing old.
@@ -31,7 +30,10 @@ QByteArray take(const QString &path)
 
 } // namespace
 
-FrameGrabber::FrameGrabber(QObject *parent) : QObject(parent) {}
+FrameGrabber::FrameGrabber(QObject *parent, int intervalMs)
+    : QObject(parent), intervalMs(intervalMs)
+{
+}
 
 FrameGrabber::~FrameGrabber()
 {
@@ -44,7 +46,7 @@ void FrameGrabber::start(Target next)
     target = std::move(next);
     folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/tovana-XXXXXX");
     timer = new QTimer(this);
-    timer->setInterval(grabIntervalMs);
+    timer->setInterval(intervalMs);
     connect(timer, &QTimer::timeout, this, &FrameGrabber::grab);
     updateTimer();
 }

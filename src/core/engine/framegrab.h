@@ -27,13 +27,16 @@ struct GrabTarget {
 // same moment through its job's own chain (a one-frame encode, decoded back), one preview at a
 // time, in a folder only this user can enter. The ffmpeg runs take only time the conversions
 // leave over (lowest priority). Frames are JPEG or PNG bytes; nothing here decodes them.
+inline constexpr int defaultGrabIntervalMs = 1600;
+
 class FrameGrabber : public QObject {
     Q_OBJECT
 
 public:
     using Target = std::function<std::optional<GrabTarget>()>;
 
-    explicit FrameGrabber(QObject *parent);
+    // Previews every `intervalMs` (1.6 s for the window; tests go faster).
+    explicit FrameGrabber(QObject *parent, int intervalMs = defaultGrabIntervalMs);
     ~FrameGrabber() override;
 
     void start(Target target);
@@ -58,6 +61,7 @@ private:
     void updateTimer();
 
     Target target;
+    int intervalMs;
     QTimer *timer = nullptr;
     QProcess *process = nullptr; // the running step of the preview under way
     std::unique_ptr<QTemporaryDir> folder;
