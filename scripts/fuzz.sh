@@ -11,7 +11,7 @@ root="$here/.."
 seconds="${1:-60}"
 [ $# -gt 0 ] && shift
 build="${TOVANA_FUZZ_DIR:-build-fuzz}"
-"$here/install-deps.sh"
+"$here/install-deps.sh" --tests
 TOVANA_BUILD_DIR="$build" "$here/build.sh" -DCMAKE_CXX_COMPILER=clang++ -DTOVANA_FUZZ=ON
 cd "$root/$build"
 targets=("$@")

@@ -5,11 +5,12 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${TOVANA_SANITIZE_DIR:-build-sanitize}"
-"$here/install-deps.sh"
+cd "$here/.."
+"$here/install-deps.sh" --tests "$build"
 # The program and its tests; the benchmarks measure nothing in this build.
 TOVANA_BUILD_DIR="$build" "$here/build.sh" -DTOVANA_SANITIZE=ON -DTOVANA_BUILD_TESTS=ON \
   -DTOVANA_BUILD_BENCHMARKS=OFF
-cd "$here/../$build"
+cd "$build"
 reports="$PWD/sanitizer-reports"
 rm -rf "$reports"
 mkdir -p "$reports"

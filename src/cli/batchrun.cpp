@@ -44,13 +44,21 @@ void BatchRun::startBatch()
         session->setConcurrency(*request.jobs);
     BatchRunner *runner = session->batchRunner();
     runner->setPreviewFrames(false);
+    stall = stallTimes(request.stallTimeout);
+    runner->setStallTimeout(stall.reportMs);
+    connect(runner, &BatchRunner::fileStalled, this, &BatchRun::onStalled);
     connect(runner, &BatchRunner::fileStarted, this,
             [this](quint64 id, int index, int total, const QString &) {
                 whenAnnounced([this, id, index, total] { reporter->started(id, index, total); });
             });
     connect(runner, &BatchRunner::fileProgress, this,
             [this](quint64 id, int percent, const QString &speed, const QString &eta) {
-                whenAnnounced([=] { reporter->progress(id, percent, speed, eta); });
+                const bool resumed = moving.remove(id);
+                whenAnnounced([=] {
+                    if (resumed)
+                        reporter->stalled(id, false, stall.reportMs / 1000);
+                    reporter->progress(id, percent, speed, eta);
+                });
             });
     connect(runner, &BatchRunner::fileFinished, this, &BatchRun::onFileFinished);
     connect(runner, &BatchRunner::finished, this,
@@ -80,8 +88,42 @@ void BatchRun::whenAnnounced(std::function<void()> report)
         held.append(std::move(report));
 }
 
-void BatchRun::onFileFinished(quint64 id, bool ok, const QString &log)
+void BatchRun::onStalled(quint64 id, bool stalled)
 {
+    // A file also stops being stalled when it ends: only a step that moved it says "resumed",
+    // and the runner reports each step's progress right after it.
+    if (stalled) {
+        moving.remove(id);
+        whenAnnounced([this, id] { reporter->stalled(id, true, stall.reportMs / 1000); });
+    } else {
+        moving.insert(id);
+    }
+    if (stall.giveUpMs == 0)
+        return;
+    QTimer *&timer = giveUpTimers[id];
+    if (!timer) {
+        timer = new QTimer(this);
+        timer->setSingleShot(true);
+        timer->setInterval(stall.giveUpMs - stall.reportMs);
+        connect(timer, &QTimer::timeout, this, [this, id] {
+            givenUp.insert(id);
+            session->batchRunner()->abort(id);
+        });
+    }
+    if (stalled)
+        timer->start();
+    else
+        timer->stop();
+}
+
+void BatchRun::onFileFinished(quint64 id, bool ok, const QString &rawLog)
+{
+    delete giveUpTimers.take(id);
+    moving.remove(id);
+    const QString log = givenUp.contains(id)
+                            ? rawLog + QLatin1Char('\n') + givenUpLine(stall.giveUpMs / 1000)
+                            : rawLog;
+    const QString output = ok ? session->batchRunner()->writtenOutput(id) : QString();
     // Ctrl+C reaches ffmpeg too, which may end before the interrupt is read: an interrupt that
     // is already waiting names this file's end.
     const bool interruptWaiting = !ok && !counts.interrupted && interrupts->takePending();
@@ -91,7 +133,11 @@ void BatchRun::onFileFinished(quint64 id, bool ok, const QString &log)
                               : counts.interrupted ? FileResult::Canceled
                                                    : FileResult::Failed;
     count(counts, result);
-    whenAnnounced([this, id, result, log] { reporter->finished(id, result, log); });
+    whenAnnounced([this, id, result, log, output] {
+        if (!output.isEmpty())
+            reporter->written(id, output);
+        reporter->finished(id, result, log);
+    });
     if (interruptWaiting)
         session->cancel();
 }

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "cli/reporter.h"
+#include "core/cli/batchevents.h"
 #include "core/cli/cliinputs.h"
 #include "core/engine/batchplan.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -29,6 +33,7 @@ public:
         OutputOptions output;
         ExistingOutputs existing = ExistingOutputs::Rename;
         std::optional<int> jobs;
+        std::optional<int> stallTimeout; // seconds; none: a stalled file is waited for
     };
 
     BatchRun(Request request, std::unique_ptr<Reporter> reporter, QObject *parent = nullptr);
@@ -43,6 +48,7 @@ private:
     void startBatch();
     void onFileFinished(quint64 id, bool ok, const QString &log);
     void onBatchFinished();
+    void onStalled(quint64 id, bool stalled);
     void interrupt();
     // Runner events that arrive while the batch is being started wait until every file has been
     // reported as queued.
@@ -57,6 +63,10 @@ private:
     bool announced = false;
     QList<std::function<void()>> held;
     BatchCounts counts;
+    StallTimes stall;
+    QHash<quint64, QTimer *> giveUpTimers; // stalled files with a give-up time
+    QSet<quint64> givenUp;
+    QSet<quint64> moving; // stalled files that moved: "resumed" comes with their next progress
     QElapsedTimer clock;
 };
 

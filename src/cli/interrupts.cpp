@@ -83,6 +83,8 @@ InterruptWatcher::InterruptWatcher(QObject *parent) : QObject(parent)
     });
     install(SIGINT, onSignal);
     install(SIGTERM, onSignal);
+    // A closed terminal or a lost ssh session ends the batch as SIGTERM does.
+    install(SIGHUP, onSignal);
     // A handler rather than SIG_IGN: ffmpeg starts with the default again.
     install(SIGPIPE, onBrokenPipe);
 #endif
@@ -95,6 +97,7 @@ InterruptWatcher::~InterruptWatcher()
 #else
     install(SIGINT, SIG_DFL);
     install(SIGTERM, SIG_DFL);
+    install(SIGHUP, SIG_DFL);
 #endif
 }
 

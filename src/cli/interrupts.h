@@ -6,9 +6,9 @@ class QSocketNotifier;
 
 namespace tovana {
 
-// SIGINT and SIGTERM (Ctrl+C or Ctrl+Break on Windows) as a Qt signal on the main thread. The
-// handler only writes a byte into a pipe, which is all a signal handler may safely do; the event
-// loop reads it. A write to a closed pipe (tovana-cli | head) fails instead of killing the
+// SIGINT, SIGTERM and SIGHUP (Ctrl+C or Ctrl+Break on Windows) as a Qt signal on the main thread.
+// The handler only writes a byte into a pipe, which is all a signal handler may safely do; the
+// event loop reads it. A write to a closed pipe (tovana-cli | head) fails instead of killing the
 // program, so running encodes still end cleanly.
 class InterruptWatcher : public QObject {
     Q_OBJECT

@@ -1,9 +1,12 @@
 #include "cli/batchrun.h"
 #include "cli/reporter.h"
+#include "cli/sourcelook.h"
 #include "core/cli/cliarguments.h"
 #include "core/cli/cliinputs.h"
 #include "core/cli/clisettings.h"
 #include "core/cli/printedcommands.h"
+#include "core/cli/reportlines.h"
+#include "core/cli/startchecks.h"
 #include "core/media/tools.h"
 #include "core/queue/queuemodel.h"
 #include "core/settings/settingsstore.h"
@@ -45,21 +48,25 @@ bool toolFound(const QString &path)
                              : !QStandardPaths::findExecutable(path).isEmpty();
 }
 
-// Prints the batch's commands instead of running them.
+// Prints the batch's commands instead of running them. A file whose name cannot stand in a
+// line is left out, and the others still print.
 int printCommands(const CliOptions &options, const QList<CliInput> &inputs,
-                  const QList<PlannedFile> &plan, const QString &currentDir)
+                  const QList<PlannedFile> &plan, const QHash<quint64, SourceFile> &sources,
+                  const QString &currentDir)
 {
     const bool table = options.print == PrintMode::Table;
-    for (const PlannedFile &file : plan) {
-        if (const QString name = unprintableName(file, table); !name.isEmpty())
-            return usageError(
-                QStringLiteral("이름에 줄바꿈%1이 든 파일은 명령 줄로 쓸 수 없습니다: %2")
-                    .arg(table ? QStringLiteral("이나 탭") : QString(), name));
-    }
     const bool outputRelative = options.sameFolder || QDir::isRelativePath(options.outputFolder);
     QString out;
+    int leftOut = 0;
     for (qsizetype i = 0; i < plan.size(); ++i) {
         const PlannedFile &file = plan.at(i);
+        const SourceFile source = sources.value(file.id, SourceFile(file.input));
+        if (const QString name = unprintableName(file, source, table); !name.isEmpty()) {
+            writeNote(QStringLiteral("이름에 줄바꿈%1이 든 파일은 명령 줄로 쓸 수 없어 뺍니다: %2")
+                          .arg(table ? QStringLiteral("이나 탭") : QString(), oneLine(name)));
+            ++leftOut;
+            continue;
+        }
         if (file.skip) {
             writeNote(QStringLiteral("출력 파일이 이미 있어 건너뜁니다: %1")
                           .arg(QDir::toNativeSeparators(file.output)));
@@ -70,10 +77,12 @@ int printCommands(const CliOptions &options, const QList<CliInput> &inputs,
         names.relativeInput = inputs.at(i).relative;
         names.relativeOutput = names.relativeInput && outputRelative;
         names.ffmpeg = ffmpegPath();
-        out += (table ? parallelTableLine(file, names) : shellCommand(file, names)) + '\n';
+        out +=
+            (table ? parallelTableLine(file, source, names) : shellCommand(file, source, names)) +
+            '\n';
     }
     writeOut(out);
-    return int(CliExit::Converted);
+    return int(leftOut > 0 ? CliExit::SomeFailed : CliExit::Converted);
 }
 
 } // namespace
@@ -116,6 +125,12 @@ int main(int argc, char **argv)
     if (!settings.error.isEmpty())
         return usageError(settings.error);
 
+    for (const QString &problem :
+         {trimProblem(settings.settings), burnedSubtitleProblem(settings.settings)}) {
+        if (!problem.isEmpty())
+            return usageError(problem);
+    }
+
     const QString currentDir = QDir::currentPath();
     const CliInputs inputs = gatherInputs(options.inputs, currentDir);
     if (!inputs.error.isEmpty())
@@ -127,22 +142,12 @@ int main(int argc, char **argv)
     output.sameFolder = options.sameFolder;
     output.folder = options.outputFolder;
 
-    if (options.print != PrintMode::None) {
-        // The queue makes each file's row, subtitle included, as for a run.
-        QueueModel queue;
-        QList<QueueFile> files;
-        for (const CliInput &input : inputs.files)
-            files << input.file;
-        queue.append(files);
-        QList<QueueItem> items;
-        for (int row = 0; row < queue.count(); ++row)
-            items << queue.at(row);
-        return printCommands(options, inputs.files,
-                             planOutputs(items, settings.settings, output, options.existing),
-                             currentDir);
-    }
-
-    for (const QString &tool : {ffmpegPath(), ffprobePath()}) {
+    // Printing needs ffprobe alone, to know the sources as a run does.
+    const QStringList tools = options.print == PrintMode::None
+                                  ? QStringList{ffmpegPath(), ffprobePath()}
+                              : options.noProbe ? QStringList()
+                                                : QStringList{ffprobePath()};
+    for (const QString &tool : tools) {
         if (!toolFound(tool)) {
             writeNote(
                 QStringLiteral("%1을(를) 찾을 수 없습니다. ffmpeg와 ffprobe가 tovana-cli 옆이나 "
@@ -151,11 +156,41 @@ int main(int argc, char **argv)
             return int(CliExit::ToolsMissing);
         }
     }
+
+    if (options.print != PrintMode::None) {
+        // The queue makes each file's row, subtitle included, as for a run.
+        QueueModel queue;
+        QList<QueueFile> files;
+        for (const CliInput &input : inputs.files)
+            files << input.file;
+        queue.append(files);
+        if (options.noProbe)
+            writeNote(noProbeNote());
+        else
+            probeQueue(queue);
+        QList<QueueItem> items;
+        for (int row = 0; row < queue.count(); ++row)
+            items << queue.at(row);
+        const QList<PlannedFile> plan =
+            planOutputs(items, settings.settings, output, options.existing);
+        const QHash<quint64, SourceFile> sources =
+            options.noProbe ? QHash<quint64, SourceFile>() : lookAtSources(queue, plan);
+        return printCommands(options, inputs.files, plan, sources, currentDir);
+    }
     if (const QString problem = prepareOutputFolder(output); !problem.isEmpty())
         return usageError(problem);
+    if (output.sameFolder) {
+        QStringList sources;
+        for (const CliInput &input : inputs.files)
+            sources << input.file.path;
+        for (const QString &folder : sourceFolders(sources)) {
+            if (const QString problem = folderWriteProblem(folder); !problem.isEmpty())
+                return usageError(problem);
+        }
+    }
 
-    BatchRun::Request request{inputs.files, settings.settings, output, options.existing,
-                              options.jobs};
+    BatchRun::Request request{inputs.files,     settings.settings, output,
+                              options.existing, options.jobs,      options.stallTimeout};
     BatchRun run(std::move(request), makeReporter(reportStyleFor(options.json)));
     QObject::connect(&run, &BatchRun::done, &app,
                      [](int status) { QCoreApplication::exit(status); });

@@ -32,6 +32,10 @@ class JsonReporter : public Reporter {
     {
         writeOut(jsonProgress(id, percent, speed, eta));
     }
+    void stalled(quint64 id, bool stalled, int seconds) override
+    {
+        writeOut(stalled ? jsonStalled(id, seconds) : jsonResumed(id));
+    }
     void finished(quint64 id, FileResult result, const QString &log) override
     {
         writeOut(jsonFinished(id, result, file(id).input, file(id).output, log));
@@ -60,6 +64,10 @@ class PlainReporter : public Reporter {
         reportedPercent.insert(id, percent);
         writeOut(progressLine(name(id), percent, speed, eta) + '\n');
     }
+    void stalled(quint64 id, bool stalled, int seconds) override
+    {
+        writeOut((stalled ? stalledLine(name(id), seconds) : resumedLine(name(id))) + '\n');
+    }
     void finished(quint64 id, FileResult result, const QString &log) override
     {
         writeOut(finishedLine(name(id), result, file(id).output, log) + '\n');
@@ -78,6 +86,13 @@ void Reporter::queued(const QueuedFile &f)
 {
     files.insert(f.id, f);
     reportQueued(f);
+}
+
+void Reporter::written(quint64 id, const QString &output)
+{
+    const auto it = files.find(id);
+    if (it != files.end())
+        it->output = output;
 }
 
 const QueuedFile &Reporter::file(quint64 id) const

@@ -15,9 +15,13 @@ public:
     virtual ~Reporter() = default;
 
     void queued(const QueuedFile &file);
+    // The output a file was written to, where it differs from the planned one.
+    void written(quint64 id, const QString &output);
     virtual void probed(quint64 id, const MediaProbeResult &result) = 0;
     virtual void started(quint64 id, int index, int total) = 0;
     virtual void progress(quint64 id, int percent, const QString &speed, const QString &eta) = 0;
+    // A running file stopped moving for `seconds` (true), or moves again (false).
+    virtual void stalled(quint64 id, bool stalled, int seconds) = 0;
     virtual void finished(quint64 id, FileResult result, const QString &log) = 0;
     virtual void summary(const BatchCounts &counts, double seconds) = 0;
 

@@ -58,6 +58,10 @@ class TerminalReporter : public Reporter {
         }
         redraw({});
     }
+    void stalled(quint64 id, bool stalled, int seconds) override
+    {
+        redraw({stalled ? stalledLine(name(id), seconds) : resumedLine(name(id))});
+    }
     void finished(quint64 id, FileResult result, const QString &log) override
     {
         live.erase(

@@ -1,10 +1,12 @@
 #include "core/cli/batchevents.h"
 
 #include "core/engine/outputnames.h"
+#include "core/engine/stallwatch.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 
 namespace tovana {
 
@@ -37,6 +39,20 @@ QList<QueuedFile> queuedFiles(const QList<PlannedFile> &plan)
         queued.append({file.id, file.input, file.output, file.skip, file.replaceExisting,
                        outputNote(file, inputIds)});
     return queued;
+}
+
+StallTimes stallTimes(std::optional<int> giveUpSeconds)
+{
+    if (!giveUpSeconds)
+        return {defaultStallTimeoutMs, 0};
+    const int giveUpMs = *giveUpSeconds * 1000;
+    return {std::min(defaultStallTimeoutMs, giveUpMs / 2), giveUpMs};
+}
+
+QString givenUpLine(int seconds)
+{
+    return QStringLiteral("응답 없음: %1초 동안 진행이 없어 멈췄습니다 (--stall-timeout)")
+        .arg(seconds);
 }
 
 CliExit batchExit(const BatchCounts &counts)

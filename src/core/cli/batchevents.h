@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 // What the command line reports about a batch, as plain values: the reporters turn them into
 // terminal lines, plain lines or JSON objects.
@@ -46,6 +47,18 @@ struct BatchCounts {
     int canceled = 0; // ended or never started because the batch was interrupted
     bool interrupted = false;
 };
+
+// When a file that stopped moving is reported ("응답 없음") and when it is given up as failed
+// (`--stall-timeout`): reported after a minute, or at half the give-up time when that is sooner,
+// so that a warning always comes first.
+struct StallTimes {
+    int reportMs = 0;
+    int giveUpMs = 0; // 0: never
+};
+StallTimes stallTimes(std::optional<int> giveUpSeconds);
+
+// The last line of a given-up file's log.
+QString givenUpLine(int seconds);
 
 // The queued files of a plan, each with a note where its output name is not the plain one.
 QList<QueuedFile> queuedFiles(const QList<PlannedFile> &plan);

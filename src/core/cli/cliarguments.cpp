@@ -1,6 +1,7 @@
 #include "core/cli/cliarguments.h"
 
 #include "core/cli/clisettings.h"
+#include "core/cli/setvalues.h"
 #include "core/common/constants.h"
 
 namespace tovana {
@@ -14,10 +15,12 @@ enum class Opt {
     Settings,
     Set,
     Jobs,
+    StallTimeout,
     IfExists,
     Json,
     PrintCommands,
     PrintTable,
+    NoProbe,
     Help,
     Version
 };
@@ -41,22 +44,33 @@ const OptionSpec optionSpecs[] = {
      "창이 저장하는 것과 같은 설정 JSON 파일을 읽습니다 (프리셋 다음에 적용).",
      "--settings 내설정.json"},
     {Opt::Set, "set", 0, "KEY=VALUE",
-     "설정 하나를 바꿉니다 (여러 번 쓸 수 있고 마지막에 적용). KEY는 설정 JSON의 이름입니다.",
-     "--set crf=20 --set container=1"},
+     "설정 하나를 바꿉니다 (여러 번 쓸 수 있고 마지막에 적용). KEY는 설정 JSON의 이름이고, "
+     "목록 설정의 값은 아래 이름(또는 목록의 번호)입니다.",
+     "--set vcodec=h265 --set abitrate=128k --set container=mkv --set threads=4"},
     {Opt::Jobs, "jobs", 'j', "N", "동시에 변환할 파일 수 (1-16; 없으면 설정의 동시 변환 수).",
      "-j 4"},
+    {Opt::StallTimeout, "stall-timeout", 0, "SEC",
+     "SEC초 동안 진행이 없는 파일은 멈추고 실패로 셉니다 (없으면 기다립니다). 1분 동안 진행이 "
+     "없으면 (SEC의 절반이 더 짧으면 그때) '응답 없음'을 알립니다.",
+     "--stall-timeout 300"},
     {Opt::IfExists, "if-exists", 0, "WHAT", "출력 파일이 이미 있을 때: %1.", "--if-exists skip"},
     {Opt::Json, "json", 0, nullptr,
      "진행 상황을 한 줄에 JSON 객체 하나씩 씁니다 (queued, probed, started, progress, "
-     "finished, summary).",
+     "stalled, resumed, finished, summary).",
      "--json"},
     {Opt::PrintCommands, "print-commands", 0, nullptr,
-     "변환하지 않고, 파일마다 POSIX 셸이 그대로 실행할 명령 한 줄(cd와 ffmpeg)을 씁니다.",
+     "변환하지 않고, 파일마다 POSIX 셸이 그대로 실행할 명령 한 줄(하위 셸 안의 cd와 ffmpeg)을 "
+     "씁니다. 파일을 살펴본 뒤 변환할 때와 똑같은 명령입니다.",
      "--print-commands > 명령.sh"},
     {Opt::PrintTable, "print-table", 0, nullptr,
      "변환하지 않고, 파일마다 보낼 파일, 받을 파일, 명령을 탭으로 나눈 한 줄을 씁니다 (GNU "
      "parallel --colsep '\\t'로 여러 컴퓨터에서 변환).",
      "--print-table > 작업.tsv"},
+    {Opt::NoProbe, "no-probe", 0, nullptr,
+     "파일을 살펴보지(ffprobe) 않고 --print-commands와 --print-table의 명령을 바로 씁니다. "
+     "빠르지만 스트림 지정, 회전, HDR 처리, 소리만인지(확장자로 판단)와 검은 테두리 찾기가 빠져 "
+     "변환할 때의 명령과 다를 수 있습니다.",
+     "--print-commands --no-probe"},
     {Opt::Help, "help", 'h', nullptr, "이 도움말을 보여 줍니다.", "--help"},
     {Opt::Version, "version", 0, nullptr, "버전을 보여 줍니다.", "--version"},
 };
@@ -139,6 +153,16 @@ QString apply(CliOptions &o, const OptionSpec &option, const QString &value)
         o.jobs = n;
         return {};
     }
+    case Opt::StallTimeout: {
+        bool ok = false;
+        const int seconds = value.trimmed().toInt(&ok);
+        if (!ok || seconds < 2 || seconds > maxStallTimeout)
+            return QStringLiteral("--stall-timeout에는 2부터 %1까지의 초가 필요합니다: %2")
+                .arg(maxStallTimeout)
+                .arg(value);
+        o.stallTimeout = seconds;
+        return {};
+    }
     case Opt::IfExists:
         for (const IfExistsChoice &choice : ifExistsChoices) {
             if (value == QLatin1String(choice.name)) {
@@ -160,6 +184,9 @@ QString apply(CliOptions &o, const OptionSpec &option, const QString &value)
         o.print = mode;
         return {};
     }
+    case Opt::NoProbe:
+        o.noProbe = true;
+        return {};
     case Opt::Help:
         o.help = true;
         return {};
@@ -181,6 +208,8 @@ QString checkTogether(const CliOptions &o)
         return QStringLiteral("-o와 --same-folder는 함께 쓸 수 없습니다.");
     if (!o.sameFolder && o.outputFolder.isEmpty())
         return QStringLiteral("출력 위치를 정하세요: -o DIR 또는 --same-folder");
+    if (o.noProbe && o.print == PrintMode::None)
+        return QStringLiteral("--no-probe는 --print-commands나 --print-table과 함께만 씁니다.");
     if (o.json && o.print != PrintMode::None)
         return QStringLiteral("--json은 --print-commands, --print-table과 함께 쓸 수 없습니다.");
     return {};
@@ -269,6 +298,8 @@ QString cliHelpText()
                        .arg(QLatin1String(presetAliases[i]),
                             QString::fromUtf8(presetChoices[i].label));
     text += QStringLiteral("\n기본 프리셋 (짧은 이름, 이름):\n%1\n").arg(presets.join('\n'));
+    text += QStringLiteral("\n--set 목록 설정의 값:\n  %1\n")
+                .arg(setValueHelpLines().join(QStringLiteral("\n  ")));
     text += QStringLiteral(
         "\n예:\n"
         "  tovana-cli --preset hq -o 변환 휴가영상/\n"
@@ -276,6 +307,13 @@ QString cliHelpText()
         "  tovana-cli --print-commands --preset h265 -o out clips | parallel -j4\n"
         "\n끝 상태: 0 모두 변환, 1 일부 실패, 2 잘못된 사용, 3 ffmpeg/ffprobe 없음, 130 중단됨\n");
     return text;
+}
+
+QString noProbeNote()
+{
+    return QStringLiteral(
+        "--no-probe: 파일을 살펴보지 않은 명령입니다. 스트림 지정(-map), 회전, HDR 처리, 검은 "
+        "테두리 찾기가 빠지고 소리만인지는 확장자로 정해, 변환할 때의 명령과 다를 수 있습니다.");
 }
 
 QString cliVersionText()

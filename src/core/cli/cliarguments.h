@@ -14,6 +14,8 @@ namespace tovana {
 // Encodes at once with -j: the window offers 1 to 4; a machine with many cores (or a hardware
 // encoder) takes more, and beyond 16 each ffmpeg's own threads only fight for the same cores.
 inline constexpr int maxCliJobs = 16;
+// A day: the longest give-up time of --stall-timeout (its milliseconds fit a timer).
+inline constexpr int maxStallTimeout = 86400;
 
 enum class PrintMode { None, Commands, Table };
 
@@ -27,9 +29,11 @@ struct CliOptions {
     QString settingsFile;
     QList<std::pair<QString, QString>> sets; // KEY, VALUE in the order given
     std::optional<int> jobs;                 // none: the settings' own number
+    std::optional<int> stallTimeout;         // seconds without progress before a file fails
     ExistingOutputs existing = ExistingOutputs::Rename;
     bool json = false;
     PrintMode print = PrintMode::None;
+    bool noProbe = false; // print without probing the sources
 };
 
 struct CliParse {
@@ -42,6 +46,8 @@ struct CliParse {
 CliParse parseCliArguments(const QStringList &arguments);
 
 QString cliHelpText();
+// What --no-probe leaves out of the printed commands, said when it is used.
+QString noProbeNote();
 QString cliVersionText();
 
 } // namespace tovana

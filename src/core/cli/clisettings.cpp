@@ -1,5 +1,6 @@
 #include "core/cli/clisettings.h"
 
+#include "core/cli/setvalues.h"
 #include "core/settings/builtinpresets.h"
 #include "core/settings/snapshot.h"
 
@@ -84,7 +85,14 @@ ResolvedSettings resolveSettings(const SettingsSources &sources, const UserPrese
     }
     for (const auto &[key, text] : sources.sets) {
         QString problem;
-        const QVariant value = snapshotValueFromText(key, text, &problem);
+        QVariant value;
+        if (const QString names = setValueNamesText(key); names.isEmpty()) {
+            value = snapshotValueFromText(key, text, &problem);
+        } else if (const std::optional<int> index = setValueIndex(key, text)) {
+            value = *index;
+        } else {
+            problem = setValueProblem(key);
+        }
         if (!problem.isEmpty()) {
             r.error = QStringLiteral("--set %1=%2: %3").arg(key, text, problem);
             if (!snapshotKeys().contains(key))

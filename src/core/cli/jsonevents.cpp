@@ -64,6 +64,16 @@ QByteArray jsonProgress(quint64 id, int percent, const QString &speed, const QSt
                 {{"id", idValue(id)}, {"percent", percent}, {"speed", speed}, {"eta", eta}});
 }
 
+QByteArray jsonStalled(quint64 id, int seconds)
+{
+    return line("stalled", {{"id", idValue(id)}, {"seconds", seconds}});
+}
+
+QByteArray jsonResumed(quint64 id)
+{
+    return line("resumed", {{"id", idValue(id)}});
+}
+
 QByteArray jsonFinished(quint64 id, FileResult result, const QString &input, const QString &output,
                         const QString &log)
 {

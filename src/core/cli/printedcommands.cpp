@@ -35,10 +35,10 @@ struct Printed {
     QString output;
 };
 
-Printed printed(const PlannedFile &file, const PrintedNames &names)
+Printed printed(const PlannedFile &file, const SourceFile &source, const PrintedNames &names)
 {
     const FfmpegCommand absolute =
-        buildFfmpegCommand(file.settings, file.subtitle, file.input, file.output);
+        buildFfmpegCommand(file.settings, file.subtitle, source, file.output);
     const QString workDir = absolute.workDir;
     const QString outputDir = QFileInfo(file.output).absolutePath();
     Printed p;
@@ -57,7 +57,9 @@ Printed printed(const PlannedFile &file, const PrintedNames &names)
     p.workDir = relativeTo(names.currentDir, workDir);
     if (!p.outputDir.isEmpty())
         p.outputDir = fromWork(outputDir, names.relativeOutput);
-    p.args = buildFfmpegCommand(file.settings, file.subtitle, fromWork(file.input, true),
+    SourceFile relative = source;
+    relative.path = fromWork(file.input, true);
+    p.args = buildFfmpegCommand(file.settings, file.subtitle, relative,
                                 fromWork(file.output, names.relativeOutput))
                  .args;
     p.input = relativeTo(names.currentDir, file.input);
@@ -70,28 +72,29 @@ Printed printed(const PlannedFile &file, const PrintedNames &names)
 
 } // namespace
 
-QString shellCommand(const PlannedFile &file, const PrintedNames &names)
+QString shellCommand(const PlannedFile &file, const SourceFile &source, const PrintedNames &names)
 {
-    const Printed p = printed(file, names);
-    QString line = QStringLiteral("cd ") + shellQuote(p.workDir) + QStringLiteral(" && ");
+    const Printed p = printed(file, source, names);
+    QString line = QStringLiteral("(cd ") + shellQuote(p.workDir) + QStringLiteral(" && ");
     if (!p.outputDir.isEmpty())
         line += QStringLiteral("mkdir -p ") + shellQuote(p.outputDir) + QStringLiteral(" && ");
     line += shellWords(QStringList{names.ffmpeg} + p.args);
-    return line + QStringLiteral(" < /dev/null > /dev/null");
+    return line + QStringLiteral(" < /dev/null > /dev/null)");
 }
 
-QString parallelTableLine(const PlannedFile &file, const PrintedNames &names)
+QString parallelTableLine(const PlannedFile &file, const SourceFile &source,
+                          const PrintedNames &names)
 {
-    const Printed p = printed(file, names);
+    const Printed p = printed(file, source, names);
     const QString second = p.subtitle.isEmpty() ? p.input : p.subtitle;
-    return QStringList{p.input, second, p.output, shellCommand(file, names)}.join(
+    return QStringList{p.input, second, p.output, shellCommand(file, source, names)}.join(
         QLatin1Char('\t'));
 }
 
-QString unprintableName(const PlannedFile &file, bool table)
+QString unprintableName(const PlannedFile &file, const SourceFile &source, bool table)
 {
     const FfmpegCommand command =
-        buildFfmpegCommand(file.settings, file.subtitle, file.input, file.output);
+        buildFfmpegCommand(file.settings, file.subtitle, source, file.output);
     for (const QString &path : {file.input, file.output, command.subtitleFile, command.workDir}) {
         if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r')) ||
             (table && path.contains(QLatin1Char('\t'))))

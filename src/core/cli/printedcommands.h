@@ -5,8 +5,9 @@
 #include <QString>
 
 // A batch as lines for a POSIX shell or GNU parallel instead of running it: each file's ffmpeg
-// command exactly as tovana-cli builds it, writing straight to the output's final name (no
-// tovana-cli process is there to rename a partial file).
+// command exactly as tovana-cli builds it from what is known of the source (probed, as for a
+// run), writing straight to the output's final name (no tovana-cli process is there to rename a
+// partial file).
 namespace tovana {
 
 // How the names of one file are printed. Relative names are taken from `currentDir` and stay
@@ -19,19 +20,22 @@ struct PrintedNames {
     QString ffmpeg = QStringLiteral("ffmpeg");
 };
 
-// "cd <working directory> && [mkdir -p <output folder> && ]ffmpeg ... < /dev/null > /dev/null":
-// the output folder is made where it is not the working directory (it may not exist on another
-// machine); ffmpeg reads nothing from the shell's input (a script fed on standard input stays
-// whole) and its progress lines, meant for tovana-cli, are dropped.
-QString shellCommand(const PlannedFile &file, const PrintedNames &names);
+// "(cd <working directory> && [mkdir -p <output folder> && ]ffmpeg ... < /dev/null > /dev/null)":
+// a subshell of its own, so that the lines run one after another as a script (`sh commands.sh`)
+// each start from the script's folder; the output folder is made where it is not the working
+// directory (it may not exist on another machine); ffmpeg reads nothing from the shell's input (a
+// script fed on standard input stays whole) and its progress lines, meant for tovana-cli, are
+// dropped.
+QString shellCommand(const PlannedFile &file, const SourceFile &source, const PrintedNames &names);
 
 // One line for `parallel --colsep '\t'`: the input, a second file to send (the subtitle file the
 // command burns in, otherwise the input again, so that every line has the same columns), the
 // output to bring back, and the shell command.
-QString parallelTableLine(const PlannedFile &file, const PrintedNames &names);
+QString parallelTableLine(const PlannedFile &file, const SourceFile &source,
+                          const PrintedNames &names);
 
 // A name among the file's paths that cannot stand in one printed line (a line break, or a tab in
 // the table); empty when there is none.
-QString unprintableName(const PlannedFile &file, bool table);
+QString unprintableName(const PlannedFile &file, const SourceFile &source, bool table);
 
 } // namespace tovana

@@ -12,7 +12,7 @@ constexpr int failureLogLines = 5;
 
 QString native(const QString &path)
 {
-    return QDir::toNativeSeparators(path);
+    return oneLine(QDir::toNativeSeparators(path));
 }
 
 QString resultLabel(FileResult result)
@@ -48,41 +48,60 @@ int charWidth(char32_t c)
 
 } // namespace
 
+QString oneLine(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    out.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    return out;
+}
+
 QString queuedLine(const QueuedFile &file)
 {
     QString text = QStringLiteral("[대기] %1 → %2").arg(native(file.input), native(file.output));
     if (file.replace)
         text += QStringLiteral(" (있는 파일을 덮어씀)");
     if (!file.note.isEmpty())
-        text += QStringLiteral(" (%1)").arg(file.note);
+        text += QStringLiteral(" (%1)").arg(oneLine(file.note));
     return text;
 }
 
 QString probedLine(const QString &name, const MediaProbeResult &result)
 {
     if (!result.ok)
-        return QStringLiteral("[정보] %1: %2").arg(name, result.error);
+        return QStringLiteral("[정보] %1: %2").arg(oneLine(name), oneLine(result.error));
     return QStringLiteral("[정보] %1: %2 · %3 · %4")
-        .arg(name, mediaCodecText(result.info), mediaResolutionText(result.info),
+        .arg(oneLine(name), mediaCodecText(result.info), mediaResolutionText(result.info),
              mediaLengthText(result.info));
 }
 
 QString startedLine(const QString &name, int index, int total)
 {
     return QStringLiteral("[시작] %1 (%2/%3)")
-        .arg(name, QString::number(index), QString::number(total));
+        .arg(oneLine(name), QString::number(index), QString::number(total));
 }
 
 QString progressLine(const QString &name, int percent, const QString &speed, const QString &eta)
 {
     return QStringLiteral("[진행] %1 %2%%3")
-        .arg(name, QString::number(percent), speedAndEta(speed, eta));
+        .arg(oneLine(name), QString::number(percent), speedAndEta(speed, eta));
+}
+
+QString stalledLine(const QString &name, int seconds)
+{
+    return QStringLiteral("[응답 없음] %1: %2초 동안 진행이 없습니다")
+        .arg(oneLine(name), QString::number(seconds));
+}
+
+QString resumedLine(const QString &name)
+{
+    return QStringLiteral("[재개] %1: 다시 진행합니다").arg(oneLine(name));
 }
 
 QString finishedLine(const QString &name, FileResult result, const QString &output,
                      const QString &log)
 {
-    const QString head = QStringLiteral("[%1] %2").arg(resultLabel(result), name);
+    const QString head = QStringLiteral("[%1] %2").arg(resultLabel(result), oneLine(name));
     switch (result) {
     case FileResult::Converted:
         return QStringLiteral("%1 → %2").arg(head, native(output));
@@ -114,7 +133,7 @@ QString summaryLine(const BatchCounts &counts, double seconds)
 QString liveLine(const QString &name, int percent, const QString &speed, const QString &eta)
 {
     return QStringLiteral("%1% %2%3")
-        .arg(QString::number(percent).rightJustified(3), name, speedAndEta(speed, eta));
+        .arg(QString::number(percent).rightJustified(3), oneLine(name), speedAndEta(speed, eta));
 }
 
 bool passesProgressStep(int lastReported, int percent)

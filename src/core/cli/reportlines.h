@@ -9,10 +9,16 @@
 // on a terminal a live line per running file above which the lines of ended files stay.
 namespace tovana {
 
+// A name or path as one line: a line break is written as the two characters \n (a carriage
+// return as \r), so that every event stays one line.
+QString oneLine(const QString &text);
+
 QString queuedLine(const QueuedFile &file);
 QString probedLine(const QString &name, const MediaProbeResult &result);
 QString startedLine(const QString &name, int index, int total);
 QString progressLine(const QString &name, int percent, const QString &speed, const QString &eta);
+QString stalledLine(const QString &name, int seconds);
+QString resumedLine(const QString &name);
 // A failed file's line is followed by the last lines of its log, indented.
 QString finishedLine(const QString &name, FileResult result, const QString &output,
                      const QString &log);

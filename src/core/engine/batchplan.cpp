@@ -11,8 +11,13 @@
 #include <QHash>
 #include <QTemporaryFile>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 namespace tovana {
 
@@ -31,12 +36,40 @@ QString reasonText(const std::error_code &error)
         return QStringLiteral("읽기 전용 위치입니다.");
     case ENOSPC:
         return QStringLiteral("디스크 공간이 부족합니다.");
+    case ENOENT:
+        return QStringLiteral("폴더가 없습니다.");
     default:
         return QString::fromLocal8Bit(error.message().c_str());
     }
 }
 
+// Whether files can be made in `folder` is only known by making one; the error says why not.
+std::error_code writeError(const QString &folder)
+{
+#ifdef Q_OS_WIN
+    QTemporaryFile probe(folder + QStringLiteral("/.tovana-write-XXXXXX"));
+    return probe.open() ? std::error_code() : std::make_error_code(std::errc::permission_denied);
+#else
+    QByteArray name = QFile::encodeName(folder + QStringLiteral("/.tovana-write-XXXXXX"));
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return {errno, std::generic_category()};
+    ::close(fd);
+    ::unlink(name.constData());
+    return {};
+#endif
+}
+
 } // namespace
+
+QString folderWriteProblem(const QString &folder)
+{
+    const std::error_code error = writeError(folder);
+    if (!error)
+        return {};
+    return QStringLiteral("출력 폴더에 파일을 쓸 수 없습니다.\n%1\n%2")
+        .arg(QDir::toNativeSeparators(folder), reasonText(error));
+}
 
 QString absoluteOutputFolder(const OutputOptions &options)
 {
@@ -63,14 +96,7 @@ QString prepareOutputFolder(const OutputOptions &options)
         return QStringLiteral("출력 폴더를 만들 수 없습니다.\n%1\n%2")
             .arg(QDir::toNativeSeparators(folder), reasonText(error));
     }
-    // Whether files can be made there is only known by making one.
-    QTemporaryFile probe(folder + QStringLiteral("/.tovana-write-XXXXXX"));
-    if (!probe.open()) {
-        const std::error_code denied = std::make_error_code(std::errc::permission_denied);
-        return QStringLiteral("출력 폴더에 파일을 쓸 수 없습니다.\n%1\n%2")
-            .arg(QDir::toNativeSeparators(folder), reasonText(denied));
-    }
-    return {};
+    return folderWriteProblem(folder);
 }
 
 RowSubtitle rowSubtitle(const SubtitleState &state)

@@ -22,6 +22,10 @@ struct OutputOptions {
 // with its parents first, so the first batch on a fresh account does not fail every file.
 QString prepareOutputFolder(const OutputOptions &options);
 
+// Why no file can be written in `folder` (read-only, no permission, missing, ...); empty when
+// one can. The window and tovana-cli check each output place with it before a batch starts.
+QString folderWriteProblem(const QString &folder);
+
 // The folder the outputs go to when not beside their sources, made absolute.
 QString absoluteOutputFolder(const OutputOptions &options);
 

@@ -99,6 +99,15 @@ void BatchRunner::cancel()
     endIfDone();
 }
 
+bool BatchRunner::abort(quint64 id)
+{
+    const auto it = active.constFind(id);
+    if (it == active.constEnd() || !it->process)
+        return false;
+    it->process->kill(); // reports the file's end before it returns
+    return true;
+}
+
 void BatchRunner::pause()
 {
     if (!isRunning() || paused)
@@ -226,10 +235,12 @@ void BatchRunner::onFinished(quint64 id, bool ok, const QString &log)
     JobProcess *process = it->process;
     active.erase(it);
     finishedShare.insert(id, 1.0);
-    if (ok)
+    if (ok) {
+        written.insert(id, process->job().output);
         ++summary.converted;
-    else
+    } else {
         ++summary.failed;
+    }
     emit fileFinished(id, ok, log);
     process->deleteLater();
     fill();

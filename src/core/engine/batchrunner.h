@@ -58,6 +58,11 @@ public:
     void setStallTimeout(int ms) { stallTimeoutMs = ms; }
     // How often a preview frame is taken (before the start).
     void setPreviewInterval(int ms) { previewIntervalMs = ms; }
+    // Ends one running file as failed (the batch goes on); false when it is not running.
+    bool abort(quint64 id);
+    // Where a converted file was written: its planned output, or the numbered name it took when
+    // that one appeared meanwhile. Known from its fileFinished on.
+    QString writtenOutput(quint64 id) const { return written.value(id); }
     // Every running ffmpeg (and the preview) stands still and no file starts until resumed; the
     // batch still runs. Paused time counts in no speed or remaining time.
     void pause();
@@ -109,6 +114,7 @@ private:
     QHash<quint64, Active> active;
     QHash<quint64, double> durations;
     QHash<quint64, double> finishedShare; // 1 for every file that ended
+    QHash<quint64, QString> written;      // converted files' outputs
     int startedCount = 0;
     BatchSummary summary;
     bool started = false;

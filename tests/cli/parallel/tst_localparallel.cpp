@@ -16,8 +16,8 @@ class LocalParallelTest : public QObject {
 private slots:
     void printedCommandsUnderParallel()
     {
-        if (test::findTool("parallel").isEmpty())
-            QSKIP("parallel is not installed");
+        QVERIFY2(!test::findTool("parallel").isEmpty(),
+                 "parallel is not installed (scripts/install-deps.sh --tests installs it)");
         const QString clips = dir.filePath("clips dir");
         QDir().mkpath(clips);
         const QStringList names{"a.mp4", "b.mkv", "c 'quoted'.mov", "$d.mp4", "e;f.ts"};
@@ -53,6 +53,31 @@ private slots:
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
         for (const QString &name : expected)
             QCOMPARE(test::probedCodecs(out + "/" + name), QStringList({"vp9", "opus"}));
+    }
+
+    // The printed lines as a script: each one starts from the script's folder, so relative names
+    // in several folders all convert, one after another.
+    void printedScriptConvertsEveryFile()
+    {
+        const QString w = dir.filePath("script");
+        QDir().mkpath(w + "/a");
+        QDir().mkpath(w + "/b c");
+        const QStringList inputs{"a/x.mp4", "b c/y.mkv", "b c/z.mov"};
+        for (const QString &input : inputs)
+            QVERIFY(test::makeClip(w + "/" + input, 0.3));
+        const auto printed = test::runCli({"--print-commands", "-o", "out", "a", "b c"}, w);
+        QVERIFY2(printed.exitCode == 0, qPrintable(printed.errText()));
+        QCOMPARE(printed.outText().count('\n'), 3);
+        QFile script(w + "/commands.sh");
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(printed.out);
+        script.close();
+        QByteArray log;
+        QCOMPARE(test::runTool("sh", {"commands.sh"}, w, &log), 0);
+        QCOMPARE(QDir(w + "/out").entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 QStringList({"x.mp4", "y.mp4", "z.mp4"}));
+        for (const char *name : {"x.mp4", "y.mp4", "z.mp4"})
+            QCOMPARE(test::probedCodecs(w + "/out/" + name), QStringList({"h264", "aac"}));
     }
 };
 

@@ -80,6 +80,24 @@ private slots:
         QVERIFY(out.trimmed().section('\n', -1).startsWith("[요약] 전체 3 · 완료 3 · 실패 0"));
     }
 
+    // --set by the values' names: what ffmpeg is given and what it writes.
+    void setByValueNames()
+    {
+        const QString w = work("values");
+        clip(w + "/a.mp4");
+        const QStringList sets{"--set", "vcodec=h265",   "--set", "abitrate=128k",
+                               "--set", "container=mkv", "--set", "threads=4"};
+        const auto printed =
+            runCli(QStringList{"--print-commands"} + sets + QStringList{"-o", "out", "a.mp4"}, w);
+        QVERIFY2(printed.exitCode == 0, qPrintable(printed.errText()));
+        for (const char *part : {" -threads 4 ", " -c:v libx265 ", " -b:a 128k ", " out/a.mkv "})
+            QVERIFY2(printed.outText().contains(QLatin1String(part)),
+                     qPrintable(printed.outText()));
+        const auto r = runCli(sets + QStringList{"-o", "out", "a.mp4"}, w);
+        QVERIFY2(r.ended && r.exitCode == 0, qPrintable(r.errText() + r.outText()));
+        QCOMPARE(test::probedCodecs(w + "/out/a.mkv"), QStringList({"hevc", "aac"}));
+    }
+
     // Every line is one JSON object; each file's events come in their order, with the log tail of
     // a failed file, and the summary says what the exit status says.
     void jsonEventByEvent()

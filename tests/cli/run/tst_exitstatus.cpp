@@ -60,16 +60,33 @@ private slots:
         row("--set on an unknown key", {"--set", "quality=3", "-o", "out", "clip.mp4"},
             "--set quality=3: 알 수 없는 설정입니다");
         row("--set outside the list", {"--set", "container=7", "-o", "out", "clip.mp4"},
-            "--set container=7: 0부터 4까지");
+            "--set container=7: mp4, mkv, webm, mov, gif 가운데 하나여야 합니다 (또는 0부터 "
+            "4까지의 "
+            "번호)");
         row("settings file missing", {"--settings", "none.json", "-o", "out", "clip.mp4"},
             "설정 파일을 읽을 수 없습니다: none.json");
         row("settings file not a snapshot", {"--settings", "docs/a.txt", "-o", "out", "clip.mp4"},
             "설정 파일이 JSON 객체가 아닙니다: docs/a.txt");
         row("output folder that cannot be made", {"-o", "docs/a.txt/out", "clip.mp4"},
             "출력 폴더를 만들 수 없습니다.");
+        row("burned subtitle file missing",
+            {"--set", "subBurn=true", "--set", "subPath=none.srt", "-o", "out", "clip.mp4"},
+            "입힐 자막 파일이 없습니다: none.srt");
+        row("trim start beyond ffmpeg's range",
+            {"--set", "trimSeg=true", "--set", "trimStart=9999999999999", "-o", "out", "clip.mp4"},
+            "자르기 시작 시간 '9999999999999': ffmpeg가 다룰 수 있는 시간을 넘습니다");
+        row("trim end no time",
+            {"--set", "trimSeg=true", "--set", "trimEnd=1:75", "-o", "out", "clip.mp4"},
+            "자르기 끝 시간 '1:75': ffmpeg의 시간 형식이 아닙니다");
+        row("trim end before its start",
+            {"--set", "trimSeg=true", "--set", "trimStart=5", "--set", "trimEnd=00:00:02", "-o",
+             "out", "clip.mp4"},
+            "자르기 끝 시간 '00:00:02'이(가) 시작 시간 '5'보다 앞서거나 같습니다");
+        row("trim checked before printing too",
+            {"--print-commands", "--set", "trimSeg=true", "--set", "trimStart=-3", "-o", "out",
+             "clip.mp4"},
+            "자르기 시작 시간 '-3': 0보다 앞설 수 없습니다");
         row("unknown option", {"--fast", "-o", "out", "clip.mp4"}, "알 수 없는 옵션입니다: --fast");
-        row("printed name with a line break", {"--print-commands", "-o", "out", "line\nbreak.mp4"},
-            "이름에 줄바꿈이 든 파일은 명령 줄로 쓸 수 없습니다");
         row("no output place", {"clip.mp4"}, "출력 위치를 정하세요: -o DIR 또는 --same-folder");
     }
     void usageErrors()
@@ -83,6 +100,30 @@ private slots:
         QVERIFY2(r.errText().startsWith("tovana-cli: " + message), qPrintable(r.errText()));
         QVERIFY(r.errText().contains("--help"));
         QCOMPARE(r.out, QByteArray());
+        QCOMPARE(everything(dir.path()), before);
+    }
+
+    // A name that cannot stand in a printed line is named and left out; the others print, and
+    // the status says that not every file is there.
+    void unprintableNameLeftOut_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("commands") << "--print-commands";
+        QTest::newRow("table") << "--print-table";
+    }
+    void unprintableNameLeftOut()
+    {
+        QFETCH(QString, option);
+        const auto before = everything(dir.path());
+        const auto r = runCli({option, "-o", "out", "line\nbreak.mp4", "clip.mp4"}, dir.path());
+        QVERIFY(r.ended);
+        QCOMPARE(r.exitCode, 1);
+        const QStringList lines = r.outText().split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains("clip.mp4"), qPrintable(lines.first()));
+        QVERIFY2(r.errText().contains(" 명령 줄로 쓸 수 없어 뺍니다: " + dir.path() +
+                                      "/line\\nbreak.mp4\n"),
+                 qPrintable(r.errText()));
         QCOMPARE(everything(dir.path()), before);
     }
 

@@ -31,6 +31,8 @@ private slots:
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGINT") << int(SIGINT);
         QTest::newRow("SIGTERM") << int(SIGTERM);
+        // A closed terminal or a lost ssh session.
+        QTest::newRow("SIGHUP") << int(SIGHUP);
     }
     void signalMidBatch()
     {

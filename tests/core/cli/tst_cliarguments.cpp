@@ -10,6 +10,14 @@ class CliArgumentsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void stallTimeout()
+    {
+        const CliParse given = parseCliArguments({"--stall-timeout", "300", "-o", "o", "a.mp4"});
+        QCOMPARE(given.error, QString());
+        QCOMPARE(given.options.stallTimeout, std::optional<int>(300));
+        QCOMPARE(parseCliArguments({"-o", "o", "a.mp4"}).options.stallTimeout, std::nullopt);
+    }
+
     void parse_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -53,12 +61,17 @@ private slots:
         bad("set without =", {"--set", "crf", "-o", "o", "a.mp4"},
             "KEY=VALUE 형식이 필요합니다: crf");
         bad("set with empty key", {"--set", "=3", "-o", "o", "a.mp4"}, "=3");
+        bad("stall timeout too short", {"--stall-timeout", "1", "-o", "o", "a.mp4"},
+            "2부터 86400까지의 초가 필요합니다: 1");
+        bad("stall timeout not a number", {"--stall-timeout=soon", "-o", "o", "a.mp4"}, "soon");
         bad("if-exists unknown", {"--if-exists", "keep", "-o", "o", "a.mp4"}, "keep");
         bad("no inputs", {"-o", "o"}, "영상 파일이나 폴더를 주세요");
         bad("no output place", {"a.mp4"}, "-o DIR 또는 --same-folder");
         bad("both output places", {"-o", "o", "--same-folder", "a.mp4"}, "함께 쓸 수 없습니다");
         bad("empty output folder", {"-o", "", "a.mp4"}, "폴더 이름이 필요합니다");
         bad("json while printing", {"--json", "--print-commands", "-o", "o", "a.mp4"}, "--json");
+        bad("no-probe without printing", {"--no-probe", "-o", "o", "a.mp4"},
+            "--no-probe는 --print-commands나 --print-table과 함께만");
         bad("two print forms", {"--print-commands", "--print-table", "-o", "o", "a.mp4"},
             "--print-table");
     }
@@ -85,10 +98,10 @@ private slots:
         QStringList listed;
         for (auto it = option.globalMatch(help); it.hasNext();)
             listed << it.next().captured(1);
-        const QStringList expected{"--output",      "--same-folder", "--preset",
-                                   "--settings",    "--set",         "--jobs",
-                                   "--if-exists",   "--json",        "--print-commands",
-                                   "--print-table", "--help",        "--version"};
+        const QStringList expected{"--output", "--same-folder",    "--preset",        "--settings",
+                                   "--set",    "--jobs",           "--stall-timeout", "--if-exists",
+                                   "--json",   "--print-commands", "--print-table",   "--no-probe",
+                                   "--help",   "--version"};
         QCOMPARE(listed, expected);
         QCOMPARE(help.count(QStringLiteral("예: ")), listed.size());
         for (const QString &name : listed) {

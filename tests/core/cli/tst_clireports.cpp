@@ -174,6 +174,61 @@ private slots:
         QCOMPARE(queuedLine(f), "[대기] /in/a.mp4 → /out/a_2.mp4 (a.mp4 대신 a_2.mp4)");
     }
 
+    // A name with a line break still makes one line per event.
+    void lineBreaksInNames()
+    {
+        const QString name = "a\nb\r.mp4";
+        const QString shown = "a\\nb\\r.mp4";
+        QueuedFile f{1, "/in/" + name, "/out/" + name, false, true, name + " 대신"};
+        MediaProbeResult failedProbe{false, {}, "첫 줄\n둘째 줄"};
+        const QStringList lines{
+            queuedLine(f),
+            probedLine(name, failedProbe),
+            startedLine(name, 1, 2),
+            progressLine(name, 50, "1x", ""),
+            stalledLine(name, 60),
+            resumedLine(name),
+            finishedLine(name, FileResult::Converted, "/out/" + name, {}),
+            finishedLine(name, FileResult::Skipped, "/out/" + name, {}),
+            finishedLine(name, FileResult::Failed, "/out/" + name, {}),
+            liveLine(name, 50, "1x", ""),
+        };
+        for (const QString &line : lines) {
+            QVERIFY2(!line.contains('\n') && !line.contains('\r'), qPrintable(line));
+            QVERIFY2(line.contains(shown), qPrintable(line));
+        }
+        QCOMPARE(queuedLine(f), "[대기] /in/" + shown + " → /out/" + shown +
+                                    " (있는 파일을 덮어씀) (" + shown + " 대신)");
+        QCOMPARE(probedLine(name, failedProbe), "[정보] " + shown + ": 첫 줄\\n둘째 줄");
+    }
+
+    // "응답 없음" after a minute, or at half the give-up time when that comes sooner.
+    void stallTimes_data()
+    {
+        QTest::addColumn<int>("giveUp"); // 0: not given
+        QTest::addColumn<int>("reportMs");
+        QTest::addColumn<int>("giveUpMs");
+        QTest::newRow("no give-up time") << 0 << 60000 << 0;
+        QTest::newRow("long give-up time") << 300 << 60000 << 300000;
+        QTest::newRow("two minutes") << 120 << 60000 << 120000;
+        QTest::newRow("short give-up time") << 10 << 5000 << 10000;
+        QTest::newRow("shortest") << 2 << 1000 << 2000;
+    }
+    void stallTimes()
+    {
+        QFETCH(int, giveUp);
+        QFETCH(int, reportMs);
+        QFETCH(int, giveUpMs);
+        const StallTimes times =
+            tovana::stallTimes(giveUp ? std::optional<int>(giveUp) : std::nullopt);
+        QCOMPARE(times.reportMs, reportMs);
+        QCOMPARE(times.giveUpMs, giveUpMs);
+        QJsonObject o = parsed(jsonStalled(3, 60));
+        QCOMPARE(o.value("event").toString(), "stalled");
+        QCOMPARE(o.value("seconds").toInt(), 60);
+        QCOMPARE(parsed(jsonResumed(3)).value("event").toString(), "resumed");
+    }
+
     void progressSteps_data()
     {
         QTest::addColumn<int>("last");

@@ -1,4 +1,5 @@
 #include "core/cli/clisettings.h"
+#include "core/cli/setvalues.h"
 #include "core/settings/builtinpresets.h"
 #include "core/settings/snapshot.h"
 #include "support/core/sandbox.h"
@@ -138,8 +139,43 @@ private slots:
             << "--set crff=20: 알 수 없는 설정입니다\n쓸 수 있는 설정: " << Expect();
         QTest::newRow("--set quality out of range")
             << sets({{"crf", "52"}}) << "--set crf=52: 0부터 51까지" << Expect();
-        QTest::newRow("--set index not a number")
-            << sets({{"container", "mkv"}}) << "--set container=mkv" << Expect();
+        QTest::newRow("--set by value names")
+            << sets({{"vcodec", "h265"},
+                     {"abitrate", "128k"},
+                     {"container", "mkv"},
+                     {"threads", "4"},
+                     {"resolution", "720p"},
+                     {"acodec", "OPUS"},
+                     {"subFont", "나눔고딕"}})
+            << "" << Expect([](const S &s) {
+                   QCOMPARE(s.vcodec, VideoCodec::H265);
+                   QCOMPARE(s.abitrate, AudioBitrate::K128);
+                   QCOMPARE(s.container, Container::Mkv);
+                   QCOMPARE(s.threads, Threads::T4);
+                   QCOMPARE(threadsChoices[int(s.threads)].threads, 4);
+                   QCOMPARE(s.resolution, Resolution::R720);
+                   QCOMPARE(s.acodec, AudioCodec::Opus);
+                   QCOMPARE(s.subFont, SubtitleFont::NanumGothic);
+               });
+        QTest::newRow("--set a name no item has lists the names")
+            << sets({{"container", "avi"}})
+            << "--set container=avi: mp4, mkv, webm, mov, gif 가운데 하나여야 합니다 (또는 0부터 "
+               "4까지의 번호)"
+            << Expect();
+        // Where the items are numbers, a number that is one of them is that item (6 threads, not
+        // the seventh item, 12); another number is still an item number.
+        QTest::newRow("--set a number where the items are numbers")
+            << sets({{"threads", "6"}, {"abitrate", "3"}, {"subSize", "40"}}) << ""
+            << Expect([](const S &s) {
+                   QCOMPARE(s.threads, Threads::T6);
+                   QCOMPARE(s.abitrate, AudioBitrate::K128);
+                   QCOMPARE(s.subSize, SubtitleSize::S40);
+               });
+        QTest::newRow("--set a number past both the values and the items")
+            << sets({{"threads", "17"}})
+            << "--set threads=17: auto, 1, 2, 4, 6, 8, 12, 16 가운데 하나여야 합니다 (또는 0부터 "
+               "7까지의 번호)"
+            << Expect();
         QTest::newRow("--set radio button to false")
             << sets({{"modeBitrate", "false"}}) << "true로 고르세요" << Expect();
 
@@ -153,6 +189,37 @@ private slots:
             QCOMPARE(s.crf, 25);
         });
     }
+    // Every name of a list names its own item, and no name two items.
+    void everyNameNamesItsItem()
+    {
+        int lists = 0;
+        for (const QString &key : snapshotKeys()) {
+            const QList<QStringList> names = setValueNames(key);
+            if (names.isEmpty())
+                continue;
+            ++lists;
+            for (int i = 0; i < names.size(); ++i) {
+                for (const QString &name : names.at(i))
+                    QVERIFY2(setValueIndex(key, name) == i, qPrintable(key + '=' + name));
+            }
+            const S given = resolveSettings(sets({{key, names.last().first()}}), {}).settings;
+            QVERIFY2(toSnapshot(given).value(key).toInt() == names.size() - 1, qPrintable(key));
+            QVERIFY2(snapshotValueProblem(key, int(names.size())).contains("까지"),
+                     qPrintable(key + ": more names than items"));
+        }
+        // Every list setting of the snapshot has names: a key that takes small item numbers
+        // and refuses others and words, the sliders aside.
+        for (const QString &key : snapshotKeys()) {
+            const bool list = snapshotValueProblem(key, 0).isEmpty() &&
+                              snapshotValueProblem(key, 1).isEmpty() &&
+                              !snapshotValueProblem(key, 100000).isEmpty() &&
+                              !snapshotValueProblem(key, "x").isEmpty();
+            if (list && key != "crf" && !key.startsWith("color"))
+                QVERIFY2(!setValueNames(key).isEmpty(), qPrintable(key + " has no names"));
+        }
+        QVERIFY(lists > 10);
+    }
+
     void resolve()
     {
         QFETCH(SettingsSources, sources);

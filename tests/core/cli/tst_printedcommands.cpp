@@ -126,12 +126,12 @@ private slots:
         names.relativeOutput = relativeOutput;
         names.ffmpeg = recorder;
 
-        const QString line = shellCommand(file, names);
+        const QString line = shellCommand(file, file.input, names);
         printedWorkDir.replace("<abs>", base);
-        QVERIFY2(line.startsWith("cd '" + printedWorkDir + "' && ") ||
-                     line.startsWith("cd " + printedWorkDir + " && "),
+        QVERIFY2(line.startsWith("(cd '" + printedWorkDir + "' && ") ||
+                     line.startsWith("(cd " + printedWorkDir + " && "),
                  qPrintable(line));
-        QVERIFY(line.endsWith(" < /dev/null > /dev/null"));
+        QVERIFY(line.endsWith(" < /dev/null > /dev/null)"));
 
         const FfmpegCommand window =
             buildFfmpegCommand(file.settings, file.subtitle, file.input, file.output);
@@ -167,23 +167,23 @@ private slots:
         withSub.input = base + "/clips/s.mp4";
         withSub.output = base + "/out/s.mp4";
         withSub.subtitle.path = base + "/clips/s.srt";
-        QStringList columns = parallelTableLine(withSub, names).split('\t');
+        QStringList columns = parallelTableLine(withSub, withSub.input, names).split('\t');
         QCOMPARE(columns.mid(0, 3), QStringList({"clips/s.mp4", "clips/s.srt", "out/s.mp4"}));
-        QCOMPARE(columns.at(3), shellCommand(withSub, names));
+        QCOMPARE(columns.at(3), shellCommand(withSub, withSub.input, names));
 
         PlannedFile plain = withSub;
         plain.input = base + "/clips/t.mp4";
         plain.subtitle = {};
         plain.output = "/elsewhere/t.mp4";
         names.relativeOutput = false;
-        columns = parallelTableLine(plain, names).split('\t');
+        columns = parallelTableLine(plain, plain.input, names).split('\t');
         QCOMPARE(columns.mid(0, 3),
                  QStringList({"clips/t.mp4", "clips/t.mp4", "/elsewhere/t.mp4"}));
 
         // A subtitle the settings turn off is not sent.
         plain.subtitle.path = base + "/clips/s.srt";
         plain.settings.subBurn = false;
-        QCOMPARE(parallelTableLine(plain, names).section('\t', 1, 1), "clips/t.mp4");
+        QCOMPARE(parallelTableLine(plain, plain.input, names).section('\t', 1, 1), "clips/t.mp4");
     }
 
     void namesThatBreakALine_data()
@@ -206,7 +206,7 @@ private slots:
         PlannedFile file;
         file.input = input;
         file.output = "/out/a.mp4";
-        QCOMPARE(!unprintableName(file, table).isEmpty(), refused);
+        QCOMPARE(!unprintableName(file, file.input, table).isEmpty(), refused);
     }
 };
 

@@ -38,12 +38,17 @@ SshTestHost::SshTestHost(const QString &folder) : folder(folder) {}
 
 SshTestHost::~SshTestHost()
 {
-    if (sshd.state() != QProcess::NotRunning) {
-        sshd.terminate();
-        if (!sshd.waitForFinished(5000)) {
-            sshd.kill();
-            sshd.waitForFinished();
-        }
+    stop();
+}
+
+void SshTestHost::stop()
+{
+    if (sshd.state() == QProcess::NotRunning)
+        return;
+    sshd.terminate();
+    if (!sshd.waitForFinished(5000)) {
+        sshd.kill();
+        sshd.waitForFinished();
     }
 }
 
@@ -110,9 +115,13 @@ QString SshTestHost::writeFiles(int port)
 
 QString SshTestHost::start()
 {
-    const QString sshdPath = QStringLiteral("/usr/sbin/sshd");
+    // The one unpacked into the build tree by the set-up, else an installed one.
+    QString sshdPath = QStringLiteral(TOVANA_TEST_SSHD);
     if (!QFileInfo(sshdPath).isExecutable())
-        return QStringLiteral("sshd is not installed (openssh-server)");
+        sshdPath = QStringLiteral("/usr/sbin/sshd");
+    if (!QFileInfo(sshdPath).isExecutable())
+        return QStringLiteral("no sshd at %1: scripts/install-deps.sh --tests unpacks it there")
+            .arg(QStringLiteral(TOVANA_TEST_SSHD));
     for (const char *tool : {"ssh", "ssh-keygen"}) {
         if (findTool(tool).isEmpty())
             return QStringLiteral("%1 is not installed (openssh-client)").arg(tool);
