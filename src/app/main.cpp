@@ -66,7 +66,8 @@ int main(int argc, char **argv)
     if (claim == tovana::InstanceGate::Claim::HandedOver)
         return 0;
     tovana::installQtTranslations(app);
-    tovana::MainWindow window(claim == tovana::InstanceGate::Claim::Alone
+    tovana::MainWindow window(tovana::Tools::located(),
+                              claim == tovana::InstanceGate::Claim::Alone
                                   ? tovana::MainWindow::KeptQueue::NotKept
                                   : tovana::MainWindow::KeptQueue::Kept);
     QObject::connect(&gate, &tovana::InstanceGate::pathsReceived, &window,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engine/encodejob.h"
+#include "core/media/tools.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -9,11 +10,12 @@
 #include <memory>
 #include <optional>
 
-class QProcess;
 class QTemporaryDir;
 class QTimer;
 
 namespace tovana {
+
+class ToolProcess;
 
 // What the next preview is taken from: a running file at the position its encode reached.
 struct GrabTarget {
@@ -36,7 +38,8 @@ public:
     using Target = std::function<std::optional<GrabTarget>()>;
 
     // Previews every `intervalMs` (1.6 s for the window; tests go faster).
-    explicit FrameGrabber(QObject *parent, int intervalMs = defaultGrabIntervalMs);
+    explicit FrameGrabber(QObject *parent, const Tools &tools = Tools::located(),
+                          int intervalMs = defaultGrabIntervalMs);
     ~FrameGrabber() override;
 
     void start(Target target);
@@ -60,10 +63,11 @@ private:
     void endProcess();
     void updateTimer();
 
+    QString ffmpeg;
     Target target;
     int intervalMs;
     QTimer *timer = nullptr;
-    QProcess *process = nullptr; // the running step of the preview under way
+    ToolProcess *process = nullptr; // the running step of the preview under way
     std::unique_ptr<QTemporaryDir> folder;
     bool paused = false;
     bool stopped = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/command/ffmpegargs.h"
+#include "core/media/tools.h"
 
 #include <QMainWindow>
 #include <QPoint>
@@ -38,9 +39,10 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // NotKept: another copy holds the kept queue, so this window neither restores nor writes it.
+    // `tools`: the ffmpeg and ffprobe every part of the window runs. NotKept: another copy holds
+    // the kept queue, so this window neither restores nor writes it.
     enum class KeptQueue { Kept, NotKept };
-    explicit MainWindow(KeptQueue kept = KeptQueue::Kept);
+    explicit MainWindow(const Tools &tools = Tools::located(), KeptQueue kept = KeptQueue::Kept);
     ~MainWindow() override;
 
     // Queues the files and folders a later start handed over and comes to the front.
@@ -113,6 +115,7 @@ private:
     void showPreviewFrame(quint64 id, const QByteArray &source, const QByteArray &encoded);
 
     QueueModel *queueModel = nullptr;
+    Tools tools;
     MediaProbe *mediaProbe = nullptr;
     QueueStore *queueStore = nullptr;
     SleepInhibitor *sleepInhibitor = nullptr; // held from a batch's first file to its end

@@ -34,6 +34,7 @@ QByteArray wrapper(const QString &ffmpeg, const QString &pidFile, int limitBlock
 
 class PartialOutputsTest : public QObject {
     Q_OBJECT
+    Tools toolsInUse = Tools::located(); // the ffmpeg and ffprobe of what the test makes
     QTemporaryDir dir;
     QString shortClip, longClip;
 
@@ -47,7 +48,7 @@ private slots:
         QVERIFY(test::makeClip(shortClip, 2));
         QVERIFY(test::makeClip(longClip, 8));
     }
-    void cleanup() { setToolDirectory({}); }
+    void cleanup() { toolsInUse = Tools::located(); }
 
     // Whatever stops a conversion, nothing is left under the output's name and no partial file is
     // left beside it; a file that was there before the batch is still there, unchanged, even when
@@ -92,7 +93,7 @@ private slots:
         const QString input = fault == Fault::DiskFullAtTheEnd ? shortClip : longClip;
         QVERIFY(test::writeFakeTool(tools.path(), "ffmpeg",
                                     wrapper(ffmpeg, pid, full ? 16 : 0, !full)));
-        setToolDirectory(tools.path());
+        toolsInUse = Tools::located(tools.path());
         const QString output = out.filePath(QFileInfo(input).completeBaseName() + ".mp4");
         if (existed) {
             QFile earlier(output);
@@ -100,7 +101,8 @@ private slots:
             earlier.write("made before the batch");
         }
 
-        test::BatchHarness h;
+        test::BatchHarness h(MediaProbe::defaultParallelProbes(), MediaProbe::defaultTimeoutMs,
+                             toolsInUse);
         h.output.folder = out.path();
         h.existing = ExistingOutputs::Overwrite;
         const quint64 id = h.add({input}).first();

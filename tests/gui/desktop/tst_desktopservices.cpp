@@ -291,7 +291,7 @@ private slots:
         offer("org.freedesktop.Notifications", true);
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         startHeld(w, p, false);
         ffmpeg.release(exitCode);
@@ -309,7 +309,7 @@ private slots:
         offer("org.freedesktop.Notifications", true);
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         startHeld(w, p, true);
         QTRY_VERIFY(QApplication::activeWindow());
@@ -324,7 +324,7 @@ private slots:
     {
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         startHeld(w, p, false);
         QVERIFY(test::runsWithoutModal(
@@ -346,7 +346,7 @@ private slots:
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
         ffmpeg.holdCheck();
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         const QString input = dir.filePath("in/a.mp4");
         QDir().mkpath(dir.filePath("in"));
@@ -379,7 +379,7 @@ private slots:
         offer("org.freedesktop.login1", true);
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         startHeld(w, p, true);
         QTRY_COMPARE(login1.calls.size(), 1);
@@ -402,7 +402,7 @@ private slots:
     {
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         startHeld(w, p, true);
         QVERIFY(test::runsWithoutModal(

@@ -50,11 +50,12 @@ EncoderProbe *finishedProbe(MainWindow &w, int timeoutMs = 15000)
 // test encodes end with the window.
 class EncoderProbeWindowTest : public QObject {
     Q_OBJECT
+    Tools toolsInUse = Tools::located(); // the ffmpeg and ffprobe of the windows the test makes
     QTemporaryDir tools;
 
 private slots:
     void init() { test::clearSettings(); }
-    void cleanup() { setToolDirectory({}); }
+    void cleanup() { toolsInUse = Tools::located(); }
 
     void windowDisablesFailingItems_data()
     {
@@ -74,8 +75,8 @@ private slots:
             QVERIFY(test::writeFakeTool(tools.path(), "ffmpeg", script));
         else
             QVERIFY(test::writeFakeTool(tools.path(), "ffmpeg", "exit 0", false));
-        setToolDirectory(tools.path());
-        MainWindow w;
+        toolsInUse = Tools::located(tools.path());
+        MainWindow w(toolsInUse);
         w.show();
         encoderCombo(w)->setCurrentIndex(1);
         QVERIFY(finishedProbe(w));
@@ -89,9 +90,9 @@ private slots:
         QFile::remove(pidFile);
         QVERIFY(test::writeFakeTool(tools.path(), "ffmpeg",
                                     test::fakeEncoderFfmpeg({}, {"h264"}, pidFile)));
-        setToolDirectory(tools.path());
+        toolsInUse = Tools::located(tools.path());
         QTest::failOnWarning(QRegularExpression("QProcess"));
-        auto w = std::make_unique<MainWindow>();
+        auto w = std::make_unique<MainWindow>(toolsInUse);
         w->show();
         QTRY_COMPARE(test::recordedPids(pidFile).size(), 3);
         QVERIFY(!w->findChild<EncoderProbe *>()->isDone());
