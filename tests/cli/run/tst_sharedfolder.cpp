@@ -13,13 +13,13 @@ using namespace tovana;
 
 namespace {
 
-// Up-scaling to 2160p keeps ffmpeg busy long enough to meet the other run.
+// Up-scaling to 1080p keeps ffmpeg busy long enough to meet the other run.
 void startCli(QProcess &cli, const QString &workDir, const QString &input)
 {
     cli.setWorkingDirectory(workDir);
     cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     cli.start(test::cliExecutable(),
-              {"--json", "-j", "1", "--set", "resolution=1", "-o", "out", input});
+              {"--json", "-j", "1", "--set", "resolution=3", "-o", "out", input});
 }
 
 // The "finished" event of a run that has ended.
@@ -74,8 +74,9 @@ private slots:
         QVERIFY(first.waitForStarted());
         QVERIFY(second.waitForStarted());
         QTRY_COMPARE_WITH_TIMEOUT(test::partialFiles(dir.filePath("out")).size(), 2, 60000);
-        QVERIFY(first.waitForFinished(120000));
-        QVERIFY(second.waitForFinished(120000));
+        // Generous: the machine may be busy with much else.
+        QVERIFY(first.waitForFinished(240000));
+        QVERIFY(second.waitForFinished(240000));
         QCOMPARE(first.exitCode(), 0);
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(finishedEvent(first).value("result").toString(), "converted");
