@@ -1,5 +1,6 @@
 #include "core/engine/batchsession.h"
 
+#include "core/engine/encodeslots.h"
 #include "core/engine/outputfiles.h"
 #include "core/engine/sourceanalysis.h"
 #include "core/media/mediaprobe.h"
@@ -7,9 +8,37 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <QThread>
+#include <algorithm>
 #include <utility>
 
 namespace tovana {
+
+namespace {
+
+// What "자동" weighs: the encoder the batch's settings use and the largest picture it writes
+// (the requested size, else the largest source probed so far).
+SlotsInput slotsInput(const ConversionSettings &settings, const QueueModel &queue, int files)
+{
+    const ConversionSettings s = compatibleSettings(settings);
+    SlotsInput input;
+    input.cores = QThread::idealThreadCount();
+    input.files = files;
+    if (s.extract != ExtractMode::AudioOnly)
+        input.videoEncoder = videoEncoderName(s.vcodec, s.encoder);
+    if (const RequestedSize size = requestedSize(s); size.width > 0 && size.height > 0) {
+        input.pixels = size.width * size.height;
+        return input;
+    }
+    for (int row = 0; row < queue.count(); ++row) {
+        const QueueItem &item = queue.at(row);
+        if (item.probe == ProbeState::Probed && item.media.hasVideo)
+            input.pixels = std::max(input.pixels, item.media.video.width * item.media.video.height);
+    }
+    return input;
+}
+
+} // namespace
 
 BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent,
                            const Tools &tools)
@@ -70,7 +99,12 @@ void BatchSession::start(const ConversionSettings &settings, const OutputOptions
     items.reserve(queue->count());
     for (int row = 0; row < queue->count(); ++row)
         items.append(queue->at(row));
-    planned = planOutputs(items, settings, output, existing);
+    start(settings, planOutputs(items, settings, output, existing));
+}
+
+void BatchSession::start(const ConversionSettings &settings, QList<PlannedFile> files)
+{
+    planned = std::move(files);
     // What runs that died left in these folders goes before this one writes there.
     QSet<QString> folders;
     for (const PlannedFile &file : std::as_const(planned))
@@ -78,25 +112,38 @@ void BatchSession::start(const ConversionSettings &settings, const OutputOptions
     for (const QString &folder : std::as_const(folders))
         removeStalePartialOutputs(folder);
     QList<quint64> order;
+    QList<QueueModel::BatchRow> rows;
+    rows.reserve(planned.size());
+    plannedIndex.reserve(planned.size());
     for (int i = 0; i < planned.size(); ++i) {
         const PlannedFile &file = planned.at(i);
         const quint64 id = file.id;
         plannedIndex.insert(id, i);
         if (file.skip) {
-            queue->setStatus(id, QueueStatus::Skipped);
+            rows.append({id, {}, true});
             continue;
         }
         order << id;
-        queue->setPlanned(id, file.output);
+        rows.append({id, file.output, false});
         if (const QueueItem *item = queue->find(id); item && item->probe == ProbeState::Probed)
             runner->setDuration(id, item->media.duration);
     }
+    queue->setBatchRows(rows);
     // The files of the batch are probed before anything else that is still waiting.
     probe->prioritise(order);
     runner->countSkipped(int(planned.size() - order.size()));
     emit aboutToRun();
-    runner->start(order, concurrency.value_or(concurrentFiles(settings)),
+    chosen = concurrency ? EncodeSlots{*concurrency, 0}
+                         : encodeSlots(settings, slotsInput(settings, *queue, int(order.size())));
+    runner->start(order, chosen.files,
                   [this](quint64 id, const BatchRunner::Ready &ready) { prepare(id, ready); });
+}
+
+MachineSupport BatchSession::jobMachine() const
+{
+    MachineSupport support = machine;
+    support.threadsEach = chosen.threadsEach;
+    return support;
 }
 
 void BatchSession::prepare(quint64 id, const BatchRunner::Ready &ready)
@@ -119,7 +166,7 @@ void BatchSession::makeWhenKnown(quint64 id, const SourceFile &source,
     const PlannedFile &file = planned.at(plannedIndex.value(id));
     const QList<AnalysisRun> runs = analysisRuns(file.settings, file.subtitle, source);
     if (runs.isEmpty()) {
-        readyWithJob(ready, makeJob(file, source, machine));
+        readyWithJob(ready, makeJob(file, source, jobMachine()));
         return;
     }
     auto *analyzer = new SourceAnalyzer(this, analysisTimeoutMs, tools);
@@ -127,7 +174,7 @@ void BatchSession::makeWhenKnown(quint64 id, const SourceFile &source,
     connect(analyzer, &SourceAnalyzer::finished, this, [this, id, ready](const SourceFile &looked) {
         stopAnalysis(id);
         if (plannedIndex.contains(id))
-            readyWithJob(ready, makeJob(planned.at(plannedIndex.value(id)), looked, machine));
+            readyWithJob(ready, makeJob(planned.at(plannedIndex.value(id)), looked, jobMachine()));
     });
     analyzer->start(source, runs);
 }

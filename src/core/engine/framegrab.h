@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engine/encodejob.h"
+#include "core/engine/previewspacing.h"
 #include "core/media/tools.h"
 
 #include <QByteArray>
@@ -25,21 +26,20 @@ struct GrabTarget {
     double position = 0;
 };
 
-// Preview frames beside a running batch: every 1.6 s the followed file's source frame and the
-// same moment through its job's own chain (a one-frame encode, decoded back), one preview at a
-// time, in a folder only this user can enter. The ffmpeg runs take only time the conversions
-// leave over (lowest priority). Frames are JPEG or PNG bytes; nothing here decodes them.
-inline constexpr int defaultGrabIntervalMs = 1600;
-
+// Preview frames beside a running batch: every 1.6 s or more (previewIntervalMs) the followed
+// file's source frame and the same moment through its job's own chain (a one-frame encode,
+// decoded back), one preview at a time, in a folder only this user can enter. The ffmpeg runs take
+// only time the conversions leave over (lowest priority). Frames are JPEG or PNG bytes; nothing
+// here decodes them.
 class FrameGrabber : public QObject {
     Q_OBJECT
 
 public:
     using Target = std::function<std::optional<GrabTarget>()>;
 
-    // Previews every `intervalMs` (1.6 s for the window; tests go faster).
+    // Previews at least `intervalMs` apart (1.6 s for the window; tests go faster).
     explicit FrameGrabber(QObject *parent, const Tools &tools = Tools::located(),
-                          int intervalMs = defaultGrabIntervalMs);
+                          int intervalMs = shortestPreviewIntervalMs);
     ~FrameGrabber() override;
 
     void start(Target target);

@@ -74,9 +74,15 @@ public:
     int clear();
 
     void setStatus(quint64 id, QueueStatus status);
-    // Waiting in a batch that puts the file at `output`; once its job is made, ffmpeg writes it
-    // at `partial` until it is complete.
-    void setPlanned(quint64 id, const QString &output);
+    // The rows of a starting batch in one update of the whole table instead of one per row:
+    // waiting to be put at `output`, or skipped.
+    struct BatchRow {
+        quint64 id = 0;
+        QString output;
+        bool skip = false;
+    };
+    void setBatchRows(const QList<BatchRow> &rows);
+    // Once a file's job is made, ffmpeg writes it at `partial` until it is complete.
     void setPartial(quint64 id, const QString &partial);
     void setProgress(quint64 id, int percent, const QString &speed, const QString &eta);
     // A running file that stopped moving shows "응답 없음" until it moves again or ends.

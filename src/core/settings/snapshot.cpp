@@ -87,6 +87,40 @@ Field colour(const char *key, QString S::*member)
             [member](S &s, const QVariant &v) { s.*member = v.toString(); }};
 }
 
+// "동시 인코딩" as stored before "자동" came first: items 0-3 are one to four files, and "자동" is
+// a box of its own, so a stored index keeps its meaning and older readers find a number they know.
+constexpr int fixedConcurrencies = int(std::size(concurrencyChoices)) - 1;
+
+Field concurrencyField()
+{
+    return {"concurrent",
+            Kind::Combo,
+            [](const S &s) {
+                const int item = int(s.concurrent);
+                return QVariant(item > 0 ? item - 1 : item == 0 ? 0 : -1);
+            },
+            [](S &s, const QVariant &v) {
+                const int index = v.toInt();
+                s.concurrent = index >= 0 && index < fixedConcurrencies ? Concurrency(index + 1)
+                                                                        : Concurrency(-1);
+            },
+            0,
+            fixedConcurrencies - 1};
+}
+
+// Read after "concurrent": when set, it wins; cleared, it leaves the number standing.
+Field concurrentAutoField()
+{
+    return {"concurrentAuto", Kind::Check,
+            [](const S &s) { return QVariant(s.concurrent == Concurrency::Auto); },
+            [](S &s, const QVariant &v) {
+                if (v.toBool())
+                    s.concurrent = Concurrency::Auto;
+                else if (s.concurrent == Concurrency::Auto)
+                    s.concurrent = Concurrency::One;
+            }};
+}
+
 template <typename E> Field radio(const char *key, E S::*member, E value)
 {
     return {key, Kind::Radio, [member, value](const S &s) { return QVariant(s.*member == value); },
@@ -103,7 +137,7 @@ const QList<Field> &fields()
     static const QList<Field> all = {
         combo("preset", &S::preset, presetChoices),
         combo("container", &S::container, containerChoices),
-        combo("concurrent", &S::concurrent, concurrencyChoices),
+        concurrencyField(),
         combo("vcodec", &S::vcodec, videoCodecChoices),
         combo("encoder", &S::encoder, videoEncoderChoices),
         combo("resolution", &S::resolution, resolutionChoices),
@@ -156,6 +190,7 @@ const QList<Field> &fields()
         slider("colorSaturation", &S::colorSaturation, colorMinimum, colorMaximum),
         text("subFontFamily", &S::subFontFamily),
         colour("subColor", &S::subColor),
+        concurrentAutoField(),
     };
     return all;
 }
