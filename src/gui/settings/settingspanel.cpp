@@ -5,7 +5,9 @@
 #include "core/settings/compat.h"
 #include "core/settings/panelrules.h"
 #include "core/settings/panelstate.h"
+#include "core/settings/presetedits.h"
 #include "gui/settings/subtitlefonts.h"
+#include "gui/settings/wheelguard.h"
 #include "gui/subtitles/subposdialog.h"
 
 #include <QButtonGroup>
@@ -134,6 +136,19 @@ SettingsPanel::SettingsPanel(QWidget *parent) : QTabWidget(parent)
     refreshPlacementSummary();
     refreshColourButton();
     refreshStates();
+    guardWheel(this);
+    // Fields that share a row with others have no label of their own: a screen reader says
+    // these.
+    const std::pair<QWidget *, const char *> spoken[] = {{resW, "너비"},
+                                                         {resH, "높이"},
+                                                         {fpsEdit, "프레임 레이트 (fps)"},
+                                                         {crf, "화질 (CRF)"},
+                                                         {vbitrate, "비디오 비트레이트 (kbps)"},
+                                                         {trimStart, "시작 시간"},
+                                                         {trimEnd, "끝 시간"},
+                                                         {subPath, "자막 파일"}};
+    for (const auto &[control, name] : spoken)
+        control->setAccessibleName(QString::fromUtf8(name));
 }
 
 void SettingsPanel::remember(QWidget *control, const QString &name)
@@ -435,6 +450,7 @@ QWidget *SettingsPanel::buildFilterTab()
         QHBoxLayout *row = rowOf(&field);
         auto *slider = new QSlider(Qt::Horizontal);
         slider->setObjectName(QLatin1String(name));
+        slider->setAccessibleName(label); // its label names the row, not the slider
         slider->setRange(colorMinimum, colorMaximum);
         slider->setValue(value);
         auto *shown = new QLabel(percentText(value));
@@ -552,7 +568,26 @@ void SettingsPanel::userChanged()
     if (resizesPicture(fitted))
         lastSize = fitted.resolution;
     refreshStates();
+    markEditedPresets();
     emit settingsChanged();
+}
+
+void SettingsPanel::markEditedPresets()
+{
+    if (!preset || !userPresetCombo)
+        return; // still being built
+    const ConversionSettings current = settings();
+    const bool builtInEdited = differsFromBuiltInPreset(current);
+    for (int i = 0; i < preset->count() && i < choiceCount(presetChoices); ++i)
+        preset->setItemText(i, presetBoxText(QString::fromUtf8(presetChoices[i].label),
+                                             builtInEdited && i == preset->currentIndex()));
+    const bool userEdited = userPresetValue && differsFromUserPreset(current, *userPresetValue);
+    for (int i = 0; i < userPresetCombo->count(); ++i) {
+        const QString name = userPresetCombo->itemData(i).toString();
+        if (!name.isEmpty())
+            userPresetCombo->setItemText(i,
+                                         presetBoxText(name, userEdited && name == userPresetName));
+    }
 }
 
 void SettingsPanel::resizeToggled(bool on)
@@ -583,7 +618,7 @@ void SettingsPanel::showCustomFields()
 
 void SettingsPanel::refreshPlacementSummary()
 {
-    placementSummary->setText(subPosSummaryText(subAlign, subMarginV));
+    placementSummary->setText(subPosSummaryText(subAlign, subMarginV, subMarginL, subMarginR));
 }
 
 void SettingsPanel::refreshColourButton()
@@ -694,6 +729,7 @@ void SettingsPanel::setSettings(const ConversionSettings &s)
     if (resizesPicture(s))
         lastSize = s.resolution;
     refreshStates();
+    markEditedPresets();
     if (!(settings() == before))
         emit settingsChanged();
 }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QTabWidget>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -67,6 +68,8 @@ private:
     void userChanged();
     void showValue(const ConversionSettings &settings);
     void refreshStates();
+    // "(수정됨)" after the chosen built-in preset's and the loaded user preset's name.
+    void markEditedPresets();
     void showCustomFields();
     void refreshPlacementSummary();
     void refreshColourButton();
@@ -77,7 +80,9 @@ private:
     void resizeToggled(bool on);
     void remember(QWidget *control, const QString &name);
 
-    QComboBox *userPresetCombo = nullptr;
+    QComboBox *userPresetCombo = nullptr; // each item holds its preset's name as data
+    QString userPresetName;                 // loaded or saved last
+    std::optional<ConversionSettings> userPresetValue;
 
     QComboBox *preset = nullptr;
     QComboBox *container = nullptr;
