@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/engine/outputcheck.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -16,11 +18,13 @@ struct EncodeJob {
     QString output;  // full path of the output
     QString partial; // where ffmpeg writes until the output is complete; empty: `output`
     std::shared_ptr<PartialFolderHold> partialHold; // keeps the partial's private folder ours
-    QString startError;           // why the job cannot run (no private folder for its output)
     bool replaceExisting = false; // the user chose to overwrite a file already at `output`
     QString workDir;              // ffmpeg's working directory; empty: the program's own
     QStringList args;             // complete ffmpeg argument list
     double duration = 0;          // seconds of what is encoded; 0 when unknown
+    OutputExpectation expected;   // what the partial file must hold before it takes its name
+    bool fullDecodeCheck = false; // every frame of it decoded too
+    QString refusal;              // why it cannot be converted: nothing runs, the file fails
 };
 
 } // namespace tovana
