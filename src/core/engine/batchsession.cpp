@@ -183,11 +183,8 @@ void BatchSession::makeWhenKnown(quint64 id, const SourceFile &source,
                 return other.id != id && other.output == path;
             });
         };
-        if (const QString output = outputForProbedSource(file, source, taken);
-            output != file.output) {
-            file.output = output;
-            queue->setPlanned(id, partialOutputPath(output, id));
-        }
+        // The row takes it with its job (readyWithJob).
+        file.output = outputForProbedSource(file, source, taken);
     }
     const QList<AnalysisRun> runs = analysisRuns(file.settings, file.subtitle, source);
     const auto jobOf = [this](const PlannedFile &planned, const SourceFile &looked) {
@@ -213,7 +210,7 @@ void BatchSession::makeWhenKnown(quint64 id, const SourceFile &source,
 void BatchSession::readyWithJob(const BatchRunner::Ready &ready, const EncodeJob &job)
 {
     // Recorded before ffmpeg writes it, so a start after a crash finds it.
-    queue->setPartial(job.id, job.partial);
+    queue->setPartial(job.id, job.output, job.partial);
     ready(job);
 }
 

@@ -419,9 +419,10 @@ void QueueModel::setBatchRows(const QList<BatchRow> &rows)
         emit dataChanged(index(0, 0), index(count() - 1, QueueColumnCount - 1));
 }
 
-void QueueModel::setPartial(quint64 id, const QString &partial)
+void QueueModel::setPartial(quint64 id, const QString &output, const QString &partial)
 {
     if (QueueItem *item = findMutable(id)) {
+        item->output = output;
         item->partial = partial;
         rowChanged(id);
     }

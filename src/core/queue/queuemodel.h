@@ -83,8 +83,9 @@ public:
         bool skip = false;
     };
     void setBatchRows(const QList<BatchRow> &rows);
-    // Once a file's job is made, ffmpeg writes it at `partial` until it is complete.
-    void setPartial(quint64 id, const QString &partial);
+    // Once a file's job is made: put at `output` (which a probe may have changed), and written
+    // by ffmpeg at `partial` until it is complete.
+    void setPartial(quint64 id, const QString &output, const QString &partial);
     void setProgress(quint64 id, int percent, const QString &speed, const QString &eta);
     // A running file that stopped moving shows "응답 없음" until it moves again or ends.
     void setStalled(quint64 id, bool stalled);
