@@ -235,7 +235,9 @@ EncodeJob makeJob(const PlannedFile &file, const SourceFile &source, const Machi
         job.sizeLimit = parseSizeText(fitted.targetSize).value_or(0);
         known.targetVideoKbps = rate.videoKbps;
     }
-    job.partial = partialOutputPath(file.output, file.id);
+    PartialOutput partial = createPartialOutput(file.output);
+    job.partial = partial.path;
+    job.partialHold = std::move(partial.hold);
     const FfmpegCommand command =
         buildFfmpegCommand(settings, file.subtitle, known, job.partial, machine);
     job.id = file.id;
@@ -249,6 +251,8 @@ EncodeJob makeJob(const PlannedFile &file, const SourceFile &source, const Machi
     // A source the output cannot be made of is refused first; then a target it cannot meet.
     if (const QString refused = pictureOnlyRefusal(fitted, source); !refused.isEmpty())
         job.refusal = refused;
+    if (job.refusal.isEmpty())
+        job.refusal = partial.error; // no private folder for its output
     return job;
 }
 

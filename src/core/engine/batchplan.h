@@ -73,8 +73,9 @@ QString outputForProbedSource(const PlannedFile &file, const SourceFile &source,
                               const std::function<bool(const QString &)> &taken);
 
 // The job of a planned file from what is known of its source (its probe, and what was found in
-// it before the encode); with "이미 목표 형식이면 건너뛰기" a source already right gives a job that
-// is skipped, and a target size that cannot be met one that is refused.
+// it before the encode), with the private folder its partial output is written in; with "이미
+// 목표 형식이면 건너뛰기" a source already right gives a job that is skipped, and a target size that
+// cannot be met one that is refused.
 EncodeJob makeJob(const PlannedFile &file, const SourceFile &source,
                   const MachineSupport &machine = {});
 

@@ -161,7 +161,7 @@ void BatchRunner::setPreviewFrames(bool on)
 
 void BatchRunner::startPreview()
 {
-    grabber = new FrameGrabber(this, tools);
+    grabber = new FrameGrabber(this, tools, shortestPreviewMs);
     connect(grabber, &FrameGrabber::frame, this, &BatchRunner::previewFrame);
     grabber->start([this]() -> std::optional<GrabTarget> {
         const std::optional<quint64> id = followed();

@@ -2,6 +2,7 @@
 
 #include "core/engine/afterencode.h"
 #include "core/engine/encodejob.h"
+#include "core/engine/framegrab.h"
 #include "core/engine/stallwatch.h"
 #include "core/media/tools.h"
 
@@ -57,6 +58,8 @@ public:
     void cancel();
     // How long a file may go without a step before it is reported stalled (files started later).
     void setStallTimeout(int ms) { stallTimeoutMs = ms; }
+    // The shortest time between two preview frames (before the start).
+    void setPreviewInterval(int ms) { shortestPreviewMs = ms; }
     // Ends one running file as failed (the batch goes on); false when it is not running.
     bool abort(quint64 id);
     // Where a converted file was written: its planned output, or the numbered name it took when
@@ -120,6 +123,7 @@ private:
     Prepare prepare;
     int concurrency = 1;
     int stallTimeoutMs = defaultStallTimeoutMs;
+    int shortestPreviewMs = shortestPreviewIntervalMs;
     QList<quint64> plan;    // every file still in the batch, in order
     QList<quint64> pending; // those not started yet
     QHash<quint64, Active> active;

@@ -134,9 +134,11 @@ void BatchSession::start(const ConversionSettings &settings, QList<PlannedFile> 
             !folders.contains(folder)) {
             folders.insert(folder);
             QDir().mkpath(folder); // ffmpeg says why when it cannot write there
+            // What runs that died left there goes before this one writes there.
+            removeStalePartialOutputs(folder);
         }
         order << id;
-        rows.append({id, partialOutputPath(file.output, id), false});
+        rows.append({id, file.output, false});
         if (const QueueItem *item = queue->find(id); item && item->probe == ProbeState::Probed)
             runner->setDuration(id, item->media.duration);
     }
@@ -189,11 +191,8 @@ void BatchSession::makeWhenKnown(quint64 id, const SourceFile &source,
                 return other.id != id && other.output == path;
             });
         };
-        if (const QString output = outputForProbedSource(file, source, taken);
-            output != file.output) {
-            file.output = output;
-            queue->setPlanned(id, partialOutputPath(output, id));
-        }
+        // The row takes it with its job (readyWithJob).
+        file.output = outputForProbedSource(file, source, taken);
     }
     const QList<AnalysisRun> runs = analysisRuns(file.settings, file.subtitle, source);
     const auto made = [this, id, ready](const SourceFile &looked) {
@@ -202,7 +201,7 @@ void BatchSession::makeWhenKnown(quint64 id, const SourceFile &source,
         if (job.sizeLimit > 0 && job.refusal.isEmpty())
             runFirstPass(id, std::move(job), ready);
         else
-            ready(job);
+            readyWithJob(ready, job);
     };
     if (runs.isEmpty()) {
         made(source);
@@ -230,7 +229,7 @@ void BatchSession::runFirstPass(quint64 id, EncodeJob job, const BatchRunner::Re
 {
     const QString prefix = passLogPrefix(id);
     if (prefix.isEmpty()) {
-        ready(job);
+        readyWithJob(ready, job);
         return;
     }
     // The sound first: the first pass must run at the rate the second one gets (x264 misses a
@@ -260,26 +259,26 @@ void BatchSession::runFirstPass(quint64 id, EncodeJob job, const BatchRunner::Re
                 if (job.refusal.isEmpty())
                     runPicturePass(id, std::move(job), ready);
                 else
-                    ready(job);
+                    readyWithJob(ready, job);
             });
 }
 
 void BatchSession::runPicturePass(quint64 id, EncodeJob job, const BatchRunner::Ready &ready)
 {
     if (!encodesInTwoPasses(job.args)) {
-        ready(job);
+        readyWithJob(ready, job);
         return;
     }
     const QString prefix = passLogPrefix(id);
     const QString scratch =
         prefix + QStringLiteral("-picture.") + QFileInfo(job.output).suffix().toLower();
     runLook(id, {{AnalysisRun::FirstPass, firstPassArgs(job.args, prefix, scratch), job.workDir}},
-            job.duration, [job, prefix, scratch, ready]() mutable {
+            job.duration, [this, job, prefix, scratch, ready]() mutable {
                 QFile::remove(scratch);
                 // Without the first pass's log the encode runs in one pass, at the same rate.
                 if (QFileInfo::exists(prefix + QStringLiteral("-0.log")))
                     job.args = secondPassArgs(job.args, prefix);
-                ready(job);
+                readyWithJob(ready, job);
             });
 }
 
@@ -296,6 +295,13 @@ void BatchSession::runLook(quint64 id, const QList<AnalysisRun> &runs, double se
             then();
     });
     analyzer->start(SourceFile(planned.at(plannedIndex.value(id)).input), runs);
+}
+
+void BatchSession::readyWithJob(const BatchRunner::Ready &ready, const EncodeJob &job)
+{
+    // Recorded before ffmpeg writes it, so a start after a crash finds it.
+    queue->setPartial(job.id, job.output, job.partial);
+    ready(job);
 }
 
 void BatchSession::stopAnalysis(quint64 id)

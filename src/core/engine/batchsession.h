@@ -66,6 +66,7 @@ private:
     void prepare(quint64 id, const BatchRunner::Ready &ready);
     // Once the probe is in: looks at the source if the settings need it, then makes the job.
     void makeWhenKnown(quint64 id, const SourceFile &source, const BatchRunner::Ready &ready);
+    void readyWithJob(const BatchRunner::Ready &ready, const EncodeJob &job);
     void stopAnalysis(quint64 id);
     // A target size encode: what its sound takes is measured first, and an encoder that has two
     // passes runs the first here, then the job reads its log.

@@ -4,8 +4,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace tovana {
+
+class PartialFolderHold;
 
 // One file's conversion as ffmpeg runs it.
 struct EncodeJob {
@@ -14,6 +17,7 @@ struct EncodeJob {
     QString input;   // full path of the input
     QString output;  // full path of the output
     QString partial; // where ffmpeg writes until the output is complete; empty: `output`
+    std::shared_ptr<PartialFolderHold> partialHold; // keeps the partial's private folder ours
     bool replaceExisting = false; // the user chose to overwrite a file already at `output`
     QString workDir;              // ffmpeg's working directory; empty: the program's own
     QStringList args;             // complete ffmpeg argument list

@@ -177,7 +177,11 @@ void JobProcess::finish(bool ok, const QString &log)
     // kept.
     settled = afterEncode(encodeJob, QFileInfo(encodeJob.partial).size());
     if (settled.kind != AfterEncode::Keep) {
-        discardPartialOutput(encodeJob.partial);
+        // Encoded again into the same private folder: only the file goes.
+        if (settled.kind == AfterEncode::Retry)
+            QFile::remove(encodeJob.partial);
+        else
+            discardPartialOutput(encodeJob.partial);
         emit finished(true, QString());
         return;
     }

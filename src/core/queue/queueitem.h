@@ -46,8 +46,10 @@ struct QueueItem {
     bool stalled = false; // running, but ffmpeg has not moved for a while
     QString failureLog;   // ffmpeg's log of a failed or cancelled conversion
     QString skipNote;     // why it was skipped, shown after "건너뜀"; empty: its output was kept
-    // Where the batch that plans this file has it written until complete (see
-    // partialOutputPath); a file still there after a crash is half-written.
+    // Where the batch that plans this file puts its output, and where ffmpeg writes it until
+    // complete (see createPartialOutput); a partial file still there after a crash is
+    // half-written.
+    QString output;
     QString partial;
 
     SubtitleState subtitle;

@@ -410,13 +410,6 @@ void QueueModel::setStatus(quint64 id, QueueStatus status)
     rowChanged(id);
 }
 
-void QueueModel::setPlanned(quint64 id, const QString &partial)
-{
-    if (QueueItem *item = findMutable(id))
-        item->partial = partial;
-    setStatus(id, QueueStatus::Waiting);
-}
-
 void QueueModel::setSkipped(quint64 id, const QString &note)
 {
     QueueItem *item = findMutable(id);
@@ -442,11 +435,21 @@ void QueueModel::setBatchRows(const QList<BatchRow> &rows)
             item->skipNote = row.skipNote;
             continue;
         }
-        item->partial = row.partial;
+        item->output = row.output;
+        item->partial.clear();
         applyStatus(item, QueueStatus::Waiting);
     }
     if (!rows.isEmpty() && count() > 0)
         emit dataChanged(index(0, 0), index(count() - 1, QueueColumnCount - 1));
+}
+
+void QueueModel::setPartial(quint64 id, const QString &output, const QString &partial)
+{
+    if (QueueItem *item = findMutable(id)) {
+        item->output = output;
+        item->partial = partial;
+        rowChanged(id);
+    }
 }
 
 void QueueModel::setProgress(quint64 id, int percent, const QString &speed, const QString &eta)

@@ -164,7 +164,8 @@ void MainWindow::startPlanned(const ConversionSettings &settings, const OutputOp
             &BatchRunner::setPreviewFrames);
     // The rows say where each file will be written before any is: a crash from here on leaves
     // nothing half-written that the next start does not find.
-    connect(session, &BatchSession::aboutToRun, queueStore, &QueueStore::saveNow);
+    if (queueStore)
+        connect(session, &BatchSession::aboutToRun, queueStore, &QueueStore::saveNow);
     connect(session, &BatchSession::aboutToRun, queueWatch,
             [this] { queueWatch->batchPlanned(session->files()); });
 

@@ -46,7 +46,7 @@
 
 namespace tovana {
 
-MainWindow::MainWindow(const Tools &tools) : tools(tools)
+MainWindow::MainWindow(const Tools &tools, KeptQueue kept) : tools(tools)
 {
     setWindowTitle(QStringLiteral("Tovana"));
     setWindowIcon(appIcon());
@@ -103,7 +103,7 @@ MainWindow::MainWindow(const Tools &tools) : tools(tools)
     buildWatch();
     applyTitleBarTheme(this);
     sleepInhibitor = new SleepInhibitor(this);
-    restoreQueue();
+    restoreQueue(kept);
     restoreActivity();
 
     restoreLastSettings();

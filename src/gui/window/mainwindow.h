@@ -55,9 +55,14 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // `tools`: the ffmpeg and ffprobe every part of the window runs.
-    explicit MainWindow(const Tools &tools = Tools::located());
+    // `tools`: the ffmpeg and ffprobe every part of the window runs. NotKept: another copy holds
+    // the kept queue, so this window neither restores nor writes it.
+    enum class KeptQueue { Kept, NotKept };
+    explicit MainWindow(const Tools &tools = Tools::located(), KeptQueue kept = KeptQueue::Kept);
     ~MainWindow() override;
+
+    // Queues the files and folders a later start handed over and comes to the front.
+    void takeHandedOver(const QStringList &paths);
 
     // Queue (queueactions.cpp). A file already queued is not added again; the status bar says
     // how many were left out. Files whose names cannot be opened are told about too, in a box
@@ -130,7 +135,7 @@ private:
     void restoreLastSettings();
 
     // The queue kept between runs (savedqueue.cpp)
-    void restoreQueue();
+    void restoreQueue(KeptQueue kept);
 
     // Batch (batch.cpp)
     void startBatch();

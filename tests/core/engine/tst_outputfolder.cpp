@@ -1,6 +1,7 @@
 #include "core/engine/batchplan.h"
 #include "support/core/fixtures.h"
 #include "support/core/sandbox.h"
+#include "support/core/unprivileged.h"
 
 #include <QTemporaryDir>
 #include <unistd.h>
@@ -119,12 +120,15 @@ private slots:
         QVERIFY(QFileInfo(dir.filePath("file.txt")).isFile());
     }
 
-    // Permission bits do not stop root, so these only show something for other users.
+    // Permission bits do not stop root: as root the case runs again as an unprivileged user.
     void unwritableParentIsRefused()
     {
-        if (::geteuid() == 0)
-            QSKIP("root is not stopped by permission bits");
-        const QString parent = dir.filePath("locked");
+        if (::geteuid() == 0) {
+            const test::UnprivilegedRun run = test::rerunUnprivileged("unwritableParentIsRefused");
+            QVERIFY2(run.passed, run.output.constData());
+            return;
+        }
+        const QString parent = test::unprivilegedScratch(dir.path()) + "/locked";
         QVERIFY(QDir().mkpath(parent));
         QVERIFY(QFile::setPermissions(parent, QFile::ReadOwner | QFile::ExeOwner));
         const QString made = prepareOutputFolder(folder(parent + "/out"));
