@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -15,13 +16,17 @@ const char scratchVariable[] = "TOVANA_TEST_SCRATCH";
 UnprivilegedRun rerunUnprivileged(const char *function)
 {
     UnprivilegedRun run;
-    QTemporaryDir scratch;
+    // In /tmp, not in the build tree, which may lie below a folder closed to others (root's
+    // home); the program runs from a copy there for the same reason.
+    QTemporaryDir scratch(QStringLiteral("/tmp/tovana-unprivileged-XXXXXX"));
     scratch.setAutoRemove(true);
-    // Open to everyone, as /tmp is; its parents are open to be passed through.
-    if (!scratch.isValid() ||
-        !QFile::setPermissions(scratch.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                   QFile::ExeOwner | QFile::ReadOther |
-                                                   QFile::WriteOther | QFile::ExeOther)) {
+    const QString program =
+        scratch.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                      QFile::ExeOther;
+    if (!scratch.isValid() || !QFile::setPermissions(scratch.path(), open | QFile::WriteOther) ||
+        !QFile::copy(QCoreApplication::applicationFilePath(), program) ||
+        !QFile::setPermissions(program, open)) {
         run.output = "no scratch folder";
         return run;
     }
@@ -31,8 +36,8 @@ UnprivilegedRun rerunUnprivileged(const char *function)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start("setpriv",
-                {"--reuid=65534", "--regid=65534", "--clear-groups",
-                 QCoreApplication::applicationFilePath(), QString::fromLatin1(function)});
+                {"--reuid=65534", "--regid=65534", "--clear-groups", program,
+                 QString::fromLatin1(function)});
     if (!child.waitForFinished(60000)) {
         child.kill();
         child.waitForFinished();
