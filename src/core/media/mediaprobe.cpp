@@ -73,13 +73,8 @@ void MediaProbe::cancel(quint64 id)
         // The entry stays in the deque and is skipped when it comes up.
         return;
     }
-    auto it = running.find(id);
-    if (it == running.end())
-        return;
-    ToolProcess *process = *it;
-    running.erase(it);
-    stop(process);
-    startMore();
+    if (forget(id))
+        startMore();
 }
 
 void MediaProbe::cancelAll()
@@ -179,14 +174,21 @@ void MediaProbe::startMore()
 
 void MediaProbe::settle(quint64 id, const MediaProbeResult &result)
 {
+    if (!forget(id))
+        return;
+    emit finished(id, result);
+    startMore();
+}
+
+bool MediaProbe::forget(quint64 id)
+{
     auto it = running.find(id);
     if (it == running.end())
-        return;
+        return false;
     ToolProcess *process = *it;
     running.erase(it);
     stop(process);
-    emit finished(id, result);
-    startMore();
+    return true;
 }
 
 void MediaProbe::stop(ToolProcess *process)

@@ -58,6 +58,8 @@ signals:
 private:
     void startMore();
     void settle(quint64 id, const MediaProbeResult &result);
+    // Ends a running probe and lets its place go; false when none runs for `id`.
+    bool forget(quint64 id);
     void stop(ToolProcess *process);
 
     int parallel;

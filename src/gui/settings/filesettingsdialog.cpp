@@ -1,5 +1,6 @@
 #include "gui/settings/filesettingsdialog.h"
 
+#include "gui/app/dialogbuttons.h"
 #include "gui/settings/settingspanel.h"
 
 #include <QDialogButtonBox>
@@ -37,11 +38,7 @@ FileSettingsDialog::FileSettingsDialog(const ConversionSettings &settings,
     tabs->refreshUserPresets();
     column->addWidget(tabs);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("확인"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("취소"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox *buttons = okCancelButtons(this);
     column->addWidget(buttons);
     resize(760, sizeHint().height());
 }

@@ -1,6 +1,7 @@
 #include "gui/subtitles/subposdialog.h"
 
 #include "core/subtitles/subposgeometry.h"
+#include "gui/app/dialogbuttons.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -140,11 +141,7 @@ SubPosDialog::SubPosDialog(int alignment, int marginV, int marginL, int marginR,
     positionLabel->setProperty("tone", QStringLiteral("muted"));
     layout->addWidget(positionLabel);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("확인"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("취소"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox *buttons = okCancelButtons(this);
     layout->addWidget(buttons);
 
     // Buttons would take the arrow keys to walk the focus; here they move the subtitle.

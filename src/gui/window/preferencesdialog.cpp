@@ -3,6 +3,7 @@
 #include "core/common/dialogfolders.h"
 #include "core/settings/choices.h"
 #include "core/settings/settingsstore.h"
+#include "gui/app/dialogbuttons.h"
 #include "gui/appearance/theme.h"
 
 #include <QApplication>
@@ -88,11 +89,7 @@ PreferencesDialog::PreferencesDialog(QWidget *parent) : QDialog(parent)
     fullDecode = check("verifyFull", QStringLiteral("출력 파일을 끝까지 디코딩해 확인 (느림)(&D)"),
                        fullDecodeCheck());
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("확인"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("취소"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox *buttons = okCancelButtons(this);
     layout->addWidget(buttons);
 }
 
