@@ -203,7 +203,8 @@ RestoredQueue restoreQueue(QList<QueueItem> stored,
         // A file of a batch that did not end may have been written when the program went.
         const bool interrupted =
             item.status == QueueStatus::Running || item.status == QueueStatus::Waiting;
-        if (interrupted && !item.partial.isEmpty())
+        // Also without a recorded partial: its job may have made one just before the end.
+        if (interrupted && !item.output.isEmpty())
             restored.halfWritten.append({item.partial, item.output});
         item.partial.clear();
         item.output.clear();

@@ -4,6 +4,8 @@
 #include "core/queue/queuestore.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 #include <QStatusBar>
 
 namespace tovana {
@@ -23,8 +25,14 @@ void MainWindow::restoreQueue(KeptQueue kept)
                 .arg(error));
     });
     const QueueStore::Restored restored = queueStore->restoreInto(queueModel);
-    for (const HalfWritten &file : restored.halfWritten)
+    QSet<QString> folders;
+    for (const HalfWritten &file : restored.halfWritten) {
         removeRecordedPartialOutput(file.partial, file.output);
+        folders.insert(QFileInfo(file.output).path());
+    }
+    // What the ended batch's runs left there unrecorded goes too.
+    for (const QString &folder : std::as_const(folders))
+        removeStalePartialOutputs(folder);
     if (restored.damaged) {
         QString text = QStringLiteral("저장된 대기열을 읽을 수 없어 빈 대기열로 시작합니다.");
         if (!restored.setAside.isEmpty())

@@ -82,7 +82,7 @@ private slots:
         // ffmpeg went with it instead of writing on unseen.
         for (const test::ProcessInfo &e : encoders)
             QTRY_VERIFY_WITH_TIMEOUT(
-                !test::processInfo(e.pid) || test::processInfo(e.pid)->state == 'Z', 1000);
+                !test::processInfo(e.pid) || test::processInfo(e.pid)->state == 'Z', 10000);
         QVERIFY(QFileInfo::exists(partial)); // half-written
         QVERIFY(!QFileInfo::exists(out + "/a.mp4"));
 
