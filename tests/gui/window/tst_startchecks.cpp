@@ -21,6 +21,8 @@ class StartChecksTest : public QObject {
     QString phone; // a picture stored sideways, with its display rotation
 
 private slots:
+    // Each case starts without the queue an earlier one kept: its done rows would not run again.
+    void init() { test::clearStoredQueue(); }
     void initTestCase()
     {
         QVERIFY(dir.isValid());
