@@ -35,28 +35,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::vector<uint8_t> bytes = input.ConsumeRemainingBytes<uint8_t>();
     const QByteArray stream(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
 
-    QByteArray whole = stream;
-    ProgressState wholeState;
-    const QList<ProgressState> once = consumeProgressLines(whole, wholeState);
+    ProgressReader whole;
+    const QList<ProgressState> once = whole.feed(stream);
 
     std::sort(cuts.begin(), cuts.end());
-    QByteArray buffer;
-    ProgressState splitState;
+    ProgressReader split;
     QList<ProgressState> pieces;
     qsizetype from = 0;
     for (size_t cut : cuts) {
         const qsizetype to = std::min<qsizetype>(qsizetype(cut), stream.size());
-        buffer += stream.mid(from, std::max<qsizetype>(to - from, 0));
+        pieces +=
+            split.feed(QByteArrayView(stream).sliced(from, std::max<qsizetype>(to - from, 0)));
         from = std::max(from, to);
-        pieces += consumeProgressLines(buffer, splitState);
     }
-    buffer += stream.mid(from);
-    pieces += consumeProgressLines(buffer, splitState);
+    pieces += split.feed(QByteArrayView(stream).sliced(from));
 
     FUZZ_CHECK(sameReports(once, pieces));
-    FUZZ_CHECK(whole == buffer);
-    FUZZ_CHECK(wholeState.positionSec == splitState.positionSec);
-    FUZZ_CHECK(wholeState.lastSpeed == splitState.lastSpeed);
+    FUZZ_CHECK(whole.pending() == split.pending());
+    FUZZ_CHECK(whole.pending().size() <= ProgressReader::maxProgressLineBytes);
+    FUZZ_CHECK(whole.state().positionSec == split.state().positionSec);
+    FUZZ_CHECK(whole.state().lastSpeed == split.state().lastSpeed);
 
     QList<JobShare> shares;
     for (const ProgressState &report : once) {

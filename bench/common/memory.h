@@ -18,4 +18,12 @@ inline double peakResidentMegabytes()
     return -1;
 }
 
+// Starts the peak over from what is resident now (Linux 4.0 and later).
+inline void resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 } // namespace tovana::bench

@@ -6,6 +6,7 @@
 #include "core/cli/clisettings.h"
 #include "core/cli/printedcommands.h"
 #include "core/cli/reportlines.h"
+#include "core/cli/settingsfile.h"
 #include "core/cli/startchecks.h"
 #include "core/media/tools.h"
 #include "core/queue/queuemodel.h"
@@ -13,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -29,14 +29,6 @@ int usageError(const QString &message)
 {
     writeNote(message + QStringLiteral("\n사용법은 tovana-cli --help를 보세요."));
     return int(CliExit::Usage);
-}
-
-std::optional<QString> readText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return QString::fromUtf8(file.readAll());
 }
 
 // Whether a tool's path (beside tovana-cli, or a bare name for the search path) names a program.
@@ -116,10 +108,10 @@ int main(int argc, char **argv)
     sources.sets = options.sets;
     if (!options.settingsFile.isEmpty()) {
         sources.fileName = options.settingsFile;
-        sources.fileText = readText(options.settingsFile);
-        if (!sources.fileText)
-            return usageError(
-                QStringLiteral("설정 파일을 읽을 수 없습니다: %1").arg(options.settingsFile));
+        const SettingsFileText file = readSettingsFile(options.settingsFile);
+        if (!file.text)
+            return usageError(file.error);
+        sources.fileText = file.text;
     }
     const ResolvedSettings settings = resolveSettings(sources, userPresetText);
     if (!settings.error.isEmpty())

@@ -11,7 +11,7 @@
 
 namespace tovana {
 
-BatchRunner::BatchRunner(QObject *parent) : QObject(parent) {}
+BatchRunner::BatchRunner(QObject *parent, const Tools &tools) : QObject(parent), tools(tools) {}
 
 BatchRunner::~BatchRunner() = default;
 
@@ -157,7 +157,7 @@ void BatchRunner::setPreviewFrames(bool on)
 
 void BatchRunner::startPreview()
 {
-    grabber = new FrameGrabber(this);
+    grabber = new FrameGrabber(this, tools);
     connect(grabber, &FrameGrabber::frame, this, &BatchRunner::previewFrame);
     grabber->start([this]() -> std::optional<GrabTarget> {
         const std::optional<quint64> id = followed();
@@ -206,7 +206,7 @@ void BatchRunner::launch(quint64 id, const EncodeJob &job)
         return;
     }
     it->ordinal = ++startedCount;
-    auto *process = new JobProcess(job, this, stallTimeoutMs);
+    auto *process = new JobProcess(job, this, stallTimeoutMs, tools);
     it->process = process;
     if (job.duration > 0)
         durations.insert(id, job.duration);

@@ -2,6 +2,7 @@
 
 #include "core/engine/encodejob.h"
 #include "core/engine/stallwatch.h"
+#include "core/media/tools.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -35,7 +36,7 @@ public:
     using Ready = std::function<void(const EncodeJob &job)>;
     using Prepare = std::function<void(quint64 id, Ready ready)>;
 
-    explicit BatchRunner(QObject *parent = nullptr);
+    explicit BatchRunner(QObject *parent = nullptr, const Tools &tools = Tools::located());
     ~BatchRunner() override;
 
     // Runs the files in this order; the first fileStarted may come before this returns. Once.
@@ -117,6 +118,7 @@ private:
     bool ended = false;
     bool paused = false;
     bool previewFrames = true;
+    Tools tools;
     FrameGrabber *grabber = nullptr;
 };
 

@@ -9,8 +9,10 @@
 
 namespace tovana {
 
-BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent)
-    : QObject(parent), queue(queue), probe(probe), runner(new BatchRunner(this))
+BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent,
+                           const Tools &tools)
+    : QObject(parent), queue(queue), tools(tools), probe(probe),
+      runner(new BatchRunner(this, tools))
 {
     connect(runner, &BatchRunner::fileStarted, this,
             [this](quint64 id) { this->queue->setStatus(id, QueueStatus::Running); });
@@ -112,7 +114,7 @@ void BatchSession::makeWhenKnown(quint64 id, const SourceFile &source,
         ready(makeJob(file, source, machine));
         return;
     }
-    auto *analyzer = new SourceAnalyzer(this);
+    auto *analyzer = new SourceAnalyzer(this, analysisTimeoutMs, tools);
     analyzers.insert(id, analyzer);
     connect(analyzer, &SourceAnalyzer::finished, this, [this, id, ready](const SourceFile &looked) {
         stopAnalysis(id);

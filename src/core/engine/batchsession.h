@@ -22,7 +22,8 @@ class BatchSession : public QObject {
     Q_OBJECT
 
 public:
-    BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent = nullptr);
+    BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent = nullptr,
+                 const Tools &tools = Tools::located());
 
     // Runs every queued file. The settings and outputs are fixed from here on; files whose output
     // exists are handled as `existing` says (a skipped file shows "건너뜀").
@@ -54,6 +55,7 @@ private:
     void stopAnalysis(quint64 id);
 
     QueueModel *queue;
+    Tools tools;
     MediaProbe *probe;
     BatchRunner *runner;
     QList<PlannedFile> planned;

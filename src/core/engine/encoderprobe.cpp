@@ -1,16 +1,30 @@
 #include "core/engine/encoderprobe.h"
 
 #include "core/command/ffmpegargs.h"
-#include "core/media/tools.h"
+#include "core/common/toolprocess.h"
 
-#include <QProcess>
-#include <QTimer>
 #include <algorithm>
 
 namespace tovana {
 
 namespace {
-constexpr int killWaitMs = 3000;
+
+ProbeOutcome probeOutcome(ToolEnd end, int exitCode)
+{
+    switch (end) {
+    case ToolEnd::NotStarted:
+        return ProbeOutcome::NotStarted;
+    case ToolEnd::TimedOut:
+        return ProbeOutcome::TimedOut;
+    case ToolEnd::Exited:
+        return exitCode == 0 ? ProbeOutcome::Encoded : ProbeOutcome::Failed;
+    case ToolEnd::Crashed:
+    case ToolEnd::TooMuchData:
+        break;
+    }
+    return ProbeOutcome::Failed;
+}
+
 } // namespace
 
 QMap<int, QString> hardwareEncoderItems()
@@ -45,20 +59,9 @@ QList<bool> enabledEncoderItems(int itemCount, const QMap<int, ProbeOutcome> &ou
     return enabled;
 }
 
-EncoderProbe::EncoderProbe(QObject *parent, int timeoutMs) : QObject(parent), timeoutMs(timeoutMs)
+EncoderProbe::EncoderProbe(QObject *parent, int timeoutMs, const Tools &tools)
+    : QObject(parent), timeoutMs(timeoutMs), ffmpeg(tools.ffmpeg)
 {
-}
-
-EncoderProbe::~EncoderProbe()
-{
-    // Test encodes still running must neither outlive us nor report to a half-destroyed owner.
-    for (QProcess *process : findChildren<QProcess *>()) {
-        process->disconnect(this);
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(killWaitMs);
-        }
-    }
 }
 
 void EncoderProbe::start()
@@ -66,52 +69,31 @@ void EncoderProbe::start()
     if (started)
         return;
     started = true;
-    deadline = new QTimer(this);
-    deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, this, &EncoderProbe::giveUp);
-    deadline->start(timeoutMs);
 
     const QMap<int, QString> items = hardwareEncoderItems();
     for (auto it = items.cbegin(); it != items.cend(); ++it) {
-        auto *process = new QProcess(this);
+        auto *process = new ToolProcess(this);
+        process->setOutput(ToolProcess::Output::Discard);
+        process->setDeadline(timeoutMs);
         running.insert(process, it.key());
-        connect(process, &QProcess::finished, this,
-                [this, process](int code, QProcess::ExitStatus status) {
-                    const bool ok = status == QProcess::NormalExit && code == 0;
-                    settle(process, ok ? ProbeOutcome::Encoded : ProbeOutcome::Failed);
-                    process->deleteLater();
-                });
-        connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError e) {
-            if (e != QProcess::FailedToStart)
-                return;
-            settle(process, ProbeOutcome::NotStarted);
-            process->deleteLater();
+        connect(process, &ToolProcess::finished, this, [this, process](ToolEnd end, int code) {
+            settle(process, probeOutcome(end, code));
         });
-        process->start(ffmpegPath(), encoderProbeArgs(it.value()), QIODevice::ReadWrite);
+        process->start(ffmpeg, encoderProbeArgs(it.value()), QIODevice::ReadWrite);
     }
 }
 
-void EncoderProbe::settle(QProcess *process, ProbeOutcome outcome)
+void EncoderProbe::settle(ToolProcess *process, ProbeOutcome outcome)
 {
     const auto it = running.find(process);
     if (it == running.end())
         return; // already given up on
     results.insert(it.value(), outcome);
     running.erase(it);
-    if (running.isEmpty()) {
-        deadline->stop();
+    process->discard();
+    process->deleteLater();
+    if (running.isEmpty())
         emit finished();
-    }
-}
-
-void EncoderProbe::giveUp()
-{
-    // The killed processes still report their end; it no longer counts.
-    const QList<QProcess *> late = running.keys();
-    for (QProcess *process : late)
-        process->kill();
-    for (QProcess *process : late)
-        settle(process, ProbeOutcome::TimedOut);
 }
 
 } // namespace tovana

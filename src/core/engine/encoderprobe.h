@@ -1,16 +1,17 @@
 #pragma once
 
+#include "core/media/tools.h"
+
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-class QProcess;
-class QTimer;
-
 // Which hardware encoders of the "인코더(가속)" choice work on this machine: each one is asked
 // for a one-frame test encode, and the items whose test fails are disabled.
 namespace tovana {
+
+class ToolProcess;
 
 enum class ProbeOutcome { Encoded, Failed, NotStarted, TimedOut };
 
@@ -34,8 +35,8 @@ class EncoderProbe : public QObject {
     Q_OBJECT
 
 public:
-    explicit EncoderProbe(QObject *parent = nullptr, int timeoutMs = encoderProbeTimeoutMs);
-    ~EncoderProbe() override;
+    explicit EncoderProbe(QObject *parent = nullptr, int timeoutMs = encoderProbeTimeoutMs,
+                          const Tools &tools = Tools::located());
 
     void start();
     bool isDone() const { return started && running.isEmpty(); }
@@ -45,13 +46,12 @@ signals:
     void finished();
 
 private:
-    void settle(QProcess *process, ProbeOutcome outcome);
-    void giveUp();
+    void settle(ToolProcess *process, ProbeOutcome outcome);
 
     int timeoutMs;
+    QString ffmpeg;
     bool started = false;
-    QTimer *deadline = nullptr;
-    QMap<QProcess *, int> running; // item index of each test encode still without an outcome
+    QMap<ToolProcess *, int> running; // item index of each test encode still without an outcome
     QMap<int, ProbeOutcome> results;
 };
 

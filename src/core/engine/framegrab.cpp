@@ -1,13 +1,11 @@
 #include "core/engine/framegrab.h"
 
+#include "core/common/toolprocess.h"
 #include "core/engine/previewcommand.h"
-#include "core/engine/processcontrol.h"
-#include "core/media/tools.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -15,7 +13,6 @@ namespace tovana {
 
 namespace {
 constexpr int grabIntervalMs = 1600;
-constexpr int killWaitMs = 3000;
 
 // What a step wrote, read once: the file goes, so a later step that fails shows nothing old.
 QByteArray take(const QString &path)
@@ -31,7 +28,10 @@ QByteArray take(const QString &path)
 
 } // namespace
 
-FrameGrabber::FrameGrabber(QObject *parent) : QObject(parent) {}
+FrameGrabber::FrameGrabber(QObject *parent, const Tools &tools)
+    : QObject(parent), ffmpeg(tools.ffmpeg)
+{
+}
 
 FrameGrabber::~FrameGrabber()
 {
@@ -65,8 +65,8 @@ void FrameGrabber::pause()
         return;
     paused = true;
     updateTimer();
-    if (process && process->state() != QProcess::NotRunning)
-        suspendProcess(process->processId());
+    if (process)
+        process->suspend();
 }
 
 void FrameGrabber::resume()
@@ -74,8 +74,8 @@ void FrameGrabber::resume()
     if (!paused)
         return;
     paused = false;
-    if (process && process->state() != QProcess::NotRunning)
-        resumeProcess(process->processId());
+    if (process)
+        process->resume();
     updateTimer();
 }
 
@@ -119,24 +119,21 @@ void FrameGrabber::grab()
 void FrameGrabber::run(const QStringList &args, const QString &workDir,
                        void (FrameGrabber::*ended)())
 {
-    process = new QProcess(this);
-    setChildProcessPolicy(process, true);
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    if (!workDir.isEmpty())
-        process->setWorkingDirectory(workDir);
-    connect(process, &QProcess::finished, this, ended);
-    connect(process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        // A run that never started sends no end.
-        if (error == QProcess::FailedToStart) {
-            process->deleteLater();
-            process = nullptr;
-        }
+    process = new ToolProcess(this);
+    process->setPriority(ToolPriority::Lowest);
+    process->setOutput(ToolProcess::Output::Discard);
+    process->setWorkingDirectory(workDir);
+    connect(process, &ToolProcess::finished, this, [this, ended](ToolEnd end) {
+        // A run that never started wrote nothing to go on with.
+        if (end == ToolEnd::NotStarted)
+            endProcess();
+        else
+            (this->*ended)();
     });
-    process->start(ffmpegPath(), args);
+    process->start(ffmpeg, args);
     // The decoding step of a preview whose first run ended as the batch paused.
-    if (paused && process && process->state() != QProcess::NotRunning)
-        suspendProcess(process->processId());
+    if (paused)
+        process->suspend();
 }
 
 void FrameGrabber::grabEnded()
@@ -172,11 +169,7 @@ void FrameGrabber::endProcess()
 {
     if (!process)
         return;
-    process->disconnect(this);
-    if (process->state() != QProcess::NotRunning) {
-        process->kill();
-        process->waitForFinished(killWaitMs);
-    }
+    process->discard();
     process->deleteLater();
     process = nullptr;
 }

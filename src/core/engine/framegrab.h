@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engine/encodejob.h"
+#include "core/media/tools.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -9,11 +10,12 @@
 #include <memory>
 #include <optional>
 
-class QProcess;
 class QTemporaryDir;
 class QTimer;
 
 namespace tovana {
+
+class ToolProcess;
 
 // What the next preview is taken from: a running file at the position its encode reached.
 struct GrabTarget {
@@ -33,7 +35,7 @@ class FrameGrabber : public QObject {
 public:
     using Target = std::function<std::optional<GrabTarget>()>;
 
-    explicit FrameGrabber(QObject *parent);
+    explicit FrameGrabber(QObject *parent, const Tools &tools = Tools::located());
     ~FrameGrabber() override;
 
     void start(Target target);
@@ -57,9 +59,10 @@ private:
     void endProcess();
     void updateTimer();
 
+    QString ffmpeg;
     Target target;
     QTimer *timer = nullptr;
-    QProcess *process = nullptr; // the running step of the preview under way
+    ToolProcess *process = nullptr; // the running step of the preview under way
     std::unique_ptr<QTemporaryDir> folder;
     bool paused = false;
     bool stopped = false;

@@ -1,20 +1,11 @@
 #include "core/engine/jobprocess.h"
 
 #include "core/engine/outputfiles.h"
-#include "core/engine/processcontrol.h"
 #include "core/engine/processend.h"
-#include "core/engine/progress.h"
-#include "core/media/tools.h"
 
 #include <QDir>
-#include <QMetaObject>
-#include <algorithm>
 
 namespace tovana {
-
-namespace {
-constexpr int killWaitMs = 3000;
-} // namespace
 
 QString decodeLog(const QByteArray &bytes)
 {
@@ -25,8 +16,10 @@ QString decodeLog(const QByteArray &bytes)
 #endif
 }
 
-JobProcess::JobProcess(const EncodeJob &job, QObject *parent, int stallTimeoutMs)
-    : QObject(parent), encodeJob(job), stallWatch(new StallWatch(stallTimeoutMs, this))
+JobProcess::JobProcess(const EncodeJob &job, QObject *parent, int stallTimeoutMs,
+                       const Tools &tools)
+    : QObject(parent), encodeJob(job), ffmpeg(tools.ffmpeg),
+      stallWatch(new StallWatch(stallTimeoutMs, this))
 {
     connect(stallWatch, &StallWatch::stalledChanged, this, &JobProcess::stalled);
 }
@@ -35,46 +28,36 @@ JobProcess::~JobProcess()
 {
     // Stop ffmpeg with us, and without its end reaching a half-destroyed owner; what it wrote is
     // not a complete output.
-    if (process) {
-        process->disconnect(this);
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(killWaitMs);
-        }
-    }
+    if (process)
+        process->discard();
     if (!done)
         discardPartialOutput(encodeJob.partial);
 }
 
 void JobProcess::start()
 {
-    process = new QProcess(this);
-    process->setProcessChannelMode(QProcess::SeparateChannels);
-    setChildProcessPolicy(process, false);
-    if (!encodeJob.workDir.isEmpty())
-        process->setWorkingDirectory(encodeJob.workDir);
-    connect(process, &QProcess::readyReadStandardOutput, this, &JobProcess::readProgress);
-    connect(process, &QProcess::readyReadStandardError, this, &JobProcess::collectStderr);
-    connect(process, &QProcess::finished, this, &JobProcess::onFinished);
-    connect(process, &QProcess::errorOccurred, this, &JobProcess::onError);
-    process->start(ffmpegPath(), encodeJob.args, QIODevice::ReadWrite);
+    process = new ToolProcess(this);
+    process->setOutput(ToolProcess::Output::Stream);
+    process->setWorkingDirectory(encodeJob.workDir);
+    connect(process, &ToolProcess::outputArrived, this, &JobProcess::readProgress);
+    connect(process, &ToolProcess::logArrived, this, &JobProcess::scanLog);
+    connect(process, &ToolProcess::finished, this, &JobProcess::onFinished);
+    process->start(ffmpeg, encodeJob.args, QIODevice::ReadWrite);
     stallWatch->start();
 }
 
 void JobProcess::kill()
 {
     paused = false;
-    if (process && process->state() != QProcess::NotRunning) {
+    if (process && process->isRunning()) {
         canceled = true;
         process->kill();
-        process->waitForFinished(killWaitMs);
     }
 }
 
 bool JobProcess::pause()
 {
-    if (paused || done || !process || process->state() == QProcess::NotRunning ||
-        !suspendProcess(process->processId()))
+    if (paused || done || !process || !process->suspend())
         return false;
     paused = true;
     pauseClock.start();
@@ -84,20 +67,17 @@ bool JobProcess::pause()
 
 bool JobProcess::resume()
 {
-    if (!paused || !process || process->state() == QProcess::NotRunning)
+    if (!paused || !process || !process->isRunning())
         return false;
     paused = false;
     pausedSec += pauseClock.nsecsElapsed() / 1e9;
     stallWatch->start();
-    return resumeProcess(process->processId());
+    return process->resume();
 }
 
-void JobProcess::readProgress()
+void JobProcess::readProgress(const QByteArray &bytes)
 {
-    stdoutBuffer += process->readAllStandardOutput();
-    ProgressState state{positionSec, lastSpeed};
-    const QList<ProgressState> reports = consumeProgressLines(stdoutBuffer, state);
-    for (const ProgressState &report : reports) {
+    for (const ProgressState &report : progressReader.feed(bytes)) {
         if (report.positionSec != positionSec)
             stallWatch->step();
         positionSec = report.positionSec;
@@ -106,28 +86,30 @@ void JobProcess::readProgress()
         emit progress(filePercent(positionSec, encodeJob.duration), speed,
                       remainingTimeText(positionSec, encodeJob.duration, speed));
     }
-    positionSec = state.positionSec;
-    lastSpeed = state.lastSpeed;
+    positionSec = progressReader.state().positionSec;
+    lastSpeed = progressReader.state().lastSpeed;
 }
 
-void JobProcess::collectStderr()
+void JobProcess::scanLog(const QByteArray &bytes)
 {
-    const qsizetype seen = stderrTail.size();
-    stderrTail += process->readAllStandardError();
     // The new bytes, and enough before them for a mark split over two reads.
-    const qsizetype from = std::max<qsizetype>(0, seen - unfinishedOutputMarkLength());
-    if (reportsUnfinishedOutput(QByteArrayView(stderrTail).sliced(from)))
+    markWindow += bytes;
+    if (reportsUnfinishedOutput(markWindow))
         outputUnfinished = true;
-    if (stderrTail.size() > logTailBytes)
-        stderrTail = stderrTail.right(logTailBytes);
+    markWindow = markWindow.right(unfinishedOutputMarkLength());
 }
 
-void JobProcess::onFinished(int exitCode, QProcess::ExitStatus status)
+void JobProcess::onFinished(ToolEnd end, int exitCode)
 {
-    // Output still buffered when the process ended is read before the result.
-    readProgress();
-    collectStderr();
+    if (end == ToolEnd::NotStarted) {
+        finish(false,
+               tr("ffmpeg를 실행할 수 없습니다: %1\n%2")
+                   .arg(QDir::toNativeSeparators(process->program()), process->errorString()));
+        return;
+    }
     // Only a normal exit with 0 is a converted file, and only when its output was finished.
+    const QProcess::ExitStatus status =
+        end == ToolEnd::Exited ? QProcess::NormalExit : QProcess::CrashExit;
     const bool exitedWell = status == QProcess::NormalExit && exitCode == 0;
     if (exitedWell && !outputUnfinished) {
         finish(true, {});
@@ -135,20 +117,7 @@ void JobProcess::onFinished(int exitCode, QProcess::ExitStatus status)
     }
     const QString endLine =
         exitedWell ? unfinishedOutputLine() : ffmpegEndLine(status, exitCode, canceled);
-    finish(false, withEndLine(decodeLog(stderrTail), endLine));
-}
-
-void JobProcess::onError(QProcess::ProcessError error)
-{
-    if (error != QProcess::FailedToStart)
-        return;
-    // A process that never ran sends no end: report it once control is back in the event loop
-    // (start() may still be on the stack).
-    const QString log =
-        tr("ffmpeg를 실행할 수 없습니다: %1\n%2")
-            .arg(QDir::toNativeSeparators(process->program()), process->errorString());
-    QMetaObject::invokeMethod(
-        this, [this, log] { finish(false, log); }, Qt::QueuedConnection);
+    finish(false, withEndLine(decodeLog(process->logTail()), endLine));
 }
 
 void JobProcess::finish(bool ok, const QString &log)

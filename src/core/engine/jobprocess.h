@@ -1,17 +1,19 @@
 #pragma once
 
+#include "core/common/toolprocess.h"
 #include "core/engine/encodejob.h"
+#include "core/engine/progress.h"
 #include "core/engine/stallwatch.h"
+#include "core/media/tools.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
-#include <QProcess>
 
 namespace tovana {
 
 // Bytes of the log tail kept for a failed file.
-inline constexpr int logTailBytes = 24000;
+inline constexpr int logTailBytes = int(ToolProcess::defaultLogTailBytes);
 
 // ffmpeg's log text: UTF-8, except the local 8-bit code page on Windows.
 QString decodeLog(const QByteArray &bytes);
@@ -23,7 +25,8 @@ class JobProcess : public QObject {
     Q_OBJECT
 
 public:
-    JobProcess(const EncodeJob &job, QObject *parent, int stallTimeoutMs = defaultStallTimeoutMs);
+    JobProcess(const EncodeJob &job, QObject *parent, int stallTimeoutMs = defaultStallTimeoutMs,
+               const Tools &tools = Tools::located());
     ~JobProcess() override;
 
     void start();
@@ -48,17 +51,17 @@ signals:
     void finished(bool ok, const QString &errorLog);
 
 private:
-    void readProgress();
-    void collectStderr();
-    void onFinished(int exitCode, QProcess::ExitStatus status);
-    void onError(QProcess::ProcessError error);
+    void readProgress(const QByteArray &bytes);
+    void scanLog(const QByteArray &bytes);
+    void onFinished(ToolEnd end, int exitCode);
     void finish(bool ok, const QString &log);
 
     EncodeJob encodeJob;
-    QProcess *process = nullptr;
+    QString ffmpeg;
+    ToolProcess *process = nullptr;
     StallWatch *stallWatch;
-    QByteArray stdoutBuffer;
-    QByteArray stderrTail;
+    ProgressReader progressReader;
+    QByteArray markWindow; // the log's last bytes, for a mark split over two reads
     double positionSec = 0;
     QString lastSpeed; // as ffmpeg sent it
     bool canceled = false;

@@ -1,16 +1,9 @@
 #include "core/engine/openclprobe.h"
 
 #include "core/command/videofilters.h"
-#include "core/media/tools.h"
-
-#include <QProcess>
-#include <QTimer>
+#include "core/common/toolprocess.h"
 
 namespace tovana {
-
-namespace {
-constexpr int killWaitMs = 1000;
-} // namespace
 
 QStringList openClProbeArgs()
 {
@@ -31,48 +24,23 @@ QString openClMissingReason(bool ffmpegStarted)
                                           "못했습니다.");
 }
 
-OpenClProbe::OpenClProbe(QObject *parent, int timeoutMs) : QObject(parent), timeoutMs(timeoutMs) {}
-
-OpenClProbe::~OpenClProbe()
+OpenClProbe::OpenClProbe(QObject *parent, int timeoutMs, const Tools &tools)
+    : QObject(parent), timeoutMs(timeoutMs), ffmpeg(tools.ffmpeg)
 {
-    if (process && process->state() != QProcess::NotRunning) {
-        process->disconnect(this);
-        process->kill();
-        process->waitForFinished(killWaitMs);
-    }
 }
 
 void OpenClProbe::start()
 {
     if (process)
         return;
-    process = new QProcess(this);
-    deadline = new QTimer(this);
-    deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, this, [this] {
-        process->disconnect(this);
-        process->kill();
-        process->waitForFinished(killWaitMs);
-        settle(false, true);
+    process = new ToolProcess(this);
+    process->setOutput(ToolProcess::Output::Discard);
+    process->setDeadline(timeoutMs);
+    connect(process, &ToolProcess::finished, this, [this](ToolEnd end, int code) {
+        const bool works = end == ToolEnd::Exited && code == 0;
+        emit finished(works, works ? QString() : openClMissingReason(end != ToolEnd::NotStarted));
     });
-    connect(process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
-        settle(status == QProcess::NormalExit && code == 0, true);
-    });
-    connect(process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart)
-            settle(false, false);
-    });
-    deadline->start(timeoutMs);
-    process->start(ffmpegPath(), openClProbeArgs(), QIODevice::ReadOnly);
-}
-
-void OpenClProbe::settle(bool works, bool started)
-{
-    if (done)
-        return;
-    done = true;
-    deadline->stop();
-    emit finished(works, works ? QString() : openClMissingReason(started));
+    process->start(ffmpeg, openClProbeArgs());
 }
 
 } // namespace tovana

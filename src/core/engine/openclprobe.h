@@ -1,15 +1,16 @@
 #pragma once
 
+#include "core/media/tools.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-class QProcess;
-class QTimer;
-
 // Whether OpenCL tone mapping works on this machine: one tiny 10-bit frame through
 // tonemap_opencl, asked in the background like the hardware encoders.
 namespace tovana {
+
+class ToolProcess;
 
 inline constexpr int openClProbeTimeoutMs = 8000;
 
@@ -22,8 +23,8 @@ class OpenClProbe : public QObject {
     Q_OBJECT
 
 public:
-    explicit OpenClProbe(QObject *parent = nullptr, int timeoutMs = openClProbeTimeoutMs);
-    ~OpenClProbe() override;
+    explicit OpenClProbe(QObject *parent = nullptr, int timeoutMs = openClProbeTimeoutMs,
+                         const Tools &tools = Tools::located());
 
     void start();
 
@@ -32,12 +33,9 @@ signals:
     void finished(bool works, const QString &reason);
 
 private:
-    void settle(bool works, bool started);
-
     int timeoutMs;
-    QProcess *process = nullptr;
-    QTimer *deadline = nullptr;
-    bool done = false;
+    QString ffmpeg;
+    ToolProcess *process = nullptr;
 };
 
 } // namespace tovana

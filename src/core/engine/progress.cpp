@@ -7,13 +7,11 @@
 
 namespace tovana {
 
-QList<ProgressState> consumeProgressLines(QByteArray &buffer, ProgressState &state)
+QList<ProgressState> ProgressReader::feed(QByteArrayView bytes)
 {
     QList<ProgressState> reports;
-    qsizetype begin = 0;
-    for (qsizetype end = buffer.indexOf('\n'); end >= 0; end = buffer.indexOf('\n', begin)) {
-        const QString line = QString::fromUtf8(buffer.constData() + begin, end - begin).trimmed();
-        begin = end + 1;
+    for (const QByteArray &raw : lines.feed(bytes)) {
+        const QString line = QString::fromUtf8(raw).trimmed();
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0)
             continue;
@@ -21,14 +19,13 @@ QList<ProgressState> consumeProgressLines(QByteArray &buffer, ProgressState &sta
         const QString value = line.mid(eq + 1);
         if (key == QLatin1String("out_time")) {
             if (const auto position = parseOutTime(value))
-                state.positionSec = *position;
+                current.positionSec = *position;
         } else if (key == QLatin1String("speed")) {
-            state.lastSpeed = value.trimmed();
+            current.lastSpeed = value.trimmed();
         } else if (key == QLatin1String("progress")) {
-            reports.append(state);
+            reports.append(current);
         }
     }
-    buffer.remove(0, begin);
     return reports;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/linereader.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -14,9 +16,23 @@ struct ProgressState {
     QString lastSpeed;      // last speed value, as received
 };
 
-// Takes every complete line out of `buffer` (an incomplete last line stays for the next read),
-// updates `state` and returns one snapshot of it per "progress" line.
-QList<ProgressState> consumeProgressLines(QByteArray &buffer, ProgressState &state);
+// Reads ffmpeg's progress output as it arrives: only the line being read is kept, at most
+// `maxProgressLineBytes` of it (ffmpeg's lines are short; the rest of a longer one is skipped).
+class ProgressReader {
+public:
+    static constexpr qsizetype maxProgressLineBytes = 64 * 1024;
+
+    // Updates the state with the lines `bytes` completes and returns one snapshot of it per
+    // "progress" line.
+    QList<ProgressState> feed(QByteArrayView bytes);
+    const ProgressState &state() const { return current; }
+    // The incomplete last line, kept for the next read.
+    const QByteArray &pending() const { return lines.pending(); }
+
+private:
+    LineReader lines{maxProgressLineBytes};
+    ProgressState current;
+};
 
 // out_time "[-]hours:minutes:seconds" in seconds; nothing unless the value has exactly three parts
 // and is a finite number.

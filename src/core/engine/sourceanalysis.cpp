@@ -1,22 +1,18 @@
 #include "core/engine/sourceanalysis.h"
 
 #include "core/command/ffmpegargs.h"
-#include "core/media/tools.h"
+#include "core/common/toolprocess.h"
 #include "core/settings/compat.h"
 #include "core/subtitles/subtitlestyle.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTimer>
 #include <algorithm>
 #include <climits>
 
 namespace tovana {
 
 namespace {
-
-constexpr int killWaitMs = 1000;
 
 bool isAssCodec(const QString &codec)
 {
@@ -139,22 +135,9 @@ SourceFile withAnalysis(SourceFile source, const QList<AnalysisRun> &runs,
     return source;
 }
 
-SourceAnalyzer::SourceAnalyzer(QObject *parent, int timeoutMs)
-    : QObject(parent), timeoutMs(timeoutMs)
+SourceAnalyzer::SourceAnalyzer(QObject *parent, int timeoutMs, const Tools &tools)
+    : QObject(parent), timeoutMs(timeoutMs), ffmpeg(tools.ffmpeg)
 {
-}
-
-SourceAnalyzer::~SourceAnalyzer()
-{
-    for (QProcess *process : std::as_const(processes)) {
-        if (!process)
-            continue;
-        process->disconnect(this);
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(killWaitMs);
-        }
-    }
 }
 
 void SourceAnalyzer::start(const SourceFile &file, const QList<AnalysisRun> &list)
@@ -162,56 +145,37 @@ void SourceAnalyzer::start(const SourceFile &file, const QList<AnalysisRun> &lis
     source = file;
     runs = list;
     outputs = QList<QByteArray>(runs.size());
-    processes = QList<QProcess *>(runs.size(), nullptr);
+    processes = QList<ToolProcess *>(runs.size(), nullptr);
     open = int(runs.size());
     if (open == 0) {
         emit finished(source);
         return;
     }
-    deadline = new QTimer(this);
-    deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, this, &SourceAnalyzer::giveUp);
-    deadline->start(timeoutMs);
     for (int i = 0; i < runs.size(); ++i) {
-        auto *process = new QProcess(this);
+        auto *process = new ToolProcess(this);
         processes[i] = process;
+        process->setDeadline(timeoutMs);
         // cropdetect reports on the log, a subtitle header comes on standard output.
-        process->setProcessChannelMode(QProcess::MergedChannels);
-        connect(process, &QProcess::finished, this,
-                [this, i, process] { settle(i, process->readAll()); });
-        connect(process, &QProcess::errorOccurred, this, [this, i](QProcess::ProcessError e) {
-            if (e == QProcess::FailedToStart)
-                settle(i, {});
+        process->setMergedChannels(true);
+        connect(process, &ToolProcess::finished, this, [this, i, process](ToolEnd end) {
+            const bool ran = end == ToolEnd::Exited || end == ToolEnd::Crashed;
+            settle(i, ran ? process->output() : QByteArray());
         });
-        process->start(ffmpegPath(), runs.at(i).args, QIODevice::ReadOnly);
+        process->start(ffmpeg, runs.at(i).args);
     }
 }
 
 void SourceAnalyzer::settle(int index, const QByteArray &output)
 {
-    QProcess *process = processes.value(index);
+    ToolProcess *process = processes.value(index);
     if (!process)
-        return; // already settled or given up
+        return; // already settled
     processes[index] = nullptr;
-    process->disconnect(this);
+    process->discard();
     process->deleteLater();
     outputs[index] = output;
-    if (--open == 0) {
-        deadline->stop();
+    if (--open == 0)
         emit finished(withAnalysis(source, runs, outputs));
-    }
-}
-
-void SourceAnalyzer::giveUp()
-{
-    for (int i = 0; i < processes.size(); ++i) {
-        if (QProcess *process = processes.at(i)) {
-            process->disconnect(this);
-            process->kill();
-            process->waitForFinished(killWaitMs);
-            settle(i, {});
-        }
-    }
 }
 
 } // namespace tovana

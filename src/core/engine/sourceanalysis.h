@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/media/tools.h"
 #include "core/settings/conversionsettings.h"
 #include "core/settings/sourcefile.h"
 
@@ -9,13 +10,12 @@
 #include <QStringList>
 #include <optional>
 
-class QProcess;
-class QTimer;
-
 // A short look at a source before it is encoded, when its settings need one: where the picture
 // sits inside black borders (cropdetect on a few frames spread over the file), and the script
 // resolution of an ASS subtitle that is to be burned (from its header).
 namespace tovana {
+
+class ToolProcess;
 
 struct AnalysisRun {
     enum Kind { CropSample, SubtitleHeader };
@@ -47,8 +47,8 @@ class SourceAnalyzer : public QObject {
     Q_OBJECT
 
 public:
-    explicit SourceAnalyzer(QObject *parent = nullptr, int timeoutMs = analysisTimeoutMs);
-    ~SourceAnalyzer() override;
+    explicit SourceAnalyzer(QObject *parent = nullptr, int timeoutMs = analysisTimeoutMs,
+                            const Tools &tools = Tools::located());
 
     void start(const SourceFile &source, const QList<AnalysisRun> &runs);
 
@@ -57,14 +57,13 @@ signals:
 
 private:
     void settle(int index, const QByteArray &output);
-    void giveUp();
 
     int timeoutMs;
+    QString ffmpeg;
     SourceFile source;
     QList<AnalysisRun> runs;
     QList<QByteArray> outputs;
-    QList<QProcess *> processes;
-    QTimer *deadline = nullptr;
+    QList<ToolProcess *> processes;
     int open = 0;
 };
 

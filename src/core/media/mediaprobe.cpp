@@ -1,13 +1,11 @@
 #include "core/media/mediaprobe.h"
 
-#include "core/media/tools.h"
+#include "core/common/toolprocess.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
-#include <QProcess>
 #include <QSet>
 #include <QThread>
-#include <QTimer>
 #include <algorithm>
 
 namespace tovana {
@@ -50,8 +48,8 @@ int MediaProbe::defaultParallelProbes()
     return std::clamp(QThread::idealThreadCount() + 2, 4, 16);
 }
 
-MediaProbe::MediaProbe(QObject *parent, int parallel, int timeoutMs)
-    : QObject(parent), parallel(std::max(parallel, 1)), timeoutMs(timeoutMs)
+MediaProbe::MediaProbe(QObject *parent, int parallel, int timeoutMs, const Tools &tools)
+    : QObject(parent), parallel(std::max(parallel, 1)), timeoutMs(timeoutMs), ffprobe(tools.ffprobe)
 {
 }
 
@@ -78,9 +76,9 @@ void MediaProbe::cancel(quint64 id)
     auto it = running.find(id);
     if (it == running.end())
         return;
-    Running run = *it;
+    ToolProcess *process = *it;
     running.erase(it);
-    stop(run);
+    stop(process);
     startMore();
 }
 
@@ -88,10 +86,10 @@ void MediaProbe::cancelAll()
 {
     waiting.clear();
     waitingPaths.clear();
-    const QList<Running> runs = running.values();
+    const QList<ToolProcess *> runs = running.values();
     running.clear();
-    for (Running run : runs)
-        stop(run);
+    for (ToolProcess *process : runs)
+        stop(process);
 }
 
 void MediaProbe::prioritise(const QList<quint64> &ids)
@@ -145,27 +143,35 @@ void MediaProbe::startMore()
             continue;
         waitingPaths.erase(it);
 
-        auto *process = new QProcess(this);
-        auto *deadline = new QTimer(process);
-        deadline->setSingleShot(true);
-        running.insert(id, {process, deadline});
-        connect(process, &QProcess::finished, this,
-                [this, id, process](int, QProcess::ExitStatus status) {
-                    settle(id, mediaProbeResult(status != QProcess::NormalExit,
-                                                process->readAllStandardOutput(),
-                                                process->readAllStandardError()));
-                });
-        connect(process, &QProcess::errorOccurred, this, [this, id](QProcess::ProcessError e) {
-            if (e == QProcess::FailedToStart)
+        auto *process = new ToolProcess(this);
+        process->setDeadline(timeoutMs);
+        process->setOutputCap(maxProbeOutputBytes);
+        running.insert(id, process);
+        connect(process, &ToolProcess::finished, this, [this, id, process](ToolEnd end, int) {
+            switch (end) {
+            case ToolEnd::NotStarted:
                 settle(id, {false, {}, QStringLiteral("ffprobe를 실행할 수 없습니다.")});
+                break;
+            case ToolEnd::TimedOut:
+                settle(id, {false, {}, QStringLiteral("영상 정보를 읽는 시간이 초과되었습니다.")});
+                break;
+            case ToolEnd::TooMuchData:
+                settle(id, {false,
+                            {},
+                            QStringLiteral("영상 정보를 읽을 수 없습니다: ffprobe의 출력이 %1 MB를 "
+                                           "넘었습니다.")
+                                .arg(maxProbeOutputBytes / (1024 * 1024))});
+                break;
+            case ToolEnd::Exited:
+            case ToolEnd::Crashed:
+                settle(id, mediaProbeResult(end == ToolEnd::Crashed, process->output(),
+                                            process->logTail()));
+                break;
+            }
         });
-        connect(deadline, &QTimer::timeout, this, [this, id] {
-            settle(id, {false, {}, QStringLiteral("영상 정보를 읽는 시간이 초과되었습니다.")});
-        });
-        deadline->start(timeoutMs);
         QElapsedTimer clock;
         clock.start();
-        process->start(ffprobePath(), mediaProbeArgs(path), QIODevice::ReadOnly);
+        process->start(ffprobe, mediaProbeArgs(path));
         startingNanos += clock.nsecsElapsed();
     }
     starting = false;
@@ -176,24 +182,19 @@ void MediaProbe::settle(quint64 id, const MediaProbeResult &result)
     auto it = running.find(id);
     if (it == running.end())
         return;
-    Running run = *it;
+    ToolProcess *process = *it;
     running.erase(it);
-    stop(run);
+    stop(process);
     emit finished(id, result);
     startMore();
 }
 
-void MediaProbe::stop(Running &run)
+void MediaProbe::stop(ToolProcess *process)
 {
     // Ends the process without its end reaching us, and frees it once control is back in the
     // event loop (we may be inside one of its signals).
-    run.process->disconnect(this);
-    run.deadline->stop();
-    if (run.process->state() != QProcess::NotRunning) {
-        run.process->kill();
-        run.process->waitForFinished(1000);
-    }
-    run.process->deleteLater();
+    process->discard();
+    process->deleteLater();
 }
 
 } // namespace tovana

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/media/mediainfo.h"
+#include "core/media/tools.h"
 
 #include <QHash>
 #include <QList>
@@ -8,12 +9,14 @@
 #include <QString>
 #include <deque>
 
-class QProcess;
-class QTimer;
-
 // Asks ffprobe about files in the background: one JSON call per file, a bounded number at a
 // time, each with its own deadline. Results come back by the caller's id.
 namespace tovana {
+
+class ToolProcess;
+
+// The most ffprobe may write about one file; more is no media description but a broken tool.
+inline constexpr qint64 maxProbeOutputBytes = 16 * 1024 * 1024;
 
 struct MediaProbeResult {
     bool ok = false;
@@ -33,7 +36,7 @@ public:
     static constexpr int defaultTimeoutMs = 8000;
 
     explicit MediaProbe(QObject *parent = nullptr, int parallel = defaultParallelProbes(),
-                        int timeoutMs = defaultTimeoutMs);
+                        int timeoutMs = defaultTimeoutMs, const Tools &tools = Tools::located());
     ~MediaProbe() override;
 
     // A probe spends most of its time starting the tool, so a few more than the cores keep the
@@ -53,19 +56,16 @@ signals:
     void finished(quint64 id, const tovana::MediaProbeResult &result);
 
 private:
-    struct Running {
-        QProcess *process = nullptr;
-        QTimer *deadline = nullptr;
-    };
     void startMore();
     void settle(quint64 id, const MediaProbeResult &result);
-    void stop(Running &run);
+    void stop(ToolProcess *process);
 
     int parallel;
     int timeoutMs;
+    QString ffprobe;
     std::deque<std::pair<quint64, QString>> waiting;
     QHash<quint64, QString> waitingPaths; // the ids in `waiting`, to cancel and look up quickly
-    QHash<quint64, Running> running;
+    QHash<quint64, ToolProcess *> running;
     bool starting = false;
     qint64 startingNanos = 0; // spent starting probes since the last pass posted to the loop
     bool startPosted = false;

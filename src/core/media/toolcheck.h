@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/media/tools.h"
+
 #include <QObject>
 
-class QProcess;
-class QTimer;
-
 namespace tovana {
+
+class ToolProcess;
 
 // Whether ffmpeg runs here: "-version" must end with exit code 0 within the deadline. Asks in the
 // background and reports once.
@@ -15,8 +16,8 @@ class ToolCheck : public QObject {
 public:
     static constexpr int defaultTimeoutMs = 5000;
 
-    explicit ToolCheck(QObject *parent = nullptr, int timeoutMs = defaultTimeoutMs);
-    ~ToolCheck() override;
+    explicit ToolCheck(QObject *parent = nullptr, int timeoutMs = defaultTimeoutMs,
+                       const Tools &tools = Tools::located());
 
     void start();
 
@@ -24,12 +25,9 @@ signals:
     void finished(bool available);
 
 private:
-    void settle(bool available);
-
     int timeoutMs;
-    QProcess *process = nullptr;
-    QTimer *deadline = nullptr;
-    bool settled = false;
+    QString ffmpeg;
+    ToolProcess *process = nullptr;
 };
 
 } // namespace tovana

@@ -8,12 +8,6 @@ namespace tovana {
 
 namespace {
 
-QString &toolDirectoryOverride()
-{
-    static QString dir;
-    return dir;
-}
-
 #ifdef Q_OS_WIN
 const QString executableSuffix = QStringLiteral(".exe");
 #else
@@ -22,16 +16,10 @@ const QString executableSuffix;
 
 } // namespace
 
-void setToolDirectory(const QString &dir)
+QString toolPath(const QString &name, const QString &folder)
 {
-    toolDirectoryOverride() = dir;
-}
-
-QString toolPath(const QString &name)
-{
-    const QString dir = toolDirectoryOverride().isEmpty()
-                            ? QCoreApplication::applicationDirPath()
-                            : QDir::fromNativeSeparators(toolDirectoryOverride());
+    const QString dir = folder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                         : QDir::fromNativeSeparators(folder);
     const QString candidate = dir + QLatin1Char('/') + name + executableSuffix;
     if (QFileInfo(candidate).isFile())
         return QDir::toNativeSeparators(candidate);
@@ -46,6 +34,12 @@ QString ffmpegPath()
 QString ffprobePath()
 {
     return toolPath(QStringLiteral("ffprobe"));
+}
+
+Tools Tools::located(const QString &folder)
+{
+    return {toolPath(QStringLiteral("ffmpeg"), folder),
+            toolPath(QStringLiteral("ffprobe"), folder)};
 }
 
 QStringList versionArgs()

@@ -1,9 +1,13 @@
 #include "core/update/installerdownload.h"
 
+#include "core/update/deadlines.h"
+
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+
+#include <algorithm>
 
 namespace tovana {
 
@@ -23,6 +27,9 @@ InstallerDownload::InstallerDownload(QNetworkAccessManager &network, const Insta
     stallTimer.setSingleShot(true);
     stallTimer.setInterval(stallDeadline);
     connect(&stallTimer, &QTimer::timeout, this, [this] { giveUp(Outcome::Stalled); });
+    overallTimer.setSingleShot(true);
+    overallTimer.setInterval(downloadDeadline(std::max<qint64>(offer.size, 0), stallDeadline));
+    connect(&overallTimer, &QTimer::timeout, this, [this] { giveUp(Outcome::Overdue); });
 }
 
 InstallerDownload::~InstallerDownload()
@@ -52,6 +59,7 @@ bool InstallerDownload::start(const QString &path)
     connect(reply, &QNetworkReply::readyRead, this, &InstallerDownload::take);
     connect(reply, &QNetworkReply::finished, this, &InstallerDownload::settle);
     stallTimer.start();
+    overallTimer.start();
     return true;
 }
 
@@ -94,6 +102,7 @@ void InstallerDownload::giveUp(Outcome why)
 void InstallerDownload::settle()
 {
     stallTimer.stop();
+    overallTimer.stop();
     if (!stopping && reply->error() == QNetworkReply::NoError)
         take(); // bytes that came with the end
     file.close();

@@ -20,14 +20,15 @@ namespace tovana {
 struct InstallerOffer {
     QUrl url;
     QString sha256;
-    qint64 size = -1;
+    qint64 size = -1; // an offer without one is not downloaded (see downloadDeadline)
     QString signature;
     QByteArray publicKey; // empty when no signature is required
 };
 
 // Downloads the installer into a file as it arrives, through a bounded read buffer, and checks
 // it on the way (InstallerCheck). It is given up when no bytes arrive for the stall deadline,
-// when more bytes come than offered, or when the file cannot be written. `finished` comes once,
+// when the whole takes longer than its size allows (downloadDeadline), when more bytes come than
+// offered, or when the file cannot be written. `finished` comes once,
 // from the event loop, never from within a call on this object.
 class InstallerDownload : public QObject {
     Q_OBJECT
@@ -38,6 +39,7 @@ public:
         Canceled,       // by cancel()
         Failed,         // network or HTTP error: see errorString()
         Stalled,        // nothing arrived for the stall deadline
+        Overdue,        // the whole took longer than its size allows
         Short,          // the transfer ended before the offered size
         TooLarge,       // more bytes came than offered
         WriteFailed,    // the file could not be written
@@ -76,6 +78,7 @@ private:
     QFile file;
     QPointer<QNetworkReply> reply;
     QTimer stallTimer;
+    QTimer overallTimer;
     QString error;
     qint64 announced = -1; // Content-Length, when the server sent one
     bool stopping = false;

@@ -153,6 +153,12 @@ void Updater::offer(const tovana::VersionInfo &info)
     phase = Phase::Idle;
     if (box.clickedButton() != updateNow)
         return;
+    // Without a size nothing bounds the download, nor tells how long it may take.
+    if (info.size < 0) {
+        QMessageBox::critical(parentWindow, boxTitle,
+                              tr("업데이트 정보에 파일 크기가 없어 받을 수 없습니다."));
+        return;
+    }
     if (!publicKey.isEmpty() && info.signature.isEmpty()) {
         QMessageBox::critical(parentWindow, boxTitle,
                               tr("업데이트에 서명이 없어 설치할 수 없습니다."));
@@ -233,6 +239,11 @@ void Updater::finishDownload(InstallerDownload::Outcome outcome)
     case Outcome::Stalled:
         QMessageBox::warning(parentWindow, boxTitle,
                              tr("다운로드 실패:\n서버 응답이 멈췄습니다. (%1 받음)").arg(amount));
+        return;
+    case Outcome::Overdue:
+        QMessageBox::warning(
+            parentWindow, boxTitle,
+            tr("다운로드 실패:\n다운로드가 너무 느려 중단했습니다. (%1 받음)").arg(amount));
         return;
     case Outcome::Short:
         QMessageBox::warning(

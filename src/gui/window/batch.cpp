@@ -46,7 +46,7 @@ void MainWindow::startBatch()
         return;
     }
     // Asked in the background, so the window keeps painting while ffmpeg loads.
-    startCheck = new ToolCheck(this);
+    startCheck = new ToolCheck(this, ToolCheck::defaultTimeoutMs, tools);
     connect(startCheck, &ToolCheck::finished, this, [this](bool available) {
         startCheck->deleteLater();
         startCheck = nullptr;
@@ -78,7 +78,7 @@ void MainWindow::startChecked()
     // Earlier batches' objects go: everything they showed is in the queue now.
     delete session;
     delete progressDialog;
-    session = new BatchSession(queueModel, mediaProbe, this);
+    session = new BatchSession(queueModel, mediaProbe, this, tools);
     session->setMachineSupport(machine);
     progressDialog = new ProgressDialog(this);
     BatchRunner *runner = session->batchRunner();

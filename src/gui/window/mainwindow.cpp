@@ -40,7 +40,7 @@
 
 namespace tovana {
 
-MainWindow::MainWindow()
+MainWindow::MainWindow(const Tools &tools) : tools(tools)
 {
     setWindowTitle(QStringLiteral("Tovana"));
     setWindowIcon(appIcon());
@@ -52,7 +52,8 @@ MainWindow::MainWindow()
     setAcceptDrops(true);
 
     queueModel = new QueueModel(this);
-    mediaProbe = new MediaProbe(this);
+    mediaProbe = new MediaProbe(this, MediaProbe::defaultParallelProbes(),
+                                MediaProbe::defaultTimeoutMs, tools);
     connectProbe(queueModel, mediaProbe);
     connect(mediaProbe, &MediaProbe::finished, this, [this](quint64 id) { offerDeinterlace(id); });
     connect(queueModel, &QAbstractItemModel::rowsInserted, this, &MainWindow::updateQueueState);
@@ -240,13 +241,13 @@ void MainWindow::buildStatusBar()
 // encoder still shows as chosen.
 void MainWindow::checkHardwareEncoders()
 {
-    auto *probe = new EncoderProbe(this);
+    auto *probe = new EncoderProbe(this, encoderProbeTimeoutMs, tools);
     connect(probe, &EncoderProbe::finished, settingsPanel, [this, probe] {
         settingsPanel->setEncoderItemsEnabled(
             enabledEncoderItems(choiceCount(videoEncoderChoices), probe->outcomes()));
     });
     probe->start();
-    auto *openCl = new OpenClProbe(this);
+    auto *openCl = new OpenClProbe(this, openClProbeTimeoutMs, tools);
     connect(openCl, &OpenClProbe::finished, settingsPanel,
             [this](bool works, const QString &reason) {
                 machine.openCl = works;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/command/ffmpegargs.h"
+#include "core/media/tools.h"
 
 #include <QMainWindow>
 #include <QPoint>
@@ -38,7 +39,8 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    MainWindow();
+    // `tools`: the ffmpeg and ffprobe every part of the window runs.
+    explicit MainWindow(const Tools &tools = Tools::located());
     ~MainWindow() override;
 
     // Queue (queueactions.cpp). A file already queued is not added again; the status bar says
@@ -108,6 +110,7 @@ private:
     void showPreviewFrame(quint64 id, const QByteArray &source, const QByteArray &encoded);
 
     QueueModel *queueModel = nullptr;
+    Tools tools;
     MediaProbe *mediaProbe = nullptr;
     QueueStore *queueStore = nullptr;
     SleepInhibitor *sleepInhibitor = nullptr; // held from a batch's first file to its end

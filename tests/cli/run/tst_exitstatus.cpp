@@ -4,6 +4,7 @@
 
 #include <QDirIterator>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 using namespace tovana;
 using test::runCli;
@@ -29,6 +30,7 @@ QMap<QString, QByteArray> everything(const QString &folder)
 class ExitStatusTest : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
+    QTemporaryDir special;
 
 private slots:
     void initTestCase()
@@ -40,6 +42,13 @@ private slots:
         QFile notes(dir.filePath("docs/a.txt"));
         QVERIFY(notes.open(QIODevice::WriteOnly));
         notes.write("notes");
+        // A snapshot past the size a settings file may have: an object, padded.
+        QFile big(dir.filePath("docs/big.json"));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.write("{}" + QByteArray(2 * 1024 * 1024, ' '));
+        // Outside `dir`: comparing its contents would open the FIFO and wait on it.
+        QVERIFY(special.isValid());
+        QCOMPARE(::mkfifo(QFile::encodeName(special.filePath("fifo")).constData(), 0600), 0);
     }
 
     // A command that cannot run as given says what is wrong, ends with 2 and changes nothing.
@@ -65,6 +74,16 @@ private slots:
             "번호)");
         row("settings file missing", {"--settings", "none.json", "-o", "out", "clip.mp4"},
             "설정 파일을 읽을 수 없습니다: none.json");
+        // Read to no end, blocking, or too large for a snapshot: refused before reading it.
+        const QString fifo = special.filePath("fifo");
+        QTest::newRow("settings file endless")
+            << QStringList{"--settings", "/dev/zero", "-o", "out", "clip.mp4"}
+            << "설정 파일이 일반 파일이 아닙니다: /dev/zero";
+        QTest::newRow("settings file a FIFO")
+            << QStringList{"--settings", fifo, "-o", "out", "clip.mp4"}
+            << "설정 파일이 일반 파일이 아닙니다: " + fifo;
+        row("settings file too large", {"--settings", "docs/big.json", "-o", "out", "clip.mp4"},
+            "설정 파일이 너무 큽니다(1 MB까지 읽습니다): docs/big.json");
         row("settings file not a snapshot", {"--settings", "docs/a.txt", "-o", "out", "clip.mp4"},
             "설정 파일이 JSON 객체가 아닙니다: docs/a.txt");
         row("output folder that cannot be made", {"-o", "docs/a.txt/out", "clip.mp4"},

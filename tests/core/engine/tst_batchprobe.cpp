@@ -12,6 +12,7 @@ using namespace tovana;
 // only delays or hangs; the conversions use the real ffmpeg.
 class BatchProbeTest : public QObject {
     Q_OBJECT
+    Tools toolsInUse = Tools::located(); // the ffmpeg and ffprobe of what the test makes
     QTemporaryDir dir;
     QTemporaryDir tools;
     QString a, b;
@@ -19,7 +20,7 @@ class BatchProbeTest : public QObject {
     void fakeProbe(const QByteArray &script)
     {
         QVERIFY(test::writeFakeTool(tools.path(), "ffprobe", script));
-        setToolDirectory(tools.path());
+        toolsInUse = Tools::located(tools.path());
     }
     QString cell(const test::BatchHarness &h, int row, int column, int role)
     {
@@ -34,12 +35,13 @@ private slots:
         QVERIFY(test::makeClip(a, 2.0));
         QVERIFY(test::makeClip(b, 2.0));
     }
-    void cleanup() { setToolDirectory({}); }
+    void cleanup() { toolsInUse = Tools::located(); }
 
     void fileWaitsForItsProbe()
     {
         fakeProbe("sleep 1\nexec ffprobe \"$@\"");
-        test::BatchHarness h;
+        test::BatchHarness h(MediaProbe::defaultParallelProbes(), MediaProbe::defaultTimeoutMs,
+                             toolsInUse);
         const quint64 id = h.add({a}).first();
         h.output.folder = dir.filePath("out-wait");
         QVERIFY(h.start());
@@ -59,7 +61,7 @@ private slots:
     void hangingProbeIsEndedAndTheFileStillConverts()
     {
         fakeProbe("exec sleep 30");
-        test::BatchHarness h(4, 500);
+        test::BatchHarness h(4, 500, toolsInUse);
         const quint64 id = h.add({a}).first();
         h.output.folder = dir.filePath("out-hang");
         QVERIFY(h.start());
@@ -81,7 +83,8 @@ private slots:
     void fileRemovedWhileItsProbeRunsLeavesTheBatch()
     {
         fakeProbe("sleep 1\nexec ffprobe \"$@\"");
-        test::BatchHarness h;
+        test::BatchHarness h(MediaProbe::defaultParallelProbes(), MediaProbe::defaultTimeoutMs,
+                             toolsInUse);
         const QList<quint64> ids = h.add({a, b});
         h.output.folder = dir.filePath("out-removed");
         QVERIFY(h.start());
@@ -102,7 +105,8 @@ private slots:
         fakeProbe("case \"$7\" in *a.mp4) sleep 1 ;; esac\nexec ffprobe \"$@\"");
         const QString c = dir.filePath("c.mov");
         QVERIFY(test::makeClip(c, 1.0));
-        test::BatchHarness h;
+        test::BatchHarness h(MediaProbe::defaultParallelProbes(), MediaProbe::defaultTimeoutMs,
+                             toolsInUse);
         const QList<quint64> ids = h.add({a, b, c});
         QVERIFY(QTest::qWaitFor([&] { return h.probe.pendingCount() == 1; }, 10000));
         QCOMPARE(h.model.at(0).probe, ProbeState::Pending);

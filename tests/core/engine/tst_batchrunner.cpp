@@ -96,6 +96,7 @@ QStringList tovanaTempFolders()
 
 class BatchRunnerTest : public QObject {
     Q_OBJECT
+    Tools toolsInUse = Tools::located(); // the ffmpeg and ffprobe of what the test makes
     QTemporaryDir tools;
 
     // A stand-in ffmpeg: `grab` runs for preview runs (their first argument is -y), `job` for
@@ -104,17 +105,17 @@ class BatchRunnerTest : public QObject {
     {
         QVERIFY(test::writeFakeTool(tools.path(), "ffmpeg",
                                     "if [ \"$1\" = -y ]; then\n" + grab + "\nfi\n" + job));
-        setToolDirectory(tools.path());
+        toolsInUse = Tools::located(tools.path());
     }
 
 private slots:
-    void cleanup() { setToolDirectory({}); }
+    void cleanup() { toolsInUse = Tools::located(); }
 
     void signalsComeInOrder()
     {
         fakeFfmpeg("printf 'out_time=00:00:01.000000\\nspeed=2x\\nprogress=continue\\n'\n"
                    "printf 'out_time=00:00:02.000000\\nprogress=end\\n'\nexit 0");
-        BatchRunner runner;
+        BatchRunner runner(nullptr, toolsInUse);
         Recorder r(runner);
         startJobs(runner, {fakeJob(3, "a.mp4"), fakeJob(5, "b.mp4")});
         QCOMPARE(r.events.value(0), QString("started 1/2 a.mp4 #3"));
@@ -136,7 +137,7 @@ private slots:
     {
         fakeFfmpeg("printf 'frame=1\\r\\nout_time=00:00:0'\nsleep 0.3\n"
                    "printf '1.000000\\r\\nspeed=2\\r\\nprogress=continue\\r\\n'\nexit 0");
-        BatchRunner runner;
+        BatchRunner runner(nullptr, toolsInUse);
         Recorder r(runner);
         startJobs(runner, {fakeJob(1, "a.mp4", 4.0)});
         QTRY_VERIFY(r.done());
@@ -148,7 +149,7 @@ private slots:
     void noDurationStaysAtZero()
     {
         fakeFfmpeg("printf 'out_time=00:00:09.000000\\nspeed=1x\\nprogress=end\\n'\nexit 0");
-        BatchRunner runner;
+        BatchRunner runner(nullptr, toolsInUse);
         Recorder r(runner);
         startJobs(runner, {fakeJob(1, "a.mp4", 0.0), fakeJob(2, "b.mp4", 0.0)});
         QTRY_VERIFY(r.done());
@@ -171,7 +172,7 @@ private slots:
         file.close();
         fakeFfmpeg("cat '" + file.fileName().toUtf8() + "' >&2\nexit 1");
 
-        BatchRunner runner;
+        BatchRunner runner(nullptr, toolsInUse);
         Recorder r(runner);
         startJobs(runner, {fakeJob(1, "a.mp4"), fakeJob(2, "b.mp4")});
         QTRY_VERIFY(r.done());
@@ -185,8 +186,8 @@ private slots:
     void ffmpegThatCannotStartFailsEachJob()
     {
         QVERIFY(test::writeFakeTool(tools.path(), "ffmpeg", "exit 0", false));
-        setToolDirectory(tools.path());
-        BatchRunner runner;
+        toolsInUse = Tools::located(tools.path());
+        BatchRunner runner(nullptr, toolsInUse);
         Recorder r(runner);
         startJobs(runner, {fakeJob(1, "a.mp4"), fakeJob(2, "b.mp4")});
         QTRY_VERIFY(r.done());
@@ -201,7 +202,7 @@ private slots:
     {
         fakeFfmpeg("printf 'out_time=00:00:01.000000\\nprogress=continue\\n'\n"
                    "if [ \"$2\" = long ]; then exec sleep 30; fi\nexit 0");
-        BatchRunner runner;
+        BatchRunner runner(nullptr, toolsInUse);
         Recorder r(runner);
         QList<EncodeJob> jobs{fakeJob(1, "a.mp4"), fakeJob(2, "b.mp4"), fakeJob(3, "c.mp4")};
         jobs[1].args << "long";
@@ -224,7 +225,7 @@ private slots:
     void jobsMadeLaterDroppedAndReordered()
     {
         fakeFfmpeg("if [ \"$2\" = quick ]; then exit 0; fi\nexec sleep 30");
-        BatchRunner runner;
+        BatchRunner runner(nullptr, toolsInUse);
         Recorder r(runner);
         QList<quint64> prepared;
         QHash<quint64, BatchRunner::Ready> readies;
@@ -267,7 +268,7 @@ private slots:
 
     void droppingEveryFileEndsTheBatch()
     {
-        BatchRunner runner;
+        BatchRunner runner(nullptr, toolsInUse);
         Recorder r(runner);
         runner.start({1, 2}, 1, [](quint64, const BatchRunner::Ready &) {});
         QVERIFY(runner.drop(2)); // waiting
@@ -291,7 +292,7 @@ private slots:
         const auto restoreTemp = qScopeGuard([&] { qputenv("TMPDIR", oldTemp); });
         QCOMPARE(QDir::tempPath(), temp.path());
 
-        auto runner = std::make_unique<BatchRunner>();
+        auto runner = std::make_unique<BatchRunner>(nullptr, toolsInUse);
         Recorder r(*runner);
         EncodeJob job;
         job.id = 7;
@@ -337,7 +338,7 @@ private slots:
         const QString count = tools.filePath("grabs");
         QFile::remove(count);
         fakeFfmpeg("sleep 3.6\nexit 0", "echo x >> '" + count.toUtf8() + "'\nsleep 2.5\nexit 0");
-        BatchRunner runner;
+        BatchRunner runner(nullptr, toolsInUse);
         Recorder r(runner);
         startJobs(runner, {withInput(fakeJob(1, "a.mp4"))});
         QTRY_VERIFY_WITH_TIMEOUT(r.done(), 10000);
@@ -362,7 +363,7 @@ private slots:
                                         "'\nsleep 1\nfor a; do case \"$a\" in *.jpg) out=\"$a\";; "
                                         "esac; done\ncp '" +
                                         jpeg.toUtf8() + "' \"$out\"\nexit 0");
-        BatchRunner runner;
+        BatchRunner runner(nullptr, toolsInUse);
         Recorder r(runner);
         startJobs(runner, {withInput(fakeJob(1, "a.mp4")), withInput(fakeJob(2, "b.mp4"))});
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(grabbing), 5000); // the first grab runs

@@ -44,15 +44,11 @@ class EncoderProbeTest : public QObject {
     void useFake(const QByteArray &script, bool executable = true)
     {
         QVERIFY(test::writeFakeTool(tools.path(), "ffmpeg", script, executable));
-        setToolDirectory(tools.path());
     }
+    Tools fakeTools() const { return Tools::located(tools.path()); }
 
 private slots:
-    void cleanup()
-    {
-        setToolDirectory({});
-        qputenv("PATH", savedPath);
-    }
+    void cleanup() { qputenv("PATH", savedPath); }
 
     void probesTheH264EncoderOfEachHardwareItem()
     {
@@ -114,7 +110,7 @@ private slots:
     void runnerReportsEachItem()
     {
         useFake(fakeFfmpeg({"h264_nvenc", "h264_amf"}));
-        EncoderProbe probe;
+        EncoderProbe probe(nullptr, encoderProbeTimeoutMs, fakeTools());
         QSignalSpy done(&probe, &EncoderProbe::finished);
         QVERIFY(!probe.isDone());
         probe.start();
@@ -132,7 +128,7 @@ private slots:
         const QString pidFile = tools.filePath("pids");
         QFile::remove(pidFile);
         useFake(fakeFfmpeg({"h264_qsv"}, {"h264_nvenc"}, pidFile));
-        EncoderProbe probe(nullptr, 2000);
+        EncoderProbe probe(nullptr, 2000, fakeTools());
         QSignalSpy done(&probe, &EncoderProbe::finished);
         probe.start();
         QVERIFY(done.wait(15000));
@@ -154,13 +150,12 @@ private slots:
     {
         QFETCH(bool, onSearchPath);
         QTemporaryDir empty;
-        if (onSearchPath) {
+        if (onSearchPath)
             useFake("exit 0", false);
-        } else {
-            setToolDirectory(empty.path());
+        else
             qputenv("PATH", empty.path().toLocal8Bit());
-        }
-        EncoderProbe probe;
+        EncoderProbe probe(nullptr, encoderProbeTimeoutMs,
+                           Tools::located(onSearchPath ? tools.path() : empty.path()));
         QSignalSpy done(&probe, &EncoderProbe::finished);
         probe.start();
         QVERIFY(done.size() == 1 || done.wait(15000));
@@ -176,7 +171,7 @@ private slots:
         QFile::remove(pidFile);
         useFake(fakeFfmpeg({}, {"h264"}, pidFile));
         QTest::failOnWarning(QRegularExpression("QProcess"));
-        auto probe = std::make_unique<EncoderProbe>();
+        auto probe = std::make_unique<EncoderProbe>(nullptr, encoderProbeTimeoutMs, fakeTools());
         QSignalSpy done(probe.get(), &EncoderProbe::finished);
         probe->start();
         QTRY_COMPARE(test::recordedPids(pidFile).size(), 3);

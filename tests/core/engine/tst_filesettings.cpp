@@ -15,6 +15,7 @@ using namespace tovana;
 // at a source before its encode (crop detection) runs in the background with the batch.
 class FileSettingsTest : public QObject {
     Q_OBJECT
+    Tools toolsInUse = Tools::located(); // the ffmpeg and ffprobe of what the test makes
 
     QTemporaryDir dir;
     QString plain;
@@ -36,11 +37,12 @@ private slots:
                   letterboxed}}),
             QString());
     }
-    void cleanup() { setToolDirectory({}); }
+    void cleanup() { toolsInUse = Tools::located(); }
 
     void rowsConvertWithTheirOwnSettings()
     {
-        test::BatchHarness b;
+        test::BatchHarness b(MediaProbe::defaultParallelProbes(), MediaProbe::defaultTimeoutMs,
+                             toolsInUse);
         const QList<quint64> ids = b.add({plain, letterboxed, plain});
         QVERIFY(b.waitForProbes());
         ConversionSettings webm = withBuiltInPreset({}, Preset::WebM);
@@ -77,9 +79,10 @@ private slots:
         QVERIFY(test::writeFakeTool(tools.path(), QStringLiteral("ffmpeg"),
                                     "case \"$*\" in *cropdetect*) exec sleep 60;; esac\nexec " +
                                         real.toUtf8() + " \"$@\""));
-        setToolDirectory(tools.path());
+        toolsInUse = Tools::located(tools.path());
         for (bool cancel : {true, false}) {
-            test::BatchHarness b;
+            test::BatchHarness b(MediaProbe::defaultParallelProbes(), MediaProbe::defaultTimeoutMs,
+                                 toolsInUse);
             const QList<quint64> ids = b.add({letterboxed});
             QVERIFY(b.waitForProbes());
             b.settings.fltCrop = true;

@@ -2,6 +2,7 @@
 #include "core/engine/stallwatch.h"
 #include "core/media/tools.h"
 #include "support/core/faketool.h"
+#include "support/core/processes.h"
 #include "support/core/sandbox.h"
 
 #include <QSignalSpy>
@@ -34,16 +35,17 @@ QByteArray block(int seconds)
 
 class JobProcessTest : public QObject {
     Q_OBJECT
+    Tools toolsInUse = Tools::located(); // the ffmpeg and ffprobe of what the test makes
     QTemporaryDir tools;
 
     void fakeFfmpeg(const QByteArray &body)
     {
         QVERIFY(test::writeFakeTool(tools.path(), "ffmpeg", body));
-        setToolDirectory(tools.path());
+        toolsInUse = Tools::located(tools.path());
     }
 
 private slots:
-    void cleanup() { setToolDirectory({}); }
+    void cleanup() { toolsInUse = Tools::located(); }
 
     // The log keeps what ffmpeg wrote and says how it ended; QProcess hands a crash's signal
     // number over as its exit code.
@@ -71,7 +73,7 @@ private slots:
         QFETCH(QByteArray, script);
         QFETCH(QString, log);
         fakeFfmpeg(script);
-        JobProcess process(job(), nullptr);
+        JobProcess process(job(), nullptr, defaultStallTimeoutMs, toolsInUse);
         QSignalSpy finished(&process, &JobProcess::finished);
         process.start();
         QVERIFY(finished.wait(10000));
@@ -79,10 +81,33 @@ private slots:
         QCOMPARE(finished.first().at(1).toString(), log);
     }
 
+    // One 100 MB progress line without an end, then ordinary progress: the line is passed over
+    // with only its start held, and what follows counts.
+    void hugeProgressLineIsPassedOver()
+    {
+        QVERIFY(test::writeFakeTool(tools.path(), "ffmpeg",
+                                    "head -c 100000000 /dev/zero | tr '\\0' x\nprintf '\\n'\n" +
+                                        block(5) + "exit 0"));
+        test::resetPeakMemory();
+        const qint64 idle = test::peakMemoryBytes();
+        JobProcess process(job(), nullptr, defaultStallTimeoutMs, Tools::located(tools.path()));
+        QSignalSpy progress(&process, &JobProcess::progress);
+        QSignalSpy finished(&process, &JobProcess::finished);
+        process.start();
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().at(0).toBool(), true);
+        QCOMPARE(progress.size(), 1);
+        QCOMPARE(progress.first().at(0).toInt(), 50);
+        QCOMPARE(process.position(), 5.0);
+        const qint64 above = test::peakMemoryBytes() - idle;
+        QVERIFY2(!test::peakMemoryMeaningful || above < 64 * 1024 * 1024,
+                 qPrintable(QString::number(above)));
+    }
+
     void canceledLogSaysSo()
     {
         fakeFfmpeg(block(1) + "exec sleep 30");
-        JobProcess process(job(), nullptr);
+        JobProcess process(job(), nullptr, defaultStallTimeoutMs, toolsInUse);
         QSignalSpy progress(&process, &JobProcess::progress);
         QSignalSpy finished(&process, &JobProcess::finished);
         process.start();
@@ -99,7 +124,7 @@ private slots:
         const QString go = tools.filePath("go");
         fakeFfmpeg(block(1) + "while [ ! -e '" + go.toUtf8() + "' ]; do\n" + block(1) +
                    "sleep 0.05\ndone\n" + block(2) + "exit 0");
-        JobProcess process(job(), nullptr, 300);
+        JobProcess process(job(), nullptr, 300, toolsInUse);
         QSignalSpy stalled(&process, &JobProcess::stalled);
         QSignalSpy finished(&process, &JobProcess::finished);
         process.start();
@@ -119,7 +144,7 @@ private slots:
     void stalledFileCanBeCanceled()
     {
         fakeFfmpeg("exec sleep 30");
-        JobProcess process(job(), nullptr, 200);
+        JobProcess process(job(), nullptr, 200, toolsInUse);
         QSignalSpy stalled(&process, &JobProcess::stalled);
         QSignalSpy finished(&process, &JobProcess::finished);
         process.start();

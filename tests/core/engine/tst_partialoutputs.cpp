@@ -33,6 +33,7 @@ QByteArray wrapper(const QString &ffmpeg, const QString &pidFile, int limitBlock
 
 class PartialOutputsTest : public QObject {
     Q_OBJECT
+    Tools toolsInUse = Tools::located(); // the ffmpeg and ffprobe of what the test makes
     QTemporaryDir dir;
     QString shortClip, longClip;
 
@@ -46,7 +47,7 @@ private slots:
         QVERIFY(test::makeClip(shortClip, 2));
         QVERIFY(test::makeClip(longClip, 8));
     }
-    void cleanup() { setToolDirectory({}); }
+    void cleanup() { toolsInUse = Tools::located(); }
 
     // Whatever stops a conversion, nothing is left under the output's name and no partial file is
     // left beside it; a file that was there before the batch is still there, unchanged, even when
@@ -91,7 +92,7 @@ private slots:
         const QString input = fault == Fault::DiskFullAtTheEnd ? shortClip : longClip;
         QVERIFY(test::writeFakeTool(tools.path(), "ffmpeg",
                                     wrapper(ffmpeg, pid, full ? 16 : 0, !full)));
-        setToolDirectory(tools.path());
+        toolsInUse = Tools::located(tools.path());
         const QString output = out.filePath(QFileInfo(input).completeBaseName() + ".mp4");
         if (existed) {
             QFile earlier(output);
@@ -99,7 +100,8 @@ private slots:
             earlier.write("made before the batch");
         }
 
-        test::BatchHarness h;
+        test::BatchHarness h(MediaProbe::defaultParallelProbes(), MediaProbe::defaultTimeoutMs,
+                             toolsInUse);
         h.output.folder = out.path();
         h.existing = ExistingOutputs::Overwrite;
         const quint64 id = h.add({input}).first();

@@ -44,6 +44,15 @@ private slots:
         QTest::newRow("negative time before the first sample")
             << QByteArrayList{"out_time=-00:00:00.500000\nprogress=continue\n"}
             << QList<double>{-0.5} << QStringList{""} << QByteArray();
+        // Past the cap a line is skipped to its end; only its start is held meanwhile.
+        QTest::newRow("line past the cap, then progress")
+            << QByteArrayList{QByteArray(100000, 'x'), QByteArray(50000, 'x'),
+                              "\nout_time=00:00:04.0\nprogress=end\n"}
+            << QList<double>{4.0} << QStringList{""} << QByteArray();
+        QTest::newRow("endless line keeps its start")
+            << QByteArrayList{QByteArray(40000, 'y'), QByteArray(40000, 'y'), "zzz"}
+            << QList<double>{} << QStringList{}
+            << QByteArray(ProgressReader::maxProgressLineBytes, 'y');
         QTest::newRow("part that does not convert")
             << QByteArrayList{"out_time=00:xx:05\nprogress=end\n"} << QList<double>{5.0}
             << QStringList{""} << QByteArray();
@@ -54,19 +63,16 @@ private slots:
         QFETCH(QList<double>, positions);
         QFETCH(QStringList, speeds);
         QFETCH(QByteArray, rest);
-        QByteArray buffer;
-        ProgressState state;
+        ProgressReader reader;
         QList<ProgressState> reports;
-        for (const QByteArray &read : reads) {
-            buffer += read;
-            reports += consumeProgressLines(buffer, state);
-        }
+        for (const QByteArray &read : reads)
+            reports += reader.feed(read);
         QCOMPARE(reports.size(), positions.size());
         for (int i = 0; i < reports.size(); ++i) {
             QCOMPARE(reports[i].positionSec, positions[i]);
             QCOMPARE(reports[i].lastSpeed, speeds[i]);
         }
-        QCOMPARE(buffer, rest);
+        QCOMPARE(reader.pending(), rest);
     }
 
     void percentAndRemaining_data()

@@ -30,6 +30,7 @@ bool recordedAlive(const QString &pidFile)
 
 class StallsTest : public QObject {
     Q_OBJECT
+    Tools toolsInUse = Tools::located(); // the ffmpeg and ffprobe of what the test makes
     QTemporaryDir dir;
 
     QString tools() const { return dir.filePath("tools"); }
@@ -49,7 +50,7 @@ private slots:
         QDir(tools()).removeRecursively();
         QDir().mkpath(tools());
     }
-    void cleanup() { setToolDirectory({}); }
+    void cleanup() { toolsInUse = Tools::located(); }
 
     // The row says the file does not move while it does not, and says it no longer once it
     // moves again; the file is left running throughout.
@@ -67,8 +68,9 @@ private slots:
                                   "$t; t=$((t+1)); sleep 0.05\n"
                                   "done\nexit 1";
         QVERIFY(fakeFfmpeg(tools(), script));
-        setToolDirectory(tools());
-        test::BatchHarness h;
+        toolsInUse = Tools::located(tools());
+        test::BatchHarness h(MediaProbe::defaultParallelProbes(), MediaProbe::defaultTimeoutMs,
+                             toolsInUse);
         h.stallTimeoutMs = 300;
         h.output.folder = dir.filePath("out");
         h.add({input("a.mp4")});
@@ -96,8 +98,9 @@ private slots:
     {
         QVERIFY(fakeFfmpeg(tools(), "printf 'out_time=00:00:01.000000\\nprogress=continue\\n'\n"
                                     "exec sleep 30"));
-        setToolDirectory(tools());
-        test::BatchHarness h;
+        toolsInUse = Tools::located(tools());
+        test::BatchHarness h(MediaProbe::defaultParallelProbes(), MediaProbe::defaultTimeoutMs,
+                             toolsInUse);
         h.stallTimeoutMs = 1500;
         h.output.folder = dir.filePath("out");
         const QList<quint64> ids = h.add({input("a.mp4")});
@@ -119,8 +122,9 @@ private slots:
     {
         const QString pid = dir.filePath("ffmpeg.pid");
         QVERIFY(fakeFfmpeg(tools(), "echo $$ > '" + pid.toUtf8() + "'\nexec sleep 30"));
-        setToolDirectory(tools());
-        test::BatchHarness h;
+        toolsInUse = Tools::located(tools());
+        test::BatchHarness h(MediaProbe::defaultParallelProbes(), MediaProbe::defaultTimeoutMs,
+                             toolsInUse);
         h.stallTimeoutMs = 300;
         h.output.folder = dir.filePath("out");
         h.add({input("a.mp4")});
@@ -148,12 +152,12 @@ private slots:
         QVERIFY(test::writeFakeTool(tools(), "ffprobe",
                                     "echo $$ > '" + pid.toUtf8() + "'\nexec sleep 30"));
         QVERIFY(test::writeFakeTool(tools(), "ffmpeg", "exec '" + ffmpeg.toUtf8() + "' \"$@\""));
-        setToolDirectory(tools());
+        toolsInUse = Tools::located(tools());
         const QString clip = dir.filePath("in/clip.mkv");
         QDir().mkpath(dir.filePath("in"));
         QVERIFY(test::makeClip(clip));
 
-        test::BatchHarness h(2, 1500);
+        test::BatchHarness h(2, 1500, toolsInUse);
         h.output.folder = dir.filePath("out");
         const QList<quint64> ids = h.add({clip});
         bool loopRan = false;

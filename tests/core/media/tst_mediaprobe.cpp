@@ -3,6 +3,7 @@
 #include "support/core/faketool.h"
 #include "support/core/fixtures.h"
 #include "support/core/pidfile.h"
+#include "support/core/processes.h"
 #include "support/core/sandbox.h"
 
 #include <QSignalSpy>
@@ -33,6 +34,7 @@ const QString recordedClip = QStringLiteral(TOVANA_TEST_DATA "/ffprobe/h264_aac.
 
 class MediaProbeTest : public QObject {
     Q_OBJECT
+    Tools toolsInUse = Tools::located(); // the ffmpeg and ffprobe of what the test makes
     QTemporaryDir dir;
     QTemporaryDir tools;
     QString clipA; // 2 s
@@ -49,7 +51,7 @@ class MediaProbeTest : public QObject {
                                     "echo \"start $7\" >> '" + log + "'\n" + body +
                                         "\necho \"end $7\" >> '" + log + "'\ncat '" +
                                         recordedClip.toUtf8() + "'"));
-        setToolDirectory(tools.path());
+        toolsInUse = Tools::located(tools.path());
     }
     QStringList fakeLog() const
     {
@@ -97,11 +99,12 @@ private slots:
         QVERIFY(test::writeFileOfSize(broken, 4096));
     }
     void init() { QFile::remove(tools.filePath("log")); }
-    void cleanup() { setToolDirectory({}); }
+    void cleanup() { toolsInUse = Tools::located(); }
 
     void realFilesReportByTheirIds()
     {
-        MediaProbe probe;
+        MediaProbe probe(nullptr, MediaProbe::defaultParallelProbes(), MediaProbe::defaultTimeoutMs,
+                         toolsInUse);
         Results r(probe);
         const QHash<quint64, QString> files{
             {11, clipA}, {5, muxed}, {8, dir.filePath("missing.mkv")}, {2, broken}};
@@ -149,7 +152,7 @@ private slots:
         QFETCH(int, parallel);
         const QStringList paths{clipA, dir.filePath("missing.mp4"), clipB, clipA, clipB};
         const QList<double> durations{2.0, 0.0, 3.0, 2.0, 3.0};
-        MediaProbe probe(nullptr, parallel);
+        MediaProbe probe(nullptr, parallel, MediaProbe::defaultTimeoutMs, toolsInUse);
         Results r(probe);
         for (int i = 0; i < paths.size(); ++i)
             probe.enqueue(quint64(100 + i), paths[i]);
@@ -168,8 +171,8 @@ private slots:
         QFile::remove(pids);
         QVERIFY(test::writeFakeTool(tools.path(), "ffprobe",
                                     "echo $$ >> '" + pids + "'\nexec sleep 30"));
-        setToolDirectory(tools.path());
-        MediaProbe probe(nullptr, 2, 500);
+        toolsInUse = Tools::located(tools.path());
+        MediaProbe probe(nullptr, 2, 500, toolsInUse);
         Results r(probe);
         probe.enqueue(1, clipA);
         probe.enqueue(2, clipB);
@@ -186,12 +189,35 @@ private slots:
         QCOMPARE(r.order.size(), 3);
     }
 
+    // An ffprobe that never stops writing is cut off at the cap, long before its deadline, and
+    // says why.
+    void floodingProbeFailsClearly()
+    {
+        QVERIFY(test::writeFakeTool(tools.path(), "ffprobe",
+                                    "exec yes '{\"streams\":[{\"codec_type\":\"video\"},'"));
+        test::resetPeakMemory();
+        const qint64 idle = test::peakMemoryBytes();
+        MediaProbe probe(nullptr, 1, 600000, Tools::located(tools.path()));
+        Results results(probe);
+        probe.enqueue(1, clipA);
+        QTRY_COMPARE_WITH_TIMEOUT(results.order.size(), 1, 30000);
+        const MediaProbeResult result = results.byId.value(1);
+        QVERIFY(!result.ok);
+        QCOMPARE(
+            result.error,
+            QStringLiteral("영상 정보를 읽을 수 없습니다: ffprobe의 출력이 16 MB를 넘었습니다."));
+        QCOMPARE(probe.pendingCount(), 0);
+        const qint64 above = test::peakMemoryBytes() - idle;
+        QVERIFY2(!test::peakMemoryMeaningful || above < 64 * 1024 * 1024,
+                 qPrintable(QString::number(above)));
+    }
+
     void cancelledProbesReportNothing()
     {
         const QByteArray pids = tools.filePath("pids").toUtf8();
         QFile::remove(pids);
         fakeProbe("echo $$ >> '" + pids + "'\nsleep 0.4");
-        MediaProbe probe(nullptr, 1);
+        MediaProbe probe(nullptr, 1, MediaProbe::defaultTimeoutMs, toolsInUse);
         Results r(probe);
         for (int n = 1; n <= 4; ++n)
             probe.enqueue(quint64(n), path(n));
@@ -221,7 +247,7 @@ private slots:
     void prioritisedIdsGoFirst()
     {
         fakeProbe("sleep 0.1");
-        MediaProbe probe(nullptr, 1);
+        MediaProbe probe(nullptr, 1, MediaProbe::defaultTimeoutMs, toolsInUse);
         Results r(probe);
         for (int n = 1; n <= 6; ++n)
             probe.enqueue(quint64(n), path(n));
@@ -239,7 +265,7 @@ private slots:
     void manyFilesKeepAtMostParallelRunning()
     {
         fakeProbe("sleep 0.4");
-        MediaProbe probe(nullptr, 3);
+        MediaProbe probe(nullptr, 3, MediaProbe::defaultTimeoutMs, toolsInUse);
         Results r(probe);
         for (int n = 1; n <= 8; ++n)
             probe.enqueue(quint64(n), path(n));

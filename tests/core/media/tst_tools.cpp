@@ -15,31 +15,28 @@ class ToolsTest : public QObject {
     QByteArray savedPath = qgetenv("PATH");
 
 private slots:
-    void cleanup()
-    {
-        setToolDirectory({});
-        qputenv("PATH", savedPath);
-    }
+    void cleanup() { qputenv("PATH", savedPath); }
 
     void toolPathPrefersProgramFolder()
     {
         QTemporaryDir dir;
-        setToolDirectory(dir.path());
-        QCOMPARE(toolPath("ffmpeg"), QString("ffmpeg"));
+        QCOMPARE(toolPath("ffmpeg", dir.path()), QString("ffmpeg"));
         QVERIFY(test::writeFakeTool(dir.path(), "ffmpeg", "exit 0"));
-        QCOMPARE(toolPath("ffmpeg"), QDir::toNativeSeparators(dir.filePath("ffmpeg")));
-        QCOMPARE(ffmpegPath(), toolPath("ffmpeg"));
-        QCOMPARE(toolPath("ffprobe"), QString("ffprobe"));
-        QCOMPARE(ffprobePath(), QString("ffprobe"));
+        QCOMPARE(toolPath("ffmpeg", dir.path()), QDir::toNativeSeparators(dir.filePath("ffmpeg")));
+        QCOMPARE(Tools::located(dir.path()).ffmpeg, toolPath("ffmpeg", dir.path()));
+        QCOMPARE(toolPath("ffprobe", dir.path()), QString("ffprobe"));
+        QCOMPARE(Tools::located(dir.path()).ffprobe, QString("ffprobe"));
         // A folder of that name is no tool.
         QVERIFY(QDir(dir.path()).mkdir("ffprobe"));
-        QCOMPARE(ffprobePath(), QString("ffprobe"));
+        QCOMPARE(Tools::located(dir.path()).ffprobe, QString("ffprobe"));
     }
 
     void toolPathWithoutOverrideLooksBesideTheExecutable()
     {
         // The test binary's folder holds no ffmpeg: the search path decides.
         QCOMPARE(toolPath("ffmpeg"), QString("ffmpeg"));
+        QCOMPARE(ffmpegPath(), QString("ffmpeg"));
+        QCOMPARE(Tools::located().ffmpeg, QString("ffmpeg"));
     }
 
     // "-version" must end with exit code 0 within the deadline.
@@ -67,14 +64,12 @@ private slots:
         QFETCH(int, timeoutMs);
         QFETCH(bool, available);
         QTemporaryDir dir;
-        if (tool == "nowhere") {
-            setToolDirectory(dir.path());
+        if (tool == "nowhere")
             qputenv("PATH", dir.path().toLocal8Bit());
-        } else if (tool != "real") {
+        else if (tool != "real")
             QVERIFY(test::writeFakeTool(dir.path(), "ffmpeg", tool.toUtf8(), executable));
-            setToolDirectory(dir.path());
-        }
-        ToolCheck check(nullptr, timeoutMs);
+        ToolCheck check(nullptr, timeoutMs,
+                        tool == "real" ? Tools::located() : Tools::located(dir.path()));
         QSignalSpy finished(&check, &ToolCheck::finished);
         check.start();
         QVERIFY(finished.wait(10000));
@@ -91,8 +86,8 @@ private slots:
         const QString pids = dir.filePath("pids");
         QVERIFY(test::writeFakeTool(dir.path(), "ffmpeg",
                                     "echo $$ >> '" + pids.toUtf8() + "'\nexec sleep 30"));
-        setToolDirectory(dir.path());
-        auto check = std::make_unique<ToolCheck>();
+        auto check = std::make_unique<ToolCheck>(nullptr, ToolCheck::defaultTimeoutMs,
+                                                 Tools::located(dir.path()));
         QSignalSpy finished(check.get(), &ToolCheck::finished);
         check->start();
         QTRY_COMPARE(test::recordedPids(pids).size(), 1);

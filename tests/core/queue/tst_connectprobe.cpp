@@ -12,6 +12,7 @@ using namespace tovana;
 
 class ConnectProbeTest : public QObject {
     Q_OBJECT
+    Tools toolsInUse = Tools::located(); // the ffmpeg and ffprobe of what the test makes
     QTemporaryDir dir;
 
     QString cell(const QueueModel &model, int row, int column, int role = Qt::DisplayRole)
@@ -20,7 +21,7 @@ class ConnectProbeTest : public QObject {
     }
 
 private slots:
-    void cleanup() { setToolDirectory({}); }
+    void cleanup() { toolsInUse = Tools::located(); }
 
     void probeFillsTheMediaColumns()
     {
@@ -31,7 +32,8 @@ private slots:
         QVERIFY(test::makeClip(sound, 1.0, {"-vn"}));
         QVERIFY(test::writeFileOfSize(broken, 4096));
         QueueModel model;
-        MediaProbe probe;
+        MediaProbe probe(nullptr, MediaProbe::defaultParallelProbes(), MediaProbe::defaultTimeoutMs,
+                         toolsInUse);
         connectProbe(&model, &probe);
         model.append(queueFilesFor(clip) + queueFilesFor(sound) + queueFilesFor(broken));
         QCOMPARE(probe.pendingCount(), 3);
@@ -64,9 +66,9 @@ private slots:
                                     "echo $$ >> '" + pids +
                                         "'\nsleep 0.3\ncat '" TOVANA_TEST_DATA
                                         "/ffprobe/h264_aac.mp4.json'"));
-        setToolDirectory(tools.path());
+        toolsInUse = Tools::located(tools.path());
         QueueModel model;
-        MediaProbe probe(nullptr, 1);
+        MediaProbe probe(nullptr, 1, MediaProbe::defaultTimeoutMs, toolsInUse);
         connectProbe(&model, &probe);
         QSignalSpy reported(&probe, &MediaProbe::finished);
         QList<QueueFile> files;

@@ -217,9 +217,8 @@ private slots:
         const QString windowRecords = work + "/window";
         QDir().mkpath(windowRecords);
         writeRecorder(work + "/window-bin", windowRecords);
-        setToolDirectory(work + "/window-bin");
         {
-            MainWindow w;
+            MainWindow w(Tools::located(work + "/window-bin"));
             MainWindowProbe p(w);
             for (const QString &source : sources)
                 w.addPath(source);
@@ -235,7 +234,6 @@ private slots:
                 },
                 120000));
         }
-        setToolDirectory({});
         const Recorded window = readRecords(windowRecords);
         QCOMPARE(window.size(), sources.size());
 

@@ -263,7 +263,7 @@ private slots:
         offer("org.freedesktop.Notifications", true);
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         startHeld(w, p, false);
         ffmpeg.release(exitCode);
@@ -281,7 +281,7 @@ private slots:
         offer("org.freedesktop.Notifications", true);
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         startHeld(w, p, true);
         QTRY_VERIFY(QApplication::activeWindow());
@@ -296,7 +296,7 @@ private slots:
     {
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         startHeld(w, p, false);
         QVERIFY(test::runsWithoutModal(
@@ -318,7 +318,7 @@ private slots:
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
         ffmpeg.holdCheck();
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         const QString input = dir.filePath("in/a.mp4");
         QDir().mkpath(dir.filePath("in"));
@@ -351,7 +351,7 @@ private slots:
         offer("org.freedesktop.login1", true);
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         startHeld(w, p, true);
         QTRY_COMPARE(login1.calls.size(), 1);
@@ -373,7 +373,7 @@ private slots:
     {
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         startHeld(w, p, true);
         QVERIFY(test::runsWithoutModal(

@@ -177,7 +177,7 @@ private slots:
         QFETCH(QStringList, enabled);
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         fill(w, 3);
         if (batchRunning) {

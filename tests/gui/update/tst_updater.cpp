@@ -328,7 +328,7 @@ private slots:
     {
         QTest::addColumn<bool>("withLength");
         QTest::newRow("known size") << true;
-        QTest::newRow("unknown size") << false;
+        QTest::newRow("no length from the server") << false;
     }
     void cancelDeletesPartialFileSilently()
     {
@@ -350,19 +350,13 @@ private slots:
         const QString partial = QDir(folder).filePath(QStringLiteral("setup.exe"));
         QVERIFY(QFile::exists(partial));
         QVERIFY(!(QFile::permissions(partial) & QFile::ExeOwner));
-        // The bar says how much came of how much.
+        // The bar says how much came of how much: the offered size is the total, with or without
+        // a length from the server.
         QPointer<QProgressBar> bar = dialog->findChild<QProgressBar *>();
         QVERIFY(bar);
-        if (withLength) {
-            QTRY_VERIFY(dialog->value() > 0);
-            QVERIFY(dialog->value() < 1000);
-            QTRY_VERIFY(bar && bar->text().endsWith(QStringLiteral(" KB / 390.6 KB")));
-        } else {
-            QTest::qWait(300); // data arrives, but without a total the bar stays put
-            QCOMPARE(dialog->value(), 0);
-            QTRY_VERIFY(bar && bar->text().endsWith(QStringLiteral(" KB")));
-            QVERIFY(!bar->text().contains(QLatin1Char('/')));
-        }
+        QTRY_VERIFY(dialog->value() > 0);
+        QVERIFY(dialog->value() < 1000);
+        QTRY_VERIFY(bar && bar->text().endsWith(QStringLiteral(" KB / 390.6 KB")));
 
         auto *cancel = dialog->findChild<QPushButton *>();
         QVERIFY(cancel);

@@ -156,9 +156,9 @@ private slots:
         QTest::newRow("goes quiet")
             << quiet << int(QMessageBox::Warning)
             << QStringLiteral("다운로드 실패:\n서버 응답이 멈췄습니다. (2.9 KB / 390.6 KB 받음)");
-        QTest::newRow("goes quiet, size unknown")
+        QTest::newRow("goes quiet, no length from the server")
             << quietNoLength << int(QMessageBox::Warning)
-            << QStringLiteral("다운로드 실패:\n서버 응답이 멈췄습니다. (2.9 KB 받음)");
+            << QStringLiteral("다운로드 실패:\n서버 응답이 멈췄습니다. (2.9 KB / 390.6 KB 받음)");
         QTest::newRow("trickles steadily to the end")
             << trickle << int(QMessageBox::Critical)
             << QStringLiteral("다운로드한 파일이 손상되었습니다 (SHA-256 불일치).");
@@ -176,6 +176,67 @@ private slots:
         QTRY_VERIFY(boxes.seen.size() == 2);
         QCOMPARE(int(boxes.seen[1].icon), icon);
         QCOMPARE(boxes.seen[1].text, text);
+        QTRY_VERIFY(!window->findChild<QProgressDialog *>());
+        QCOMPARE(downloadFolders(), QStringList());
+    }
+
+    // Without a size nothing bounds the download: the offer is shown, the download refused.
+    void offerWithoutSizeIsRefused_data()
+    {
+        QTest::addColumn<bool>("sizeNull");
+        QTest::newRow("not given") << false;
+        QTest::newRow("null") << true;
+    }
+    void offerWithoutSizeIsRefused()
+    {
+        QFETCH(bool, sizeNull);
+        HttpRoute installer;
+        installer.body = QByteArray(1000, 'x');
+        server->setRoute(QStringLiteral("/installer"), installer);
+        QJsonObject fields{{"version", "1.0.3"},
+                           {"url", server->url(QStringLiteral("/installer"))},
+                           {"file", "setup.sh"},
+                           {"sha256", QString::fromLatin1(sha256Hex(installer.body))}};
+        if (sizeNull)
+            fields.insert(QStringLiteral("size"), QJsonValue::Null);
+        HttpRoute info;
+        info.body = versionJson(fields);
+        server->setRoute(QStringLiteral("/version"), info);
+
+        BoxWatcher boxes(updateNow);
+        updater->check(false);
+        QTRY_VERIFY(boxes.seen.size() == 2);
+        QCOMPARE(int(boxes.seen[1].icon), int(QMessageBox::Critical));
+        QCOMPARE(boxes.seen[1].text,
+                 QStringLiteral("업데이트 정보에 파일 크기가 없어 받을 수 없습니다."));
+        QCOMPARE(server->requestCount(QStringLiteral("/installer")), 0);
+        QCOMPARE(downloadFolders(), QStringList());
+    }
+
+    // A byte every 2 s never trips the 3 s stall deadline; the size gives the whole a deadline.
+    void tricklingDownloadEndsAtItsOverallDeadline()
+    {
+        HttpRoute installer;
+        installer.body = QByteArray(100, 'x');
+        installer.chunkBytes = 1;
+        installer.chunkDelayMs = 2000;
+        offerInstaller(installer, QStringLiteral("setup.sh"), sha256Hex(installer.body));
+        updater->setDeadlines({15s, 3s});
+
+        BoxWatcher boxes(updateNow);
+        QElapsedTimer clock;
+        clock.start();
+        updater->check(false);
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.seen.size() == 2, 20000);
+        QCOMPARE(int(boxes.seen[1].icon), int(QMessageBox::Warning));
+        QVERIFY2(boxes.seen[1].text.startsWith(
+                     QStringLiteral("다운로드 실패:\n다운로드가 너무 느려 중단했습니다. (")),
+                 qPrintable(boxes.seen[1].text));
+        QVERIFY(boxes.seen[1].text.endsWith(QStringLiteral(" / 100 B 받음)")));
+        // Given up when the deadline (3 s and a little for 100 bytes) passed, long before the
+        // 200 s the whole would take.
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(server->bodyBytesSent(QStringLiteral("/installer")) < 10);
         QTRY_VERIFY(!window->findChild<QProgressDialog *>());
         QCOMPARE(downloadFolders(), QStringList());
     }

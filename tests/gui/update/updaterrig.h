@@ -119,18 +119,20 @@ public:
 
     static void setUpdateUrl(const QString &url) { qputenv("ZENDRI_UPDATE_URL", url.toUtf8()); }
 
-    // Serves an offer of 1.0.3 whose installer is `installer` at /installer; `extra` adds or
-    // replaces fields of the version information.
+    // Serves an offer of 1.0.3 whose installer is `installer` at /installer, offered with its
+    // size; `extra` adds or replaces fields of the version information.
     void offerInstaller(const HttpRoute &installer, const QString &file, const QByteArray &digest,
                         const QString &installerPath = QStringLiteral("/installer"),
                         const QJsonObject &extra = {})
     {
         server->setRoute(QStringLiteral("/installer"), installer);
-        QJsonObject fields{{"version", "1.0.3"},
-                           {"url", server->url(installerPath)},
-                           {"file", file},
-                           {"sha256", QString::fromLatin1(digest)},
-                           {"notes", "fixes"}};
+        QJsonObject fields{
+            {"version", "1.0.3"},
+            {"url", server->url(installerPath)},
+            {"file", file},
+            {"sha256", QString::fromLatin1(digest)},
+            {"notes", "fixes"},
+            {"size", double(installer.generate ? installer.generatedSize : installer.body.size())}};
         for (auto it = extra.begin(); it != extra.end(); ++it)
             fields.insert(it.key(), it.value());
         HttpRoute info;

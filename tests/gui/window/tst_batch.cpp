@@ -90,6 +90,7 @@ const QStringList rowEditTexts{"위로", "아래로", "제거", "모두 제거"}
 
 class BatchTest : public QObject {
     Q_OBJECT
+    Tools toolsInUse = Tools::located(); // the ffmpeg and ffprobe of the windows the test makes
     QTemporaryDir dir;
 
     QString clip(const QString &name, double seconds = 2.0)
@@ -115,7 +116,7 @@ private slots:
         test::clearSettings();
         setCheckUpdatesAtStart(false); // some windows here live past the update check's delay
     }
-    void cleanup() { setToolDirectory({}); }
+    void cleanup() { toolsInUse = Tools::located(); }
 
     void emptyQueueOnlyTells()
     {
@@ -135,8 +136,8 @@ private slots:
     {
         QTemporaryDir tools;
         QVERIFY(test::writeFakeTool(tools.path(), "ffmpeg", "exit 1"));
-        setToolDirectory(tools.path());
-        MainWindow w;
+        toolsInUse = Tools::located(tools.path());
+        MainWindow w(toolsInUse);
         MainWindowProbe p(w);
         w.addPath(dummy("a.mp4"));
         // The check runs in the background: asking again once it answered asks again.
@@ -277,7 +278,7 @@ private slots:
     {
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         w.show();
         MainWindowProbe p(w);
         for (const char *name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"})
@@ -342,7 +343,7 @@ private slots:
     {
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         w.addPath(dummy("a.mp4"));
         w.addPath(dummy("b.mp4"));
@@ -366,7 +367,7 @@ private slots:
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
         ffmpeg.holdCheck();
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         w.addPath(dummy("a.mp4"));
         p.outputDirEdit()->setText(dir.filePath("out-start"));

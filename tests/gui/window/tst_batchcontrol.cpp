@@ -99,7 +99,7 @@ private slots:
     {
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         startHeld(w, p);
         ProgressDialog *dialog = p.progressDialog();
@@ -133,7 +133,7 @@ private slots:
     {
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         startHeld(w, p);
         // What ffmpeg has written so far.
@@ -166,7 +166,7 @@ private slots:
     {
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         ConversionSettings changed = p.settingsPanel()->settings();
         changed.crf = 30;
@@ -195,7 +195,7 @@ private slots:
     {
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         startHeld(w, p);
         p.session()->pause();

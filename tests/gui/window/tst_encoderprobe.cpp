@@ -81,11 +81,12 @@ bool processAlive(qint64 pid)
 // test encodes end with the window.
 class EncoderProbeWindowTest : public QObject {
     Q_OBJECT
+    Tools toolsInUse = Tools::located(); // the ffmpeg and ffprobe of the windows the test makes
     QTemporaryDir tools;
 
 private slots:
     void init() { test::clearSettings(); }
-    void cleanup() { setToolDirectory({}); }
+    void cleanup() { toolsInUse = Tools::located(); }
 
     void windowDisablesFailingItems_data()
     {
@@ -105,8 +106,8 @@ private slots:
             QVERIFY(test::writeFakeTool(tools.path(), "ffmpeg", script));
         else
             QVERIFY(test::writeFakeTool(tools.path(), "ffmpeg", "exit 0", false));
-        setToolDirectory(tools.path());
-        MainWindow w;
+        toolsInUse = Tools::located(tools.path());
+        MainWindow w(toolsInUse);
         w.show();
         encoderCombo(w)->setCurrentIndex(1);
         QVERIFY(finishedProbe(w));
@@ -119,9 +120,9 @@ private slots:
         const QString pidFile = tools.filePath("pids");
         QFile::remove(pidFile);
         QVERIFY(test::writeFakeTool(tools.path(), "ffmpeg", fakeFfmpeg({}, {"h264"}, pidFile)));
-        setToolDirectory(tools.path());
+        toolsInUse = Tools::located(tools.path());
         QTest::failOnWarning(QRegularExpression("QProcess"));
-        auto w = std::make_unique<MainWindow>();
+        auto w = std::make_unique<MainWindow>(toolsInUse);
         w->show();
         QTRY_COMPARE(recordedPids(pidFile).size(), 3);
         QVERIFY(!w->findChild<EncoderProbe *>()->isDone());

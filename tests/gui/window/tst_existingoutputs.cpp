@@ -187,7 +187,7 @@ private slots:
     {
         test::HeldFfmpeg ffmpeg;
         QVERIFY(ffmpeg.isValid());
-        MainWindow w;
+        MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         w.addPath(clips.first());
         p.outputDirEdit()->setText(dir.filePath("out-late"));

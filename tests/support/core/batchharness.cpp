@@ -7,8 +7,8 @@
 
 namespace tovana::test {
 
-BatchHarness::BatchHarness(int probeParallel, int probeTimeoutMs)
-    : probe(nullptr, probeParallel, probeTimeoutMs)
+BatchHarness::BatchHarness(int probeParallel, int probeTimeoutMs, const Tools &tools)
+    : tools(tools), probe(nullptr, probeParallel, probeTimeoutMs, tools)
 {
     connectProbe(&model, &probe);
 }
@@ -41,7 +41,7 @@ BatchSession *BatchHarness::start()
     totals.clear();
     percents.clear();
     mostRunning = running = 0;
-    current = std::make_unique<BatchSession>(&model, &probe);
+    current = std::make_unique<BatchSession>(&model, &probe, nullptr, tools);
     BatchRunner *runner = current->batchRunner();
     QObject::connect(runner, &BatchRunner::finished, runner,
                      [this](const BatchSummary &s) { summary = s; });

@@ -16,12 +16,14 @@ namespace tovana::test {
 class BatchHarness {
 public:
     explicit BatchHarness(int probeParallel = MediaProbe::defaultParallelProbes(),
-                          int probeTimeoutMs = MediaProbe::defaultTimeoutMs);
+                          int probeTimeoutMs = MediaProbe::defaultTimeoutMs,
+                          const Tools &tools = Tools::located());
     ~BatchHarness();
 
     QueueModel model;
     QAbstractItemModelTester modelTester{&model,
                                          QAbstractItemModelTester::FailureReportingMode::QtTest};
+    Tools tools;
     MediaProbe probe;
     ConversionSettings settings;
     OutputOptions output;

@@ -22,6 +22,7 @@ struct ProcessInfo {
     qint64 parent = 0;
     char state = '?';      // R, S, T (stopped), Z ...
     qint64 cpuTicks = 0;   // user and system time, in clock ticks
+    int nice = 0;          // -20 (most favoured) to 19 (only what is left over)
     QStringList arguments; // the command line
 };
 
@@ -34,18 +35,54 @@ inline std::optional<ProcessInfo> processInfo(qint64 pid)
     const QByteArray line = stat.readAll();
     // The name in parentheses may hold spaces; the fields after it are plain.
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
+    if (fields.size() < 17)
         return std::nullopt;
     ProcessInfo info;
     info.pid = pid;
     info.state = fields.at(0).isEmpty() ? '?' : fields.at(0).at(0);
     info.parent = fields.at(1).toLongLong();
     info.cpuTicks = fields.at(11).toLongLong() + fields.at(12).toLongLong();
+    info.nice = fields.at(16).toInt();
     for (const QByteArray &arg : cmdline.readAll().split('\0')) {
         if (!arg.isEmpty())
             info.arguments << QString::fromLocal8Bit(arg);
     }
     return info;
+}
+
+// Whether peak memory says what a test's own code holds: AddressSanitizer keeps freed memory in
+// quarantine (256 MB), so there it says how much passed through.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr bool peakMemoryMeaningful = false;
+#else
+inline constexpr bool peakMemoryMeaningful = true;
+#endif
+
+// This process's peak resident memory since the last resetPeakMemory (VmHWM), in bytes.
+inline qint64 peakMemoryBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+inline void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// Whether the process has ended (a zombie nobody reaped yet has ended too).
+inline bool processEnded(qint64 pid)
+{
+    const std::optional<ProcessInfo> info = processInfo(pid);
+    return !info || info->state == 'Z';
 }
 
 // The living children of `parent` whose program (or script, run by its interpreter) ends with

@@ -34,13 +34,6 @@ HeldFfmpeg::HeldFfmpeg()
     valid =
         dir.isValid() && writeFakeTool(dir.path(), QStringLiteral("ffmpeg"),
                                        QString::fromLatin1(script).arg(dir.path()).toLocal8Bit());
-    if (valid)
-        setToolDirectory(dir.path());
-}
-
-HeldFfmpeg::~HeldFfmpeg()
-{
-    setToolDirectory({});
 }
 
 QString HeldFfmpeg::gate(const char *name) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/media/tools.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -7,16 +9,16 @@ namespace tovana::test {
 
 // A stand-in ffmpeg that keeps a batch in a known state for as long as a test needs: every
 // conversion runs until released, then ends with the released exit code. The version check
-// answers at once unless held; hardware test encodes and preview grabs fail at once. It is the
-// tool folder while it lives (ffprobe stays the real one from the search path).
+// answers at once unless held; hardware test encodes and preview grabs fail at once. `tools()`
+// gives it to a window (ffprobe stays the real one from the search path).
 class HeldFfmpeg {
 public:
     HeldFfmpeg();
-    ~HeldFfmpeg();
     HeldFfmpeg(const HeldFfmpeg &) = delete;
     HeldFfmpeg &operator=(const HeldFfmpeg &) = delete;
 
     bool isValid() const { return valid; }
+    Tools tools() const { return Tools::located(dir.path()); }
     void holdCheck();
     void releaseCheck();
     // Running conversions and every later one end with `exitCode`.
