@@ -196,7 +196,6 @@ void SettingsPanel::remember(QWidget *control, const QString &name)
 
 QWidget *SettingsPanel::buildQuickTab()
 {
-    const ConversionSettings d;
     QWidget *page = addPage(this, QStringLiteral("빠른 설정"));
     QFormLayout *form = formOn(page, 22, 14);
     QWidget *presetRow = nullptr;
@@ -238,7 +237,6 @@ QWidget *SettingsPanel::buildQuickTab()
 
 QWidget *SettingsPanel::buildVideoTab()
 {
-    const ConversionSettings d;
     QWidget *page = addPage(this, QStringLiteral("비디오"));
     QFormLayout *form = formOn(page, 22, 13);
     auto *vcodec = make<QComboBox>("vcodec");
@@ -324,7 +322,6 @@ QWidget *SettingsPanel::buildVideoTab()
 
 QWidget *SettingsPanel::buildAudioTab()
 {
-    const ConversionSettings d;
     QWidget *page = addPage(this, QStringLiteral("오디오"));
     QFormLayout *form = formOn(page, 22, 14);
     auto *acodec = make<QComboBox>("acodec");
@@ -342,7 +339,6 @@ QWidget *SettingsPanel::buildAudioTab()
 
 QWidget *SettingsPanel::buildTrimTab()
 {
-    const ConversionSettings d;
     QWidget *page = addPage(this, QStringLiteral("자르기·추출"));
     QFormLayout *form = formOn(page, 22, 13);
     auto *trimGroup = new QButtonGroup(page);
@@ -443,7 +439,6 @@ QWidget *SettingsPanel::buildSubtitleTab()
 
 QWidget *SettingsPanel::buildFilterTab()
 {
-    const ConversionSettings d;
     QWidget *page = addPage(this, QStringLiteral("필터"));
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(26, 22, 26, 22);
