@@ -1,8 +1,14 @@
-// From the press of the start button to the first running ffmpeg, with 1,000 files queued in the
-// real window: the longest the event loop went without a turn, and the time to the first encode.
-// Once right after queueing (the probes still at work) and once with every file probed.
+// From the press of the start button to the first running ffmpeg, with N distinct files queued in
+// the real window (N from the command line, 1,000 when not given): the longest the event loop went
+// without a turn, the time to the first encode and the peak memory. Right after queueing (the
+// probes still at work), and, up to 5,000 files, once more with every file probed.
+//   bench_batchstart [N] [--rounds R] [--one-clip]
+// --one-clip names one clip N times through links (the queue rightly holds it once), so the run
+// fails: it shows that a set-up that did not happen is caught.
 #include "common/clips.h"
 #include "common/machine.h"
+#include "common/memory.h"
+#include "common/ranwhat.h"
 #include "common/scratchhome.h"
 #include "common/stallmeter.h"
 #include "common/startup.h"
@@ -19,21 +25,71 @@
 #include <QLineEdit>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 using namespace tovana;
 using namespace tovana::bench;
 
 namespace {
 
-constexpr int fileCount = 1000;
-constexpr int rounds = 3;
-constexpr double stallGoalMs = 200;
-constexpr double firstEncodeGoalMs = 1500;
+constexpr double stallGoalMs = 100;
+constexpr double firstEncodeGoalMs = 1000;
+constexpr double memoryGoalMegabytes = 1024;
+constexpr int probedPhaseLimit = 5000; // probing every file of a longer queue takes minutes
+
+struct Request {
+    int files = 1000;
+    int rounds = 0; // 0: 3 up to 5,000 files, else 1
+    bool oneClip = false;
+};
+
+std::optional<Request> parseRequest(const QStringList &args)
+{
+    Request request;
+    for (int i = 1; i < args.size(); ++i) {
+        bool ok = true;
+        if (args.at(i) == QLatin1String("--one-clip"))
+            request.oneClip = true;
+        else if (args.at(i) == QLatin1String("--rounds") && i + 1 < args.size())
+            request.rounds = args.at(++i).toInt(&ok);
+        else
+            request.files = args.at(i).toInt(&ok);
+        if (!ok || request.files < 1 || request.rounds < 0)
+            return std::nullopt;
+    }
+    if (request.rounds == 0)
+        request.rounds = request.files <= probedPhaseLimit ? 3 : 1;
+    return request;
+}
+
+// N files in `folder`: byte copies of the clip (each its own file), or links to it.
+bool makeFiles(const QString &clip, const QString &folder, const Request &request)
+{
+    QFile source(clip);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    for (int i = 0; i < request.files; ++i) {
+        const QString name =
+            QDir(folder).filePath(QStringLiteral("clip%1.mp4").arg(i, 6, 10, QLatin1Char('0')));
+        if (request.oneClip) {
+            if (!QFile::link(clip, name))
+                return false;
+            continue;
+        }
+        QFile copy(name);
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size())
+            return false;
+    }
+    return true;
+}
 
 struct StartFigures {
     double startBatchMs = 0; // the call itself
     double stallMs = 0;      // longest event-loop gap from the press to the first encode
     double firstEncodeMs = -1;
+    int queued = 0;
+    int started = 0; // files that began encoding before the cancel
 };
 
 // Presses start, waits for the first file to start (the session marks its row as running when
@@ -67,6 +123,11 @@ StartFigures pressStart(MainWindowProbe &window)
     if (window.session())
         window.session()->cancel();
     waitUntil([&] { return !window.batchRunning(); }, 10000);
+    figures.queued = model->count();
+    for (int row = 0; row < model->count(); ++row) {
+        const QueueStatus status = model->at(row).status;
+        figures.started += status != QueueStatus::Waiting && status != QueueStatus::Skipped;
+    }
     return figures;
 }
 
@@ -82,8 +143,17 @@ void queueFolder(MainWindowProbe &window, const QString &folder)
 
 void print(const char *label, const StartFigures &f)
 {
-    std::printf("  %-28s startBatch %6.1f ms | longest stall %6.1f ms | first encode %7.1f ms\n",
-                label, f.startBatchMs, f.stallMs, f.firstEncodeMs);
+    std::printf("  %-10s startBatch %6.1f ms | longest stall %6.1f ms | first encode %7.1f ms | "
+                "%d queued, %d started\n",
+                label, f.startBatchMs, f.stallMs, f.firstEncodeMs, f.queued, f.started);
+}
+
+void check(RanWhat &ran, const Request &request, const QList<StartFigures> &runs)
+{
+    for (const StartFigures &f : runs) {
+        ran.expect("files queued", request.files, f.queued);
+        ran.expectAtLeast("files encoding", 1, f.started);
+    }
 }
 
 void printWorst(const QList<StartFigures> &runs)
@@ -108,18 +178,23 @@ int main(int argc, char **argv)
     ScratchHome home;
     QApplication app(argc, argv);
     home.quietWindow();
+    const std::optional<Request> request = parseRequest(QCoreApplication::arguments());
+    if (!request) {
+        std::fprintf(stderr, "usage: bench_batchstart [N] [--rounds R] [--one-clip]\n");
+        return 2;
+    }
 
-    // One short clip behind every queued name.
     const QString folder = home.filePath(QStringLiteral("clips"));
     const QString clip = home.filePath(QStringLiteral("clip.mp4"));
     QDir().mkpath(folder);
-    if (!makeClips({{clip, QStringLiteral("320x180"), 2, 440}})) {
+    if (!makeClips({{clip, QStringLiteral("64x36"), 0.4, 440}})) {
         std::fprintf(stderr, "cannot make a clip with ffmpeg\n");
         return 1;
     }
-    for (int i = 0; i < fileCount; ++i)
-        QFile::link(clip, QDir(folder).filePath(
-                              QStringLiteral("clip%1.mp4").arg(i, 4, 10, QLatin1Char('0'))));
+    if (!makeFiles(clip, folder, *request)) {
+        std::fprintf(stderr, "cannot make the files in %s\n", qPrintable(folder));
+        return 1;
+    }
 
     MainWindow w;
     MainWindowProbe window(w);
@@ -127,28 +202,41 @@ int main(int argc, char **argv)
     showAndSettle(w);
 
     printMachine();
-    std::printf("files queued: %d (links to one 2 s clip), %d rounds each\n", fileCount, rounds);
+    std::printf("asked: %d files (%s of a 0.4 s 64x36 clip), %d rounds\n", request->files,
+                request->oneClip ? "links to one copy" : "distinct copies", request->rounds);
+    RanWhat ran;
 
     std::printf("right after queueing, probes still running:\n");
     QList<StartFigures> fresh;
-    for (int r = 0; r < rounds; ++r) {
+    for (int r = 0; r < request->rounds; ++r) {
         queueFolder(window, folder);
         fresh << pressStart(window);
         print(qPrintable(QStringLiteral("round %1").arg(r + 1)), fresh.last());
     }
     printWorst(fresh);
+    check(ran, *request, fresh);
 
-    std::printf("after every probe finished:\n");
-    queueFolder(window, folder);
-    QElapsedTimer probing;
-    probing.start();
-    waitUntil([&] { return window.mediaProbe()->pendingCount() == 0; }, 120000);
-    std::printf("  (probing all %d took %.0f ms)\n", fileCount, probing.nsecsElapsed() / 1e6);
-    QList<StartFigures> probed;
-    for (int r = 0; r < rounds; ++r) {
-        probed << pressStart(window);
-        print(qPrintable(QStringLiteral("round %1").arg(r + 1)), probed.last());
+    if (request->files <= probedPhaseLimit) {
+        std::printf("after every probe finished:\n");
+        queueFolder(window, folder);
+        QElapsedTimer probing;
+        probing.start();
+        waitUntil([&] { return window.mediaProbe()->pendingCount() == 0; }, 300000);
+        std::printf("  (probing all %d took %.0f ms)\n", window.queueModel()->count(),
+                    probing.nsecsElapsed() / 1e6);
+        QList<StartFigures> probed;
+        for (int r = 0; r < request->rounds; ++r) {
+            probed << pressStart(window);
+            print(qPrintable(QStringLiteral("round %1").arg(r + 1)), probed.last());
+        }
+        printWorst(probed);
+        check(ran, *request, probed);
+    } else {
+        std::printf("(every file probed: left out above %d files)\n", probedPhaseLimit);
     }
-    printWorst(probed);
-    return 0;
+    const double peak = peakResidentMegabytes();
+    std::printf("peak memory %.1f MB (goal <= %.0f MB, ratio %.2f)\n", peak, memoryGoalMegabytes,
+                peak / memoryGoalMegabytes);
+    printMachine(); // the load it ran under, at the end too
+    return ran.status();
 }

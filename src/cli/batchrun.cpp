@@ -5,6 +5,9 @@
 #include "core/media/mediaprobe.h"
 #include "core/queue/queuemodel.h"
 
+#include <QThread>
+#include <algorithm>
+
 namespace tovana {
 
 BatchRun::BatchRun(Request request, std::unique_ptr<Reporter> reporter, QObject *parent)
@@ -24,16 +27,18 @@ void BatchRun::start()
     queue = new QueueModel(this);
     // Nobody watches columns fill here: a probe only has to be ready before its file starts, and
     // more at once would take processor time from the encodes.
-    const int jobs = request.jobs.value_or(concurrentFiles(request.settings));
+    // "자동" settles its number at the start; a quarter of the cores keeps the probes ahead.
+    const int jobs = request.jobs.value_or(std::max(1, QThread::idealThreadCount() / 4));
     probe = new MediaProbe(this, jobs + 1);
-    connectProbe(queue, probe);
     connect(probe, &MediaProbe::finished, this, [this](quint64 id, const MediaProbeResult &result) {
         whenAnnounced([this, id, result] { reporter->probed(id, result); });
     });
     QList<QueueFile> files;
     for (const CliInput &input : std::as_const(request.inputs))
         files << input.file;
+    // Queued before the probe follows the queue: the batch's plan says which files to probe.
     queue->append(files);
+    connectProbe(queue, probe);
     startBatch();
 }
 
@@ -42,6 +47,8 @@ void BatchRun::startBatch()
     session = new BatchSession(queue, probe, this);
     if (request.jobs)
         session->setConcurrency(*request.jobs);
+    else
+        request.settings.concurrent = Concurrency::Auto; // the command line's default
     BatchRunner *runner = session->batchRunner();
     runner->setPreviewFrames(false);
     stall = stallTimes(request.stallTimeout);
@@ -65,6 +72,11 @@ void BatchRun::startBatch()
             [this] { whenAnnounced([this] { onBatchFinished(); }); });
 
     session->start(request.settings, request.output, request.existing);
+    // A skipped file is never probed; the others are, in queue order, ahead of their encodes.
+    for (const PlannedFile &file : session->files()) {
+        if (!file.skip)
+            probe->enqueue(file.id, file.input);
+    }
     const QList<QueuedFile> planned = queuedFiles(session->files());
     counts.total = int(planned.size());
     for (const QueuedFile &file : planned)

@@ -32,7 +32,7 @@ public:
         ConversionSettings settings;
         OutputOptions output;
         ExistingOutputs existing = ExistingOutputs::Rename;
-        std::optional<int> jobs;
+        std::optional<int> jobs;         // none: "자동"
         std::optional<int> stallTimeout; // seconds; none: a stalled file is waited for
     };
 

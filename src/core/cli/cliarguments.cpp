@@ -47,7 +47,8 @@ const OptionSpec optionSpecs[] = {
      "설정 하나를 바꿉니다 (여러 번 쓸 수 있고 마지막에 적용). KEY는 설정 JSON의 이름이고, "
      "목록 설정의 값은 아래 이름(또는 목록의 번호)입니다.",
      "--set vcodec=h265 --set abitrate=128k --set container=mkv --set threads=4"},
-    {Opt::Jobs, "jobs", 'j', "N", "동시에 변환할 파일 수 (1-16; 없으면 설정의 동시 변환 수).",
+    {Opt::Jobs, "jobs", 'j', "N",
+     "동시에 변환할 파일 수: 1-16 또는 auto (기본값 auto: 코어 수, 인코더, 화면 크기로 정함).",
      "-j 4"},
     {Opt::StallTimeout, "stall-timeout", 0, "SEC",
      "SEC초 동안 진행이 없는 파일은 멈추고 실패로 셉니다 (없으면 기다립니다). 1분 동안 진행이 "
@@ -144,10 +145,14 @@ QString apply(CliOptions &o, const OptionSpec &option, const QString &value)
         return {};
     }
     case Opt::Jobs: {
+        if (value.trimmed() == QLatin1String("auto")) {
+            o.jobs.reset();
+            return {};
+        }
         bool ok = false;
         const int n = value.trimmed().toInt(&ok);
         if (!ok || n < 1 || n > maxCliJobs)
-            return QStringLiteral("-j에는 1부터 %1까지의 정수가 필요합니다: %2")
+            return QStringLiteral("-j에는 auto 또는 1부터 %1까지의 정수가 필요합니다: %2")
                 .arg(maxCliJobs)
                 .arg(value);
         o.jobs = n;

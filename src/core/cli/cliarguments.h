@@ -28,7 +28,7 @@ struct CliOptions {
     QString preset;
     QString settingsFile;
     QList<std::pair<QString, QString>> sets; // KEY, VALUE in the order given
-    std::optional<int> jobs;                 // none: the settings' own number
+    std::optional<int> jobs;                 // none: "auto"
     std::optional<int> stallTimeout;         // seconds without progress before a file fails
     ExistingOutputs existing = ExistingOutputs::Rename;
     bool json = false;

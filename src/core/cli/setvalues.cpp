@@ -34,6 +34,16 @@ template <typename T, std::size_t N> ListNames labelled(const char *key, const T
     return r;
 }
 
+// "동시 인코딩" is stored without its first item, "자동" (that is "concurrentAuto"): its stored
+// items are the fixed numbers.
+ListNames fixedConcurrencies()
+{
+    ListNames r{"concurrent", {}, choiceLabels(concurrencyChoices).mid(1)};
+    for (const char *name : {"1", "2", "3", "4"})
+        r.names << QStringList{QString::fromLatin1(name)};
+    return r;
+}
+
 std::array<const char *, std::size(presetAliases)> presetNames()
 {
     std::array<const char *, std::size(presetAliases)> names{};
@@ -46,7 +56,7 @@ const QList<ListNames> &lists()
     static const QList<ListNames> all = {
         list("preset", presetChoices, presetNames()),
         list("container", containerChoices, {"mp4", "mkv", "webm", "mov", "gif"}),
-        list("concurrent", concurrencyChoices, {"1", "2", "3", "4"}),
+        fixedConcurrencies(),
         list("vcodec", videoCodecChoices, {"h264|avc", "h265|hevc", "vp9", "av1", "copy"}),
         list("encoder", videoEncoderChoices, {"software", "nvenc", "qsv", "amf"}),
         list("resolution", resolutionChoices,

@@ -228,6 +228,8 @@ void addVideoArgs(Plan &p, QStringList *args, FfmpegCommand *cmd)
     if (const ThreadsChoice *threads = choiceAt(threadsChoices, s.threads);
         threads && threads->threads > 0)
         *args << threadArgs(encoder, threads->threads);
+    else if (p.machine.threadsEach > 0)
+        *args << threadArgs(encoder, p.machine.threadsEach);
 
     if (const QStringList filters = videoFilters(p, cmd); !filters.isEmpty())
         *args << QStringLiteral("-vf") << filters.join(QLatin1Char(','));

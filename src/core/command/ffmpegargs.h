@@ -21,6 +21,7 @@ struct FfmpegCommand {
 // What this machine offers beyond the plain ffmpeg, found once in the background.
 struct MachineSupport {
     bool openCl = false; // an OpenCL device works for tone mapping
+    int threadsEach = 0; // the encoder's share of the cores while files run side by side; 0: all
 };
 
 // Choices no output can take are first replaced as compatibleSettings says, so the command never

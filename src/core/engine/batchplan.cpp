@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdlib>
@@ -157,9 +158,12 @@ QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSe
 QStringList existingOutputs(const QList<PlannedFile> &files)
 {
     QStringList found;
+    QSet<QString> seen;
     for (const PlannedFile &file : files) {
-        if (QFileInfo::exists(file.output) && !found.contains(file.output))
+        if (!seen.contains(file.output) && QFileInfo::exists(file.output)) {
+            seen.insert(file.output);
             found << file.output;
+        }
     }
     return found;
 }

@@ -1,13 +1,42 @@
 #include "core/engine/batchsession.h"
 
+#include "core/engine/encodeslots.h"
 #include "core/engine/outputfiles.h"
 #include "core/engine/sourceanalysis.h"
 #include "core/media/mediaprobe.h"
 #include "core/queue/queuemodel.h"
 
+#include <QThread>
+#include <algorithm>
 #include <utility>
 
 namespace tovana {
+
+namespace {
+
+// What "자동" weighs: the encoder the batch's settings use and the largest picture it writes
+// (the requested size, else the largest source probed so far).
+SlotsInput slotsInput(const ConversionSettings &settings, const QueueModel &queue, int files)
+{
+    const ConversionSettings s = compatibleSettings(settings);
+    SlotsInput input;
+    input.cores = QThread::idealThreadCount();
+    input.files = files;
+    if (s.extract != ExtractMode::AudioOnly)
+        input.videoEncoder = videoEncoderName(s.vcodec, s.encoder);
+    if (const RequestedSize size = requestedSize(s); size.width > 0 && size.height > 0) {
+        input.pixels = size.width * size.height;
+        return input;
+    }
+    for (int row = 0; row < queue.count(); ++row) {
+        const QueueItem &item = queue.at(row);
+        if (item.probe == ProbeState::Probed && item.media.hasVideo)
+            input.pixels = std::max(input.pixels, item.media.video.width * item.media.video.height);
+    }
+    return input;
+}
+
+} // namespace
 
 BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent,
                            const Tools &tools)
@@ -68,27 +97,45 @@ void BatchSession::start(const ConversionSettings &settings, const OutputOptions
     items.reserve(queue->count());
     for (int row = 0; row < queue->count(); ++row)
         items.append(queue->at(row));
-    planned = planOutputs(items, settings, output, existing);
+    start(settings, planOutputs(items, settings, output, existing));
+}
+
+void BatchSession::start(const ConversionSettings &settings, QList<PlannedFile> files)
+{
+    planned = std::move(files);
     QList<quint64> order;
+    QList<QueueModel::BatchRow> rows;
+    rows.reserve(planned.size());
+    plannedIndex.reserve(planned.size());
     for (int i = 0; i < planned.size(); ++i) {
         const PlannedFile &file = planned.at(i);
         const quint64 id = file.id;
         plannedIndex.insert(id, i);
         if (file.skip) {
-            queue->setStatus(id, QueueStatus::Skipped);
+            rows.append({id, {}, true});
             continue;
         }
         order << id;
-        queue->setPlanned(id, partialOutputPath(file.output, id));
+        rows.append({id, partialOutputPath(file.output, id), false});
         if (const QueueItem *item = queue->find(id); item && item->probe == ProbeState::Probed)
             runner->setDuration(id, item->media.duration);
     }
+    queue->setBatchRows(rows);
     // The files of the batch are probed before anything else that is still waiting.
     probe->prioritise(order);
     runner->countSkipped(int(planned.size() - order.size()));
     emit aboutToRun();
-    runner->start(order, concurrency.value_or(concurrentFiles(settings)),
+    chosen = concurrency ? EncodeSlots{*concurrency, 0}
+                         : encodeSlots(settings, slotsInput(settings, *queue, int(order.size())));
+    runner->start(order, chosen.files,
                   [this](quint64 id, const BatchRunner::Ready &ready) { prepare(id, ready); });
+}
+
+MachineSupport BatchSession::jobMachine() const
+{
+    MachineSupport support = machine;
+    support.threadsEach = chosen.threadsEach;
+    return support;
 }
 
 void BatchSession::prepare(quint64 id, const BatchRunner::Ready &ready)
@@ -111,7 +158,7 @@ void BatchSession::makeWhenKnown(quint64 id, const SourceFile &source,
     const PlannedFile &file = planned.at(plannedIndex.value(id));
     const QList<AnalysisRun> runs = analysisRuns(file.settings, file.subtitle, source);
     if (runs.isEmpty()) {
-        ready(makeJob(file, source, machine));
+        ready(makeJob(file, source, jobMachine()));
         return;
     }
     auto *analyzer = new SourceAnalyzer(this, analysisTimeoutMs, tools);
@@ -119,7 +166,7 @@ void BatchSession::makeWhenKnown(quint64 id, const SourceFile &source,
     connect(analyzer, &SourceAnalyzer::finished, this, [this, id, ready](const SourceFile &looked) {
         stopAnalysis(id);
         if (plannedIndex.contains(id))
-            ready(makeJob(planned.at(plannedIndex.value(id)), looked, machine));
+            ready(makeJob(planned.at(plannedIndex.value(id)), looked, jobMachine()));
     });
     analyzer->start(source, runs);
 }

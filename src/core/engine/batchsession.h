@@ -2,6 +2,7 @@
 
 #include "core/engine/batchplan.h"
 #include "core/engine/batchrunner.h"
+#include "core/engine/encodeslots.h"
 
 #include <QHash>
 #include <QObject>
@@ -29,6 +30,9 @@ public:
     // exists are handled as `existing` says (a skipped file shows "건너뜀").
     void start(const ConversionSettings &settings, const OutputOptions &output,
                ExistingOutputs existing = ExistingOutputs::Overwrite);
+    // Runs the files as planned already (planOutputs over the queue as it is now), so a caller
+    // that planned them to ask about existing outputs does not plan them twice.
+    void start(const ConversionSettings &settings, QList<PlannedFile> files);
     // Encodes at once instead of the settings' own number (the command line offers more than the
     // window's four). Before start().
     void setConcurrency(int files) { concurrency = files; }
@@ -41,6 +45,8 @@ public:
     bool isPaused() const { return runner->isPaused(); }
 
     BatchRunner *batchRunner() const { return runner; }
+    // How many files run at once and the threads of each, from start() on.
+    const EncodeSlots &chosenSlots() const { return chosen; }
     const QList<PlannedFile> &files() const { return planned; }
 
 signals:
@@ -53,6 +59,7 @@ private:
     // Once the probe is in: looks at the source if the settings need it, then makes the job.
     void makeWhenKnown(quint64 id, const SourceFile &source, const BatchRunner::Ready &ready);
     void stopAnalysis(quint64 id);
+    MachineSupport jobMachine() const;
 
     QueueModel *queue;
     Tools tools;
@@ -65,6 +72,7 @@ private:
     std::optional<int> concurrency;
     QHash<quint64, SourceAnalyzer *> analyzers;
     MachineSupport machine;
+    EncodeSlots chosen;
 };
 
 } // namespace tovana

@@ -2,11 +2,13 @@
 
 #include "core/common/toolprocess.h"
 #include "core/engine/previewcommand.h"
+#include "core/engine/previewspacing.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 namespace tovana {
@@ -108,6 +110,9 @@ void FrameGrabber::grab()
         next->job, next->position, source, folder->filePath(QStringLiteral("encoded-") + slot));
     if (command.args.isEmpty())
         return; // nothing to take it from
+    // The next one as far off as this file's length and the machine's load say.
+    timer->setInterval(
+        previewIntervalMs(next->job.duration, machineLoad(), QThread::idealThreadCount()));
     grabId = next->id;
     sourceJpeg = source;
     encodedPng = folder->filePath(QStringLiteral("encoded-%1.png").arg(slot));

@@ -25,10 +25,11 @@ struct GrabTarget {
     double position = 0;
 };
 
-// Preview frames beside a running batch: every 1.6 s the followed file's source frame and the
-// same moment through its job's own chain (a one-frame encode, decoded back), one preview at a
-// time, in a folder only this user can enter. The ffmpeg runs take only time the conversions
-// leave over (lowest priority). Frames are JPEG or PNG bytes; nothing here decodes them.
+// Preview frames beside a running batch: every 1.6 s or more (previewIntervalMs) the followed
+// file's source frame and the same moment through its job's own chain (a one-frame encode,
+// decoded back), one preview at a time, in a folder only this user can enter. The ffmpeg runs take
+// only time the conversions leave over (lowest priority). Frames are JPEG or PNG bytes; nothing
+// here decodes them.
 class FrameGrabber : public QObject {
     Q_OBJECT
 

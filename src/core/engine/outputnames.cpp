@@ -28,7 +28,7 @@ QString plainOutputPath(const QString &input, const QString &dir, const QString 
 OutputNamer::OutputNamer(const QStringList &inputs)
 {
     for (const QString &input : inputs) {
-        const QString id = fileIdentity(input);
+        const QString id = fileIdentity(input, {}, &folders);
         inputIds.insert(id);
         identityOfInput.insert(input, id);
     }
@@ -57,22 +57,40 @@ QString OutputNamer::take(const QString &input, const QString &dir, const QStrin
                           const QString &baseDir)
 {
     const auto known = identityOfInput.constFind(input);
-    const QString inputId = known != identityOfInput.cend() ? *known : fileIdentity(input);
+    const QString inputId =
+        known != identityOfInput.cend() ? *known : fileIdentity(input, {}, &folders);
     const int limit = nameLimit(QDir(baseDir).filePath(dir));
     QString suffix;
     QString output = outputPath(input, dir, suffix, extension, limit);
-    QString outputId = fileIdentity(output, baseDir);
+    QString outputId = fileIdentity(output, baseDir, &folders);
     if (outputId == inputId) {
         suffix = QStringLiteral("_enc");
         output = outputPath(input, dir, suffix, extension, limit);
-        outputId = fileIdentity(output, baseDir);
+        outputId = fileIdentity(output, baseDir, &folders);
     }
 
-    for (int n = 2; isTaken(output, outputId, inputId); ++n) {
-        output = outputPath(input, dir, suffix + QStringLiteral("_%1").arg(n), extension, limit);
-        outputId = fileIdentity(output, baseDir);
+    // A file queued twice gets what it got the first time. Taken names stay taken, so every other
+    // file skips the numbers already handed out for this name.
+    const QString givenKey = inputId + QLatin1Char('\n') + outputId;
+    if (const auto given = givenToInput.constFind(givenKey); given != givenToInput.cend())
+        return *given;
+    const auto numbered = [&](int n) {
+        return outputPath(input, dir, suffix + QStringLiteral("_%1").arg(n), extension, limit);
+    };
+    int &next = nextNumber[outputId];
+    int n = 2;
+    if (next > 2) {
+        output = numbered(next);
+        outputId = fileIdentity(output, baseDir, &folders);
+        n = next + 1;
     }
+    for (; isTaken(output, outputId, inputId); ++n) {
+        output = numbered(n);
+        outputId = fileIdentity(output, baseDir, &folders);
+    }
+    next = n;
     ownerOfOutput.insert(outputId, inputId);
+    givenToInput.insert(givenKey, output);
     return output;
 }
 

@@ -17,7 +17,9 @@ QString plainOutputPath(const QString &input, const QString &dir, const QString 
 // Hands out the output paths of one batch in row order. An output that would be its own input
 // gets "_enc"; one that would overwrite another input of the batch, or the output of a different
 // input, gets the next free number (a_2.mp4, a_3.mp4, ...). A file queued twice is one input and
-// gets the same name both times. Names cut to the folder's limit stay apart the same way.
+// gets the same name both times. Names cut to the folder's limit stay apart the same way. Each
+// name costs about the same however many files share its base name: the numbering goes on from
+// where the last file with that name stopped.
 class OutputNamer {
 public:
     explicit OutputNamer(const QStringList &inputs);
@@ -37,9 +39,12 @@ private:
 
     bool avoidExisting = false;
     QHash<QString, int> nameLimits; // by folder, asked once
+    FolderIdentities folders;
     QSet<QString> inputIds;
     QHash<QString, QString> identityOfInput; // the identities worked out once, by input path
     QHash<QString, QString> ownerOfOutput;   // output identity -> identity of its input
+    QHash<QString, QString> givenToInput;    // input identity + unnumbered output -> its output
+    QHash<QString, int> nextNumber;          // unnumbered output identity -> first number to try
 };
 
 } // namespace tovana

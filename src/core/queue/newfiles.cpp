@@ -7,8 +7,9 @@ namespace tovana {
 FilesToAdd withoutQueued(const QList<QueueFile> &candidates, QSet<QString> queued)
 {
     FilesToAdd result;
+    FolderIdentities folders;
     for (const QueueFile &file : candidates) {
-        const QString id = fileIdentity(file.path);
+        const QString id = fileIdentity(file.path, {}, &folders);
         if (queued.contains(id)) {
             ++result.alreadyQueued;
             continue;

@@ -353,11 +353,10 @@ void QueueModel::rowChanged(quint64 id)
         emit dataChanged(index(row, 0), index(row, QueueColumnCount - 1));
 }
 
-void QueueModel::setStatus(quint64 id, QueueStatus status)
+namespace {
+
+void applyStatus(QueueItem *item, QueueStatus status)
 {
-    QueueItem *item = findMutable(id);
-    if (!item)
-        return;
     item->status = status;
     item->stalled = false;
     if (status == QueueStatus::Waiting || status == QueueStatus::Running) {
@@ -367,6 +366,16 @@ void QueueModel::setStatus(quint64 id, QueueStatus status)
         item->eta.clear();
         item->failureLog.clear();
     }
+}
+
+} // namespace
+
+void QueueModel::setStatus(quint64 id, QueueStatus status)
+{
+    QueueItem *item = findMutable(id);
+    if (!item)
+        return;
+    applyStatus(item, status);
     rowChanged(id);
 }
 
@@ -375,6 +384,23 @@ void QueueModel::setPlanned(quint64 id, const QString &partial)
     if (QueueItem *item = findMutable(id))
         item->partial = partial;
     setStatus(id, QueueStatus::Waiting);
+}
+
+void QueueModel::setBatchRows(const QList<BatchRow> &rows)
+{
+    for (const BatchRow &row : rows) {
+        QueueItem *item = findMutable(row.id);
+        if (!item)
+            continue;
+        if (row.skip) {
+            applyStatus(item, QueueStatus::Skipped);
+            continue;
+        }
+        item->partial = row.partial;
+        applyStatus(item, QueueStatus::Waiting);
+    }
+    if (!rows.isEmpty() && count() > 0)
+        emit dataChanged(index(0, 0), index(count() - 1, QueueColumnCount - 1));
 }
 
 void QueueModel::setProgress(quint64 id, int percent, const QString &speed, const QString &eta)

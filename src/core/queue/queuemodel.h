@@ -76,6 +76,14 @@ public:
     void setStatus(quint64 id, QueueStatus status);
     // Waiting in a batch that writes the file at `partial` until it is complete.
     void setPlanned(quint64 id, const QString &partial);
+    // The rows of a starting batch, set as setPlanned and setStatus(Skipped) would, in one update
+    // of the whole table instead of one per row.
+    struct BatchRow {
+        quint64 id = 0;
+        QString partial;
+        bool skip = false;
+    };
+    void setBatchRows(const QList<BatchRow> &rows);
     void setProgress(quint64 id, int percent, const QString &speed, const QString &eta);
     // A running file that stopped moving shows "응답 없음" until it moves again or ends.
     void setStalled(quint64 id, bool stalled);

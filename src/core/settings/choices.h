@@ -11,7 +11,7 @@ namespace tovana {
 
 enum class Preset { HighQuality, Normal, H265, WebM, Gif, AudioMp3, Custom };
 enum class Container { Mp4, Mkv, WebM, Mov, Gif };
-enum class Concurrency { One, Two, Three, Four };
+enum class Concurrency { Auto, One, Two, Three, Four };
 enum class VideoCodec { H264, H265, Vp9, Av1, Copy };
 enum class VideoEncoder { Software, Nvenc, Qsv, Amf };
 enum class Resolution { Original, R2160, R1440, R1080, R720, R480, Custom };
@@ -45,10 +45,10 @@ inline constexpr ContainerChoice containerChoices[] = {
 
 struct ConcurrencyChoice {
     const char *label;
-    int files; // encodes running at once
+    int files; // encodes running at once; 0: chosen from the machine and the batch
 };
 inline constexpr ConcurrencyChoice concurrencyChoices[] = {
-    {"1개씩 (순차)", 1}, {"2개 동시", 2}, {"3개 동시", 3}, {"4개 동시", 4}};
+    {"자동", 0}, {"1개씩 (순차)", 1}, {"2개 동시", 2}, {"3개 동시", 3}, {"4개 동시", 4}};
 
 struct VideoCodecChoice {
     const char *label;

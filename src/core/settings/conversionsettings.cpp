@@ -17,7 +17,7 @@ int evenSide(const QString &text)
 int concurrentFiles(const ConversionSettings &settings)
 {
     const ConcurrencyChoice *choice = choiceAt(concurrencyChoices, settings.concurrent);
-    return choice ? choice->files : 1;
+    return choice && choice->files > 0 ? choice->files : 1;
 }
 
 RequestedSize requestedSize(const ConversionSettings &settings)

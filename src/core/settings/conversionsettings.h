@@ -22,7 +22,7 @@ struct ConversionSettings {
     // 빠른 설정
     Preset preset = Preset::Normal;
     Container container = Container::Mp4;
-    Concurrency concurrent = Concurrency::One;
+    Concurrency concurrent = Concurrency::Auto;
 
     // 비디오
     VideoCodec vcodec = VideoCodec::H264;
@@ -87,7 +87,7 @@ struct ConversionSettings {
     bool operator!=(const ConversionSettings &other) const { return !(*this == other); }
 };
 
-// Encodes running at once (1 to 4; 1 for "no item").
+// Encodes running at once (1 to 4; 1 for "no item" and for "자동", which encodeSlots decides).
 int concurrentFiles(const ConversionSettings &settings);
 
 // The size the user asks for: "원본 유지" gives 0 x 0; a custom size with one side left empty keeps

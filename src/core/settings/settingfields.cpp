@@ -1,6 +1,7 @@
 #include "core/settings/settingfields.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tovana {
 
@@ -116,12 +117,49 @@ SettingField radio(const char *key, E S::*member, E value, Tab tab, const char *
         sameMember(member));
 }
 
+// "동시 인코딩" as stored before "자동" came first: items 0-3 are one to four files, and "자동" is
+// a box of its own, so a stored index keeps its meaning and older readers find a number they know.
+constexpr int fixedConcurrencies = int(std::size(concurrencyChoices)) - 1;
+
+SettingField concurrencyField()
+{
+    SettingField f =
+        combo("concurrent", &S::concurrent, concurrencyChoices, Tab::Quick, "동시 인코딩");
+    f.stored = [](const S &s) {
+        const int item = int(s.concurrent);
+        return QVariant(item > 0 ? item - 1 : item == 0 ? 0 : -1);
+    };
+    f.restore = [](S &s, const QVariant &v) {
+        const int index = v.toInt();
+        s.concurrent =
+            index >= 0 && index < fixedConcurrencies ? Concurrency(index + 1) : Concurrency(-1);
+    };
+    f.maximum = fixedConcurrencies - 1;
+    return f;
+}
+
+// Read after "concurrent": when set, it wins; cleared, it leaves the number standing. The list
+// of "동시 인코딩" shows it.
+SettingField concurrentAutoField()
+{
+    return field(
+        "concurrentAuto", StoredForm::Check, ControlKind::Own, Tab::Quick, "자동",
+        [](const S &s) { return QVariant(s.concurrent == Concurrency::Auto); },
+        [](S &s, const QVariant &v) {
+            if (v.toBool())
+                s.concurrent = Concurrency::Auto;
+            else if (s.concurrent == Concurrency::Auto)
+                s.concurrent = Concurrency::One;
+        },
+        [](const S &, const S &) { return true; }); // "concurrent" compares the member
+}
+
 QList<SettingField> makeFields()
 {
     return {
         combo("preset", &S::preset, presetChoices, Tab::Quick, "프리셋"),
         combo("container", &S::container, containerChoices, Tab::Quick, "컨테이너"),
-        combo("concurrent", &S::concurrent, concurrencyChoices, Tab::Quick, "동시 인코딩"),
+        concurrencyField(),
         combo("vcodec", &S::vcodec, videoCodecChoices, Tab::Video, "코덱"),
         combo("encoder", &S::encoder, videoEncoderChoices, Tab::Video, "인코더(가속)"),
         combo("resolution", &S::resolution, resolutionChoices, Tab::Video, "해상도"),
@@ -185,6 +223,7 @@ QList<SettingField> makeFields()
                "채도"),
         text("subFontFamily", &S::subFontFamily, Tab::Subtitle, "글꼴", ControlKind::Own),
         colour("subColor", &S::subColor, Tab::Subtitle, "색상"),
+        concurrentAutoField(),
     };
 }
 

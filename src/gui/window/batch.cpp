@@ -18,7 +18,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QSet>
+#include <QThread>
 #include <algorithm>
+#include <memory>
 
 namespace tovana {
 
@@ -38,7 +41,7 @@ void MainWindow::startBatch()
         }
         return;
     }
-    if (startCheck)
+    if (startCheck || planning)
         return; // a start is already being checked
     if (queueModel->count() == 0) {
         QMessageBox::information(this, QStringLiteral("Tovana"),
@@ -71,9 +74,41 @@ void MainWindow::startChecked()
         return;
     }
     const ConversionSettings settings = settingsPanel->settings();
+    // A long queue takes seconds to plan: it is planned on a thread of its own, from a copy.
+    QList<QueueItem> items;
+    items.reserve(queueModel->count());
+    for (int row = 0; row < queueModel->count(); ++row)
+        items.append(queueModel->at(row));
+    auto plan = std::make_shared<PlannedOutputs>();
+    planning = QThread::create([items = std::move(items), settings, output, plan] {
+        plan->files = planOutputs(items, settings, output, ExistingOutputs::Overwrite);
+        plan->existing = existingOutputs(plan->files);
+    });
+    planning->setParent(this);
+    connect(planning, &QThread::finished, this, [this, settings, output, plan] {
+        planning->deleteLater();
+        planning = nullptr;
+        startPlanned(settings, output, std::move(*plan));
+    });
+    planning->start();
+}
+
+void MainWindow::startPlanned(const ConversionSettings &settings, const OutputOptions &output,
+                              PlannedOutputs planned)
+{
+    if (queueModel->count() == 0)
+        return; // emptied while it was planned
+    // Rows that came, went or moved meanwhile: planned again with the queue as it is.
+    QList<quint64> ids;
+    ids.reserve(planned.files.size());
+    for (const PlannedFile &file : std::as_const(planned.files))
+        ids << file.id;
+    if (ids != queueModel->ids())
+        planned = {};
     ExistingOutputs existing = ExistingOutputs::Overwrite;
-    if (!chooseExistingOutputs(settings, output, &existing))
+    if (!chooseExistingOutputs(settings, output, &existing, &planned))
         return;
+    QList<PlannedFile> plan = std::move(planned.files);
 
     // Earlier batches' objects go: everything they showed is in the queue now.
     delete session;
@@ -103,36 +138,50 @@ void MainWindow::startChecked()
     // nothing half-written that the next start does not find.
     connect(session, &BatchSession::aboutToRun, queueStore, &QueueStore::saveNow);
 
-    session->start(settings, output, existing);
+    // With nothing to ask, the plan that found no existing output is the batch's.
+    if (!plan.isEmpty())
+        session->start(settings, std::move(plan));
+    else
+        session->start(settings, output, existing);
     if (progressDialog)
         progressDialog->show();
 }
 
 bool MainWindow::chooseExistingOutputs(const ConversionSettings &settings,
-                                       const OutputOptions &output, ExistingOutputs *existing)
+                                       const OutputOptions &output, ExistingOutputs *existing,
+                                       PlannedOutputs *plan)
 {
-    QList<QueueItem> items;
-    items.reserve(queueModel->count());
-    for (int row = 0; row < queueModel->count(); ++row)
-        items.append(queueModel->at(row));
-    QStringList asked;
+    QSet<QString> asked;
     for (;;) {
-        const QStringList found =
-            existingOutputs(planOutputs(items, settings, output, ExistingOutputs::Overwrite));
+        // A plan handed in is of the queue as it is now.
+        if (plan->files.isEmpty() || !asked.isEmpty()) {
+            QList<QueueItem> items;
+            items.reserve(queueModel->count());
+            for (int row = 0; row < queueModel->count(); ++row)
+                items.append(queueModel->at(row));
+            plan->files = planOutputs(items, settings, output, ExistingOutputs::Overwrite);
+            plan->existing = existingOutputs(plan->files);
+        }
         // Overwriting covers only the files the user was shown: ones that appeared while the
         // question was open are asked about too.
         bool news = false;
-        for (const QString &path : found)
+        for (const QString &path : std::as_const(plan->existing))
             news = news || !asked.contains(path);
-        if (!news)
+        if (!news) {
+            // The queue may have changed while the question was open: the batch plans again.
+            if (!asked.isEmpty())
+                plan->files.clear();
             return true;
+        }
+        const QStringList found = plan->existing;
+        plan->files.clear();
         const std::optional<ExistingOutputs> choice = askExistingOutputs(this, found);
         if (!choice)
             return false;
         *existing = *choice;
         if (*choice != ExistingOutputs::Overwrite)
             return true; // files that appear from now on are kept as well
-        asked = found;
+        asked = QSet<QString>(found.cbegin(), found.cend());
     }
 }
 

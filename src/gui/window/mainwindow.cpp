@@ -33,6 +33,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -102,7 +103,12 @@ MainWindow::MainWindow(const Tools &tools) : tools(tools)
 #endif
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // A plan under way reads only its own copies; it ends before the window goes.
+    if (planning)
+        planning->wait();
+}
 
 void MainWindow::buildToolBar()
 {

@@ -14,6 +14,7 @@ class QCheckBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QThread;
 class Updater;
 
 namespace tovana {
@@ -31,6 +32,7 @@ struct BatchSummary;
 struct ConversionSettings;
 struct OutputOptions;
 enum class ExistingOutputs;
+struct PlannedFile;
 struct MainWindowProbe;
 
 // The window: composes the queue, the settings panel, the bottom bar and the batch, and wires
@@ -99,8 +101,15 @@ private:
     // Batch (batch.cpp)
     void startBatch();
     void startChecked();
+    // The outputs of the queue as it was when planned, and those of them already on disk.
+    struct PlannedOutputs {
+        QList<PlannedFile> files;
+        QStringList existing;
+    };
+    void startPlanned(const ConversionSettings &settings, const OutputOptions &output,
+                      PlannedOutputs planned);
     bool chooseExistingOutputs(const ConversionSettings &settings, const OutputOptions &output,
-                               ExistingOutputs *existing);
+                               ExistingOutputs *existing, PlannedOutputs *plan);
     bool batchRunning() const;
     void onPausedChanged(bool paused);
     void onFileStarted(quint64 id, int index1, int total, const QString &name);
@@ -116,6 +125,7 @@ private:
     SleepInhibitor *sleepInhibitor = nullptr; // held from a batch's first file to its end
     BatchSession *session = nullptr;
     ToolCheck *startCheck = nullptr; // the ffmpeg check of a batch about to start
+    QThread *planning = nullptr;     // then its outputs, planned away from the window
     ProgressDialog *progressDialog = nullptr;
     // Both stay null in a build without the updater.
     Updater *updater = nullptr;

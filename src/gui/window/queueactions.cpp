@@ -89,8 +89,9 @@ void MainWindow::addPaths(const QStringList &paths)
     QStringList notes;
     if (!candidates.isEmpty()) {
         QSet<QString> queued;
+        FolderIdentities folders;
         for (int row = 0; row < queueModel->count(); ++row)
-            queued.insert(fileIdentity(queueModel->at(row).path));
+            queued.insert(fileIdentity(queueModel->at(row).path, {}, &folders));
         const FilesToAdd adding = withoutQueued(candidates, queued);
         queueModel->append(adding.files);
         if (const QString note = addedFilesText(int(adding.files.size()), adding.alreadyQueued);

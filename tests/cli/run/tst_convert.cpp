@@ -206,13 +206,17 @@ private slots:
         const QList<QJsonObject> events = test::jsonLines(r.out);
         QCOMPARE(events.first().value("action").toString(), action);
         bool sawFinished = false;
+        bool sawProbed = false;
         for (const QJsonObject &e : events) {
             if (e.value("event") == "finished") {
                 QCOMPARE(e.value("result").toString(), result);
                 sawFinished = true;
             }
+            sawProbed = sawProbed || e.value("event") == "probed";
         }
         QVERIFY(sawFinished);
+        // A file that is skipped needs nothing of its source.
+        QCOMPARE(sawProbed, result != "skipped");
         QCOMPARE(filesIn(w + "/out"), outputs);
         QCOMPARE(contents(w + "/out/a.mp4") == before, kept);
         const QString fresh = w + "/out/" + outputs.last();

@@ -2,9 +2,11 @@
 #include "support/core/batchharness.h"
 #include "support/core/fixtures.h"
 #include "support/core/mediacheck.h"
+#include "support/core/processes.h"
 #include "support/core/sandbox.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 
 using namespace tovana;
 
@@ -205,6 +207,50 @@ private slots:
         QCOMPARE(QDir(out).entryList(QDir::Files), (QStringList{"twin.mp4", "twin_2.mp4"}));
         QVERIFY(sameLength(out + "/twin.mp4", mkv));
         QVERIFY(sameLength(out + "/twin_2.mp4", mov));
+    }
+
+    // "자동" runs as many files at once as it chose from the machine and the batch, and hands each
+    // ffmpeg its share of the cores.
+    void autoSharesTheCores()
+    {
+        QStringList inputs;
+        for (int i = 0; i < 6; ++i)
+            inputs << clip(QStringLiteral("auto%1.mp4").arg(i));
+        const QString out = freshOut("out-auto");
+        test::BatchHarness b;
+        b.add(inputs);
+        QVERIFY(b.waitForProbes());
+        const VideoStreamInfo &picture = b.model.at(0).media.video;
+        b.settings.concurrent = Concurrency::Auto;
+        b.output.folder = out;
+        QVERIFY(b.start());
+        const EncodeSlots chosen = b.session()->chosenSlots();
+        QCOMPARE(chosen, autoSlots({QThread::idealThreadCount(), int(inputs.size()),
+                                    QStringLiteral("libx264"), picture.width * picture.height}));
+        // Every encode of the first round, as each ffmpeg shows itself once started.
+        QHash<qint64, QStringList> encodes;
+        const auto look = [&] {
+            for (const test::ProcessInfo &p : test::childProcesses(
+                     QCoreApplication::applicationPid(), QStringLiteral("ffmpeg"))) {
+                if (p.arguments.join(' ').contains(out))
+                    encodes.insert(p.pid, p.arguments);
+            }
+            return encodes.size() >= chosen.files;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(look(), 20000);
+        for (const QStringList &args : std::as_const(encodes)) {
+            const qsizetype at = args.indexOf(QStringLiteral("-threads"));
+            if (chosen.threadsEach > 0) {
+                QVERIFY2(at > 0, qPrintable(args.join(' ')));
+                QCOMPARE(args.value(at + 1), QString::number(chosen.threadsEach));
+            } else {
+                QCOMPARE(at, -1);
+            }
+        }
+        QVERIFY(b.waitForEnd());
+        QCOMPARE(b.mostRunning, chosen.files);
+        QVERIFY(b.summary->ok());
+        QCOMPARE(b.summary->converted, int(inputs.size()));
     }
 
     void trimmedJobReachesTheEnd()

@@ -112,6 +112,13 @@ private slots:
             << QStringList{} << QStringList{} << QStringList{"T/v/clip.mkv", "T/w/clip.mkv"}
             << "T/v"
             << "mkv" << QStringList{"T/v/clip_enc.mkv", "T/v/clip_2.mkv"};
+        QTest::newRow("numbering goes on past taken numbers")
+            << QStringList{"d1/v.mkv", "d2/v.mkv", "out/v_3.mkv", "d3/v.mkv", "d4/v.mkv"}
+            << QStringList{} << QStringList{"T/d1/v.mkv", "T/d2/v.mkv", "T/out/v_3.mkv",
+                                            "T/d3/v.mkv", "T/d2/v.mkv", "T/d4/v.mkv"}
+            << "T/out"
+            << "mkv" << QStringList{"T/out/v.mkv",   "T/out/v_2.mkv", "T/out/v_3_enc.mkv",
+                                    "T/out/v_4.mkv", "T/out/v_2.mkv", "T/out/v_5.mkv"};
         // Names are cut, after a whole character, to the 255 bytes a name may have here; "한"
         // takes 3 bytes.
         const auto han = [](int n) { return QString(n, QChar(0xD55C)); };

@@ -58,7 +58,7 @@ private slots:
                                    << QStringList{"MP4", "MKV", "WebM", "MOV", "GIF"};
         QTest::newRow("concurrent")
             << "concurrent" << choiceLabels(concurrencyChoices)
-            << QStringList{"1개씩 (순차)", "2개 동시", "3개 동시", "4개 동시"};
+            << QStringList{"자동", "1개씩 (순차)", "2개 동시", "3개 동시", "4개 동시"};
         QTest::newRow("vcodec") << "vcodec" << choiceLabels(videoCodecChoices)
                                 << QStringList{"H.264", "H.265", "VP9", "AV1",
                                                "복사 (재인코딩 없음)"};
@@ -127,8 +127,9 @@ private slots:
         QFETCH(QStringList, labels);
         QFETCH(QStringList, expected);
         QCOMPARE(labels, expected);
-        // The stored form takes exactly the items of the list.
-        const int last = int(labels.size()) - 1;
+        // The stored form takes exactly the items of the list; "동시 인코딩" keeps its first,
+        // "자동", in a key of its own ("concurrentAuto"), so its stored items are the numbers.
+        const int last = int(labels.size()) - (key == QLatin1String("concurrent") ? 2 : 1);
         QVERIFY(snapshotValueProblem(key, 0).isEmpty());
         QVERIFY(snapshotValueProblem(key, last).isEmpty());
         QVERIFY(!snapshotValueProblem(key, last + 1).isEmpty());
@@ -224,18 +225,22 @@ private slots:
 
     void concurrentFilesFollowTheList()
     {
-        for (int i = 0; i < choiceCount(concurrencyChoices); ++i) {
+        // "자동" comes first; the fixed numbers follow it.
+        QCOMPARE(int(Concurrency::Auto), 0);
+        QCOMPARE(concurrencyChoices[0].files, 0);
+        for (int i = 1; i < choiceCount(concurrencyChoices); ++i) {
             S s;
             s.concurrent = Concurrency(i);
-            QCOMPARE(concurrentFiles(s), i + 1);
+            QCOMPARE(concurrentFiles(s), i);
             QVERIFY(QString::fromUtf8(concurrencyChoices[i].label)
-                        .startsWith(QString::number(i + 1) + QStringLiteral("개")));
+                        .startsWith(QString::number(i) + QStringLiteral("개")));
         }
         S none;
         none.concurrent = Concurrency(-1);
         QCOMPARE(concurrentFiles(none), 1);
-        none.concurrent = Concurrency(4);
+        none.concurrent = Concurrency(5);
         QCOMPARE(concurrentFiles(none), 1);
+        QCOMPARE(S().concurrent, Concurrency::Auto);
     }
 
     // Extracting only the sound with each audio codec writes a file of the extension the list

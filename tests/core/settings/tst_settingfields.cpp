@@ -29,8 +29,9 @@ private slots:
         for (const SettingField &f : settingFields()) {
             QVERIFY2(!f.label.isEmpty(), f.key);
             QCOMPARE(f.items.isEmpty(), f.form != StoredForm::Item);
+            // A stored index may cover fewer items than the list shows (a choice added first).
             if (f.form == StoredForm::Item)
-                QCOMPARE(f.maximum, f.items.size() - 1);
+                QVERIFY2(f.maximum >= 0 && f.maximum <= f.items.size() - 1, f.key);
             if (f.form == StoredForm::Range)
                 QVERIFY2(f.minimum < f.maximum, f.key);
         }

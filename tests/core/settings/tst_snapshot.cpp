@@ -27,6 +27,7 @@ QVariantMap defaultSnapshot()
         m.insert(name, value);
     m.insert("subFontFamily", QString());
     m.insert("subColor", QStringLiteral("#FFFFFF"));
+    m.insert("concurrentAuto", true);
     const std::pair<const char *, const char *> texts[] = {
         {"resW", ""},         {"resH", ""},         {"fpsEdit", ""},     {"keyint", ""},
         {"vbitrate", "8000"}, {"trimStart", ""},    {"trimEnd", ""},     {"subPath", ""},
@@ -110,7 +111,7 @@ private slots:
     {
         const QVariantMap snapshot = toSnapshot(S());
         const QVariantMap expected = defaultSnapshot();
-        QCOMPARE(snapshot.size(), 54);
+        QCOMPARE(snapshot.size(), 55);
         QCOMPARE(snapshot.keys(), expected.keys());
         QCOMPARE(snapshotKeys(), expected.keys());
         for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
@@ -188,6 +189,47 @@ private slots:
         QVERIFY(!mixed.contains("noSuchControl"));
         QCOMPARE(toSnapshot(applySnapshot(S(), {{"acodec", -3}}))["acodec"], QVariant(-1));
         QVERIFY(applySnapshot(S(), {{"noSuchControl", 3}}) == S());
+    }
+
+    // "자동" came first in "동시 인코딩" later: a snapshot stored before it (no "concurrentAuto")
+    // keeps the number it had, and "concurrent" keeps its stored numbering either way.
+    void concurrencyKeepsItsStoredMeaning()
+    {
+        const struct {
+            QVariantMap stored;
+            Concurrency loaded;
+        } cases[] = {
+            {{{"concurrent", 0}}, Concurrency::One},
+            {{{"concurrent", 1}}, Concurrency::Two},
+            {{{"concurrent", 2}}, Concurrency::Three},
+            {{{"concurrent", 3}}, Concurrency::Four},
+            {{{"concurrent", 4}}, Concurrency(-1)},
+            {{{"concurrent", -1}}, Concurrency(-1)},
+            {{{"concurrent", 2.0}}, Concurrency::Three}, // as stored text reads back
+            {{{"concurrent", 0}, {"concurrentAuto", true}}, Concurrency::Auto},
+            {{{"concurrent", 2}, {"concurrentAuto", false}}, Concurrency::Three},
+            {{{"concurrentAuto", true}}, Concurrency::Auto},
+            {{{"concurrentAuto", false}}, Concurrency::One},
+        };
+        for (const auto &c : cases) {
+            QCOMPARE(applySnapshot(S(), c.stored).concurrent, c.loaded);
+            // Over a fixed number, too: the stored keys alone decide.
+            S four;
+            four.concurrent = Concurrency::Four;
+            if (c.stored.contains("concurrent"))
+                QCOMPARE(applySnapshot(four, c.stored).concurrent, c.loaded);
+        }
+        // The whole default snapshot as stored before "자동": one file at a time, as it meant.
+        QVariantMap old = defaultSnapshot();
+        old.remove("concurrentAuto");
+        const S loaded = applySnapshot(S(), old);
+        QCOMPARE(loaded.concurrent, Concurrency::One);
+        QCOMPARE(concurrentFiles(loaded), 1);
+        QVariantMap expected = old;
+        expected.insert("concurrentAuto", false);
+        QCOMPARE(toSnapshot(loaded), expected);
+        // Stored, "자동" reads as the first number for anyone who does not know the new key.
+        QCOMPARE(toSnapshot(S())["concurrent"], QVariant(0));
     }
 
     // Placement is a number in the value and decimal text in the snapshot: empty text is the

@@ -223,6 +223,11 @@ private slots:
             for (const QString &source : sources)
                 w.addPath(source);
             pickPreset(w, preset);
+            // One file at a time, as the printed commands run: files side by side would each
+            // get their share of the cores (-threads) on top of the settings' arguments.
+            auto *concurrent = w.findChild<QComboBox *>(QStringLiteral("concurrent"));
+            QVERIFY(concurrent);
+            concurrent->setCurrentIndex(int(Concurrency::One));
             p.outputDirEdit()->setText(work + "/out-window");
             QTRY_VERIFY_WITH_TIMEOUT(p.mediaProbe()->pendingCount() == 0, 30000);
             p.startBatch();
@@ -246,7 +251,8 @@ private slots:
         writeRecorder(work + "/print-bin", printRecords);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("PATH", work + "/cli-bin:" + env.value("PATH"));
-        test::runCli(QStringList{"--preset", label, "-o", work + "/out-cli"} + sources, work, env);
+        test::runCli(QStringList{"--preset", label, "-j", "1", "-o", work + "/out-cli"} + sources,
+                     work, env);
         const Recorded cli = readRecords(cliRecords);
         const auto printed = test::runCli(
             QStringList{"--print-commands", "--preset", label, "-o", work + "/out-print"} + sources,

@@ -11,6 +11,7 @@
 #include "support/gui/heldffmpeg.h"
 #include "support/gui/mainwindowprobe.h"
 #include "support/gui/modal.h"
+#include "support/gui/oneatatime.h"
 
 #include <QAction>
 #include <QBrush>
@@ -115,6 +116,7 @@ private slots:
     {
         test::clearSettings();
         setCheckUpdatesAtStart(false); // some windows here live past the update check's delay
+        test::startOneAtATime();
     }
     void cleanup() { toolsInUse = Tools::located(); }
 

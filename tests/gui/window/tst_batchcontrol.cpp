@@ -9,6 +9,7 @@
 #include "support/gui/heldffmpeg.h"
 #include "support/gui/mainwindowprobe.h"
 #include "support/gui/modal.h"
+#include "support/gui/oneatatime.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -92,6 +93,7 @@ private slots:
     {
         test::clearSettings();
         setCheckUpdatesAtStart(false);
+        test::startOneAtATime();
     }
 
     // The dialog's button stops every running ffmpeg and lets it go on; the batch waits.

@@ -11,6 +11,8 @@ BatchHarness::BatchHarness(int probeParallel, int probeTimeoutMs, const Tools &t
     : tools(tools), probe(nullptr, probeParallel, probeTimeoutMs, tools)
 {
     connectProbe(&model, &probe);
+    // Files start one after another, in a known order, unless a test asks for more at once.
+    settings.concurrent = Concurrency::One;
 }
 
 BatchHarness::~BatchHarness() = default;

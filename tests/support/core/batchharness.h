@@ -25,7 +25,7 @@ public:
                                          QAbstractItemModelTester::FailureReportingMode::QtTest};
     Tools tools;
     MediaProbe probe;
-    ConversionSettings settings;
+    ConversionSettings settings; // one file at a time
     OutputOptions output;
     ExistingOutputs existing = ExistingOutputs::Overwrite;
     int stallTimeoutMs = defaultStallTimeoutMs;
