@@ -241,6 +241,7 @@ void BatchRunner::onFinished(quint64 id, bool ok, const QString &log)
     } else {
         ++summary.failed;
     }
+    emit fileEnded(id, ok, process->job(), ok ? process->logText() : log);
     emit fileFinished(id, ok, log);
     process->deleteLater();
     fill();

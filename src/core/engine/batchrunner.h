@@ -71,6 +71,8 @@ public:
 
     bool isRunning() const { return started && !ended; }
     bool isPaused() const { return paused; }
+    // The batch was cancelled: the files it ended were stopped, not failed.
+    bool isCanceled() const { return summary.canceled; }
     // The running file the preview follows: the one that started first.
     std::optional<quint64> followed() const;
 
@@ -82,6 +84,9 @@ signals:
     void fileStalled(quint64 id, bool stalled);
     void overallProgress(int percent);
     void fileFinished(quint64 id, bool ok, const QString &errorLog);
+    // Just before fileFinished: the job as it ran (its final output) and ffmpeg's log tail,
+    // for every end.
+    void fileEnded(quint64 id, bool ok, const tovana::EncodeJob &job, const QString &ffmpegOutput);
     void finished(const tovana::BatchSummary &summary);
     // Also once the batch ended: it leaves the paused state then.
     void pausedChanged(bool paused);

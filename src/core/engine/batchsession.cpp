@@ -51,9 +51,13 @@ BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent
             });
     connect(runner, &BatchRunner::fileStalled, this,
             [this](quint64 id, bool stalled) { this->queue->setStalled(id, stalled); });
-    connect(
-        runner, &BatchRunner::fileFinished, this,
-        [this](quint64 id, bool ok, const QString &log) { this->queue->setFinished(id, ok, log); });
+    connect(runner, &BatchRunner::fileFinished, this,
+            [this](quint64 id, bool ok, const QString &log) {
+                if (!ok && canceling)
+                    this->queue->setCanceled(id, log);
+                else
+                    this->queue->setFinished(id, ok, log);
+            });
     connect(runner, &BatchRunner::finished, this, [this] {
         awaitingProbe.clear();
         for (quint64 id : analyzers.keys())
@@ -95,8 +99,10 @@ void BatchSession::start(const ConversionSettings &settings, const OutputOptions
 {
     QList<QueueItem> items;
     items.reserve(queue->count());
-    for (int row = 0; row < queue->count(); ++row)
-        items.append(queue->at(row));
+    for (int row = 0; row < queue->count(); ++row) {
+        if (leftToRun(queue->at(row).status))
+            items.append(queue->at(row));
+    }
     start(settings, planOutputs(items, settings, output, existing));
 }
 
@@ -129,6 +135,12 @@ void BatchSession::start(const ConversionSettings &settings, QList<PlannedFile> 
                          : encodeSlots(settings, slotsInput(settings, *queue, int(order.size())));
     runner->start(order, chosen.files,
                   [this](quint64 id, const BatchRunner::Ready &ready) { prepare(id, ready); });
+}
+
+void BatchSession::cancel()
+{
+    canceling = runner->isRunning();
+    runner->cancel();
 }
 
 MachineSupport BatchSession::jobMachine() const

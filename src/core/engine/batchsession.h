@@ -26,8 +26,9 @@ public:
     BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent = nullptr,
                  const Tools &tools = Tools::located());
 
-    // Runs every queued file. The settings and outputs are fixed from here on; files whose output
-    // exists are handled as `existing` says (a skipped file shows "건너뜀").
+    // Runs every queued file that is left to run (waiting, failed or cancelled; see leftToRun).
+    // The settings and outputs are fixed from here on; files whose output exists are handled as
+    // `existing` says (a skipped file shows "건너뜀").
     void start(const ConversionSettings &settings, const OutputOptions &output,
                ExistingOutputs existing = ExistingOutputs::Overwrite);
     // Runs the files as planned already (planOutputs over the queue as it is now), so a caller
@@ -36,7 +37,8 @@ public:
     // Encodes at once instead of the settings' own number (the command line offers more than the
     // window's four). Before start().
     void setConcurrency(int files) { concurrency = files; }
-    void cancel() { runner->cancel(); }
+    // The files it stops show "취소됨".
+    void cancel();
     void pause() { runner->pause(); }
     void resume() { runner->resume(); }
     // What the machine offers to the jobs made from here on (OpenCL for tone mapping).
@@ -70,6 +72,7 @@ private:
     QHash<quint64, BatchRunner::Ready> awaitingProbe;
     QList<quint64> leaving; // ids of the rows being removed
     std::optional<int> concurrency;
+    bool canceling = false;
     QHash<quint64, SourceAnalyzer *> analyzers;
     MachineSupport machine;
     EncodeSlots chosen;

@@ -41,6 +41,8 @@ public:
     bool isPaused() const { return paused; }
 
     const EncodeJob &job() const { return encodeJob; }
+    // What ffmpeg wrote to its error output, as far as the log tail keeps it.
+    QString logText() const { return process ? decodeLog(process->logTail()) : QString(); }
     double position() const { return positionSec; }
 
 signals:

@@ -116,7 +116,14 @@ bool isMediaFile(const QString &path)
 
 QString sizeText(qint64 bytes)
 {
-    return QStringLiteral("%1 MB").arg(bytes / 1048576);
+    // A unit is left once its figure would round to 1024 of it.
+    const double kb = double(std::max<qint64>(bytes, 0)) / 1024.0;
+    if (kb < 1023.5)
+        return QStringLiteral("%1 KB").arg(bytes > 0 ? std::max<qint64>(qRound64(kb), 1) : 0);
+    const double mb = kb / 1024.0;
+    if (mb < 1023.95)
+        return QStringLiteral("%1 MB").arg(mb, 0, 'f', 1);
+    return QStringLiteral("%1 GB").arg(mb / 1024.0, 0, 'f', 1);
 }
 
 SideCarSubtitles findSideCarSubtitles(const QString &videoPath)

@@ -38,7 +38,7 @@ bool isVideoFile(const QString &path);
 // A video or a sound file (sound files convert with the audio settings alone).
 bool isMediaFile(const QString &path);
 
-// "%1 MB" with whole mebibytes, truncated.
+// "340 KB" under a mebibyte, else one decimal: "1.4 MB", "2.3 GB".
 QString sizeText(qint64 bytes);
 
 // Looks for <folder>/<complete base name>.<ext> beside a video, for each subtitle extension.

@@ -10,10 +10,14 @@
 namespace tovana {
 
 // Skipped: its output existed and the user chose to keep it; neither done nor failed.
-enum class QueueStatus { Waiting, Running, Done, Failed, Skipped };
+// Canceled: the user stopped the batch while it ran; it runs again with the next start.
+enum class QueueStatus { Waiting, Running, Done, Failed, Skipped, Canceled };
+
+// Whether a start converts the file: what is done or skipped stays so until queued again.
+bool leftToRun(QueueStatus status);
 
 // How a cell's text is to be shown; the view picks the colour.
-enum class Tone { Plain, Good, Bad, Muted };
+enum class Tone { Plain, Good, Bad, Muted, Caution };
 
 enum class ProbeState { Pending, Probed, Failed };
 
@@ -38,7 +42,7 @@ struct QueueItem {
     QString speed;
     QString eta;
     bool stalled = false; // running, but ffmpeg has not moved for a while
-    QString failureLog;
+    QString failureLog;   // ffmpeg's log of a failed or cancelled conversion
     // Where the batch that plans this file has it written until complete (see
     // partialOutputPath); a file still there after a crash is half-written.
     QString partial;

@@ -22,6 +22,8 @@ QString progressText(const QueueItem &item)
         return QStringLiteral("100%");
     case QueueStatus::Failed:
         return QStringLiteral("실패");
+    case QueueStatus::Canceled:
+        return QStringLiteral("취소됨");
     case QueueStatus::Running:
         return QStringLiteral("%1%").arg(item.percent);
     case QueueStatus::Skipped:
@@ -73,6 +75,8 @@ QVariant toolTipOf(const QueueItem &item, int column)
     case StatusColumn:
         if (item.status == QueueStatus::Failed)
             return QStringLiteral("우클릭 → 실패 원인 보기");
+        if (item.status == QueueStatus::Canceled)
+            return QStringLiteral("인코딩을 중지했습니다. 다음 시작에 다시 인코딩합니다.");
         if (isStalled(item))
             return QStringLiteral("ffmpeg의 진행이 멈췄습니다. 계속 기다리거나 인코딩을 취소할 수 "
                                   "있습니다.");
@@ -105,6 +109,8 @@ Tone toneOf(const QueueItem &item, int column)
         return Tone::Bad;
     if (column == StatusColumn && item.status == QueueStatus::Skipped)
         return Tone::Muted;
+    if (column == StatusColumn && item.status == QueueStatus::Canceled)
+        return Tone::Caution;
     return Tone::Plain;
 }
 
@@ -140,10 +146,18 @@ QString statusText(QueueStatus status)
         return QStringLiteral("실패");
     case QueueStatus::Skipped:
         return QStringLiteral("건너뜀");
+    case QueueStatus::Canceled:
+        return QStringLiteral("취소됨");
     case QueueStatus::Waiting:
         break;
     }
     return QStringLiteral("대기");
+}
+
+bool leftToRun(QueueStatus status)
+{
+    return status == QueueStatus::Waiting || status == QueueStatus::Failed ||
+           status == QueueStatus::Canceled;
 }
 
 bool canRemove(QueueStatus status)
@@ -192,6 +206,14 @@ QVariant QueueModel::data(const QModelIndex &index, int role) const
         return {};
     case SubtitleOffRole:
         return column == SubtitleColumn ? QVariant(item.subtitle.off) : QVariant();
+    case PercentRole:
+        if (column != ProgressColumn)
+            return {};
+        if (item.status == QueueStatus::Running || item.status == QueueStatus::Canceled)
+            return item.percent;
+        if (item.status == QueueStatus::Done)
+            return 100;
+        return {};
     }
     return {};
 }
@@ -427,6 +449,24 @@ void QueueModel::setFinished(quint64 id, bool ok, const QString &failureLog)
     item->speed.clear();
     item->eta.clear();
     rowChanged(id);
+}
+
+void QueueModel::setCanceled(quint64 id, const QString &log)
+{
+    setFinished(id, false, log);
+    if (QueueItem *item = findMutable(id)) {
+        item->status = QueueStatus::Canceled;
+        rowChanged(id);
+    }
+}
+
+void QueueModel::requeue(const QList<quint64> &ids)
+{
+    for (quint64 id : ids) {
+        if (const QueueItem *item = find(id);
+            item && (item->status == QueueStatus::Done || item->status == QueueStatus::Skipped))
+            setStatus(id, QueueStatus::Waiting);
+    }
 }
 
 void QueueModel::setStalled(quint64 id, bool stalled)

@@ -32,7 +32,8 @@ enum QueueRole {
     SubtitleStreamRole = Qt::UserRole + 2, // column 6: chosen embedded subtitle stream
     SubtitleOffRole = Qt::UserRole + 3,    // column 6: burn nothing into this file
     ItemIdRole = Qt::UserRole + 16,        // every column: the item's id
-    ToneRole = Qt::UserRole + 17           // every column: the Tone of the text
+    ToneRole = Qt::UserRole + 17,          // every column: the Tone of the text
+    PercentRole = Qt::UserRole + 18        // column 7: the bar's 0..100, none when no bar shows
 };
 
 QString statusText(QueueStatus status);
@@ -88,6 +89,10 @@ public:
     // A running file that stopped moving shows "응답 없음" until it moves again or ends.
     void setStalled(quint64 id, bool stalled);
     void setFinished(quint64 id, bool ok, const QString &failureLog);
+    // Stopped by the user's cancel: "취소됨", with what ffmpeg wrote until then.
+    void setCanceled(quint64 id, const QString &log);
+    // Done or skipped files go back to waiting, so the next start converts them again.
+    void requeue(const QList<quint64> &ids);
     void setProbeResult(quint64 id, const MediaProbeResult &result);
     void setSubtitle(quint64 id, const SubtitleState &subtitle);
     // The file's own settings, or none to convert it with the panel's again.

@@ -21,7 +21,8 @@ constexpr Named<QueueStatus> statusNames[] = {{QueueStatus::Waiting, "waiting"},
                                               {QueueStatus::Running, "running"},
                                               {QueueStatus::Done, "done"},
                                               {QueueStatus::Failed, "failed"},
-                                              {QueueStatus::Skipped, "skipped"}};
+                                              {QueueStatus::Skipped, "skipped"},
+                                              {QueueStatus::Canceled, "canceled"}};
 
 constexpr Named<Tone> toneNames[] = {
     {Tone::Plain, "plain"}, {Tone::Good, "good"}, {Tone::Bad, "bad"}, {Tone::Muted, "muted"}};

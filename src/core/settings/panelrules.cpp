@@ -22,15 +22,21 @@ QString crfLabelText(int value)
     return QStringLiteral("%1  (낮을수록 고화질)").arg(value);
 }
 
-QString subPosSummaryText(int alignment, int marginV)
+QString subPosSummaryText(int alignment, int marginV, int marginL, int marginR)
 {
     static const char *const rows[] = {"하단", "중앙", "상단"};
     static const char *const columns[] = {"왼쪽", "중앙", "오른쪽"};
     if (alignment < 1 || alignment > 9)
         alignment = 2;
-    return QStringLiteral("%1 %2 · 여백 %3")
-        .arg(QString::fromUtf8(rows[(alignment - 1) / 3]),
-             QString::fromUtf8(columns[(alignment - 1) % 3]), QString::number(marginV));
+    QString text =
+        QStringLiteral("%1 %2 · 세로 여백 %3")
+            .arg(QString::fromUtf8(rows[(alignment - 1) / 3]),
+                 QString::fromUtf8(columns[(alignment - 1) % 3]), QString::number(marginV));
+    if (marginL != 0)
+        text += QStringLiteral(" · 왼쪽 여백 %1").arg(marginL);
+    if (marginR != 0)
+        text += QStringLiteral(" · 오른쪽 여백 %1").arg(marginR);
+    return text;
 }
 
 QString colourName(const QString &rgb)

@@ -17,9 +17,10 @@ bool showsCfrBox(FrameRate rate);
 // "23  (낮을수록 고화질)"
 QString crfLabelText(int value);
 
-// "하단 중앙 · 여백 36" for alignment 1..9 (numeric-keypad order) and a vertical margin; an
-// alignment outside 1..9 shows the default placement, as the command line would use it.
-QString subPosSummaryText(int alignment, int marginV);
+// "하단 왼쪽 · 세로 여백 100 · 왼쪽 여백 80" for alignment 1..9 (numeric-keypad order), the
+// vertical margin and each side margin that is set; an alignment outside 1..9 shows the default
+// placement, as the command line would use it.
+QString subPosSummaryText(int alignment, int marginV, int marginL = 0, int marginR = 0);
 
 // What the colour button says: the colour's name for the common ones ("흰색"), else "#RRGGBB".
 QString colourName(const QString &rgb);

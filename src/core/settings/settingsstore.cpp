@@ -1,6 +1,7 @@
 #include "core/settings/settingsstore.h"
 
 #include "core/common/constants.h"
+#include "core/settings/choices.h"
 
 #include <QSettings>
 
@@ -11,6 +12,12 @@ namespace {
 const QString lastSettingsKey = QStringLiteral("lastSettings");
 const QString presetGroup = QStringLiteral("userPresets");
 const QString checkUpdatesKey = QStringLiteral("checkUpdates");
+const QString verifyFullKey = QStringLiteral("verifyFull");
+const QString outputFolderKey = QStringLiteral("defaultOutputFolder");
+const QString concurrencyKey = QStringLiteral("defaultConcurrency");
+const QString notifyKey = QStringLiteral("notifyAtEnd");
+const QString askKeepKey = QStringLiteral("askKeepSettings");
+const QString splitKey = QStringLiteral("windowSplit");
 
 QSettings appStore()
 {
@@ -85,6 +92,68 @@ bool checkUpdatesAtStart()
 void setCheckUpdatesAtStart(bool on)
 {
     appStore().setValue(checkUpdatesKey, on);
+}
+
+bool fullDecodeCheck()
+{
+    return appStore().value(verifyFullKey, false).toBool();
+}
+
+void setFullDecodeCheck(bool on)
+{
+    appStore().setValue(verifyFullKey, on);
+}
+
+QString defaultOutputFolder()
+{
+    return appStore().value(outputFolderKey).toString();
+}
+
+void setDefaultOutputFolder(const QString &folder)
+{
+    appStore().setValue(outputFolderKey, folder);
+}
+
+int defaultConcurrency()
+{
+    bool ok = false;
+    const int item = appStore().value(concurrencyKey, 0).toInt(&ok);
+    return ok && item >= 0 && item < choiceCount(concurrencyChoices) ? item : 0;
+}
+
+void setDefaultConcurrency(int item)
+{
+    appStore().setValue(concurrencyKey, item);
+}
+
+bool notifyAtBatchEnd()
+{
+    return appStore().value(notifyKey, true).toBool();
+}
+
+void setNotifyAtBatchEnd(bool on)
+{
+    appStore().setValue(notifyKey, on);
+}
+
+QByteArray storedWindowSplit()
+{
+    return appStore().value(splitKey).toByteArray();
+}
+
+void storeWindowSplit(const QByteArray &state)
+{
+    appStore().setValue(splitKey, state);
+}
+
+bool askToKeepSettings()
+{
+    return appStore().value(askKeepKey, true).toBool();
+}
+
+void setAskToKeepSettings(bool on)
+{
+    appStore().setValue(askKeepKey, on);
 }
 
 } // namespace tovana

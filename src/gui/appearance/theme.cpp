@@ -104,6 +104,17 @@ SystemScheme systemColorScheme()
 #endif
 }
 
+QString themeSetting()
+{
+    return makerSetting("theme", QStringLiteral("auto"));
+}
+
+void setThemeSetting(const QString &setting)
+{
+    QSettings(QStringLiteral("Zendri"), QStringLiteral("Zendri"))
+        .setValue(QStringLiteral("theme"), setting);
+}
+
 bool isDarkTheme()
 {
     return chooseDarkTheme(makerSetting("theme", QStringLiteral("auto")), systemColorScheme());

@@ -19,6 +19,10 @@ bool chooseDarkTheme(const QString &themeSetting, SystemScheme system);
 SystemScheme systemColorScheme();
 SystemScheme schemeFromPalette(const QPalette &palette);
 
+// The look chosen in "환경설정": "auto" (the system's), "light" or "dark"; applyTheme reads it.
+QString themeSetting();
+void setThemeSetting(const QString &setting);
+
 // What the store and the system ask for now.
 bool isDarkTheme();
 // The look last applied, read where colours are chosen while painting.

@@ -3,6 +3,7 @@
 #include "gui/appearance/icons.h"
 #include "gui/batch/previewpanes.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -54,7 +55,7 @@ ProgressDialog::ProgressDialog(QWidget *parent) : QDialog(parent)
     layout->addWidget(previewLabel, 0, Qt::AlignHCenter);
 
     auto *modeRow = new QHBoxLayout;
-    const QString modeTexts[3] = {QStringLiteral("둘다"), QStringLiteral("원본만"),
+    const QString modeTexts[3] = {QStringLiteral("둘 다"), QStringLiteral("원본만"),
                                   QStringLiteral("인코딩만")};
     for (int mode = 0; mode < 3; ++mode) {
         auto *button = new QPushButton(modeTexts[mode]);
@@ -101,6 +102,15 @@ ProgressDialog::ProgressDialog(QWidget *parent) : QDialog(parent)
     pauseButton->setMinimumWidth(110);
     connect(pauseButton, &QPushButton::clicked, this, [this] { emit pauseRequested(!paused); });
     buttonRow->addWidget(pauseButton);
+    // Ctrl+P anywhere in the dialog; Space too, as the pause button holds the focus at first.
+    auto *pauseKey = new QAction(this);
+    pauseKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(pauseKey, &QAction::triggered, this, [this] {
+        if (!finished)
+            emit pauseRequested(!paused);
+    });
+    addAction(pauseKey);
+    pauseButton->setFocus();
     closeButton = new QPushButton(QStringLiteral("취소"));
     closeButton->setObjectName(QStringLiteral("closeButton"));
     closeButton->setMinimumWidth(110);
@@ -216,6 +226,12 @@ void ProgressDialog::follow(quint64 id)
     const auto it = running.constFind(id);
     if (id == followed || it == running.constEnd())
         return;
+    // Another file's frames under this file's name would mislead: the panes wait for its own.
+    if (followed != 0) {
+        srcImage = QImage();
+        encImage = QImage();
+        redrawPreview();
+    }
     followed = id;
     setFile(it->index1, it->total, it->name);
     setFileProgress(it->pct, it->speed, it->eta);
@@ -301,7 +317,7 @@ void ProgressDialog::drawPane(QPainter &p, const QImage &image, const QRect &rec
 {
     if (image.isNull()) {
         p.setPen(QColor(176, 158, 110)); // 4.5:1 and more on the dark preview
-        p.drawText(rect, Qt::AlignCenter, QStringLiteral("미리보기 준비 중..."));
+        p.drawText(rect, Qt::AlignCenter, QStringLiteral("미리보기 준비 중…"));
     } else {
         const QRect target = fittedFrameRect(image.size(), rect);
         p.drawImage(target.topLeft(),

@@ -36,6 +36,7 @@ public:
     void fileStarted(quint64 id, int index1, int total, const QString &name);
     void fileProgress(quint64 id, int pct, const QString &speed, const QString &eta);
     void fileFinished(quint64 id);
+    // Another file than before clears the preview until that file's first frame arrives.
     void follow(quint64 id);
     // A running file that stopped moving says so in its line and, when followed, the info line.
     void fileStalled(quint64 id, bool stalled);

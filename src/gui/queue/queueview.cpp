@@ -3,6 +3,7 @@
 #include "core/queue/queuemodel.h"
 #include "gui/appearance/icons.h"
 #include "gui/appearance/theme.h"
+#include "gui/queue/progresscell.h"
 
 #include <QBrush>
 #include <QColor>
@@ -24,6 +25,8 @@ QColor toneColour(Tone tone, bool dark)
         return dark ? QColor(240, 110, 100) : QColor(198, 40, 40);
     case Tone::Muted:
         return dark ? QColor(168, 144, 90) : QColor(128, 112, 70);
+    case Tone::Caution:
+        return dark ? QColor(236, 160, 64) : QColor(166, 84, 0);
     case Tone::Plain:
         break;
     }
@@ -62,6 +65,7 @@ QueueView::QueueView(QueueModel *model, QWidget *parent) : QStackedWidget(parent
     colours->setSourceModel(model);
     view = new QTableView;
     view->setModel(colours);
+    view->setAccessibleName(QStringLiteral("변환 목록"));
     view->verticalHeader()->hide();
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -79,6 +83,7 @@ QueueView::QueueView(QueueModel *model, QWidget *parent) : QStackedWidget(parent
             view->setColumnWidth(column, widths[column]);
     }
     view->setContextMenuPolicy(Qt::CustomContextMenu);
+    view->setItemDelegateForColumn(ProgressColumn, new ProgressCell(view));
 
     addWidget(hint);
     addWidget(view);

@@ -5,8 +5,10 @@
 #include "core/settings/compat.h"
 #include "core/settings/panelrules.h"
 #include "core/settings/panelstate.h"
+#include "core/settings/presetedits.h"
 #include "core/settings/settingfields.h"
 #include "gui/settings/subtitlefonts.h"
+#include "gui/settings/wheelguard.h"
 #include "gui/subtitles/subposdialog.h"
 
 #include <QButtonGroup>
@@ -83,7 +85,8 @@ QWidget *newControl(const SettingField &f)
     }
     case ControlKind::TextBox:
         w = new QLineEdit;
-        w->setAccessibleName(f.label); // it shares a row, or its row's label names another
+        // It shares a row, or its row's label names another: a screen reader says this.
+        w->setAccessibleName(f.label);
         break;
     case ControlKind::CheckBox:
         w = new QCheckBox(f.label);
@@ -94,7 +97,7 @@ QWidget *newControl(const SettingField &f)
     case ControlKind::Slider: {
         auto *slider = new QSlider(Qt::Horizontal);
         slider->setRange(f.minimum, f.maximum);
-        slider->setAccessibleName(f.label);
+        slider->setAccessibleName(f.label); // its row's label names the row, not the slider
         w = slider;
         break;
     }
@@ -186,6 +189,7 @@ SettingsPanel::SettingsPanel(QWidget *parent) : QTabWidget(parent)
     refreshPlacementSummary();
     refreshColourButton();
     refreshStates();
+    guardWheel(this);
 }
 
 void SettingsPanel::remember(QWidget *control, const QString &name)
@@ -555,7 +559,26 @@ void SettingsPanel::userChanged()
     if (resizesPicture(fitted))
         lastSize = fitted.resolution;
     refreshStates();
+    markEditedPresets();
     emit settingsChanged();
+}
+
+void SettingsPanel::markEditedPresets()
+{
+    if (!preset || !userPresetCombo)
+        return; // still being built
+    const ConversionSettings current = settings();
+    const bool builtInEdited = differsFromBuiltInPreset(current);
+    for (int i = 0; i < preset->count() && i < choiceCount(presetChoices); ++i)
+        preset->setItemText(i, presetBoxText(QString::fromUtf8(presetChoices[i].label),
+                                             builtInEdited && i == preset->currentIndex()));
+    const bool userEdited = userPresetValue && differsFromUserPreset(current, *userPresetValue);
+    for (int i = 0; i < userPresetCombo->count(); ++i) {
+        const QString name = userPresetCombo->itemData(i).toString();
+        if (!name.isEmpty())
+            userPresetCombo->setItemText(i,
+                                         presetBoxText(name, userEdited && name == userPresetName));
+    }
 }
 
 void SettingsPanel::resizeToggled(bool on)
@@ -586,7 +609,8 @@ void SettingsPanel::showCustomFields()
 
 void SettingsPanel::refreshPlacementSummary()
 {
-    placementSummary->setText(subPosSummaryText(held.subAlign, held.subMarginV));
+    placementSummary->setText(
+        subPosSummaryText(held.subAlign, held.subMarginV, held.subMarginL, held.subMarginR));
 }
 
 void SettingsPanel::refreshColourButton()
@@ -651,6 +675,7 @@ void SettingsPanel::setSettings(const ConversionSettings &s)
     if (resizesPicture(s))
         lastSize = s.resolution;
     refreshStates();
+    markEditedPresets();
     if (!(settings() == before))
         emit settingsChanged();
 }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QTabWidget>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -67,6 +68,8 @@ private:
     void userChanged();
     void showValue(const ConversionSettings &settings);
     void refreshStates();
+    // "(수정됨)" after the chosen built-in preset's and the loaded user preset's name.
+    void markEditedPresets();
     void showCustomFields();
     void refreshPlacementSummary();
     void refreshColourButton();
@@ -81,7 +84,9 @@ private:
     QWidget *make(const char *key);
     template <typename T> T *make(const char *key) { return static_cast<T *>(make(key)); }
 
-    QComboBox *userPresetCombo = nullptr;
+    QComboBox *userPresetCombo = nullptr; // each item holds its preset's name as data
+    QString userPresetName;                 // loaded or saved last
+    std::optional<ConversionSettings> userPresetValue;
 
     QComboBox *preset = nullptr;
     QLabel *containerNote = nullptr;

@@ -13,28 +13,35 @@ namespace tovana {
 
 void SettingsPanel::refreshUserPresets()
 {
-    const QString previous = userPresetCombo->currentText();
+    const QString previous = userPresetCombo->currentData().toString();
     userPresetCombo->clear();
     const QStringList names = userPresetNames();
     if (names.isEmpty())
         userPresetCombo->addItem(QStringLiteral("(저장된 프리셋 없음)"));
-    else
-        userPresetCombo->addItems(names);
-    const int again =
-        userPresetCombo->findText(previous, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    for (const QString &name : names)
+        userPresetCombo->addItem(name, name);
+    const int again = userPresetCombo->findData(previous, Qt::UserRole,
+                                                Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (again >= 0)
         userPresetCombo->setCurrentIndex(again);
+    if (!names.contains(userPresetName))
+        userPresetValue.reset(); // deleted: nothing to compare with
+    markEditedPresets();
 }
 
 void SettingsPanel::loadUserPreset()
 {
-    const QString text = userPresetText(userPresetCombo->currentText());
+    const QString name = userPresetCombo->currentData().toString();
+    const QString text = userPresetText(name);
     if (text.isEmpty()) {
         QMessageBox::information(window(), QStringLiteral("Tovana"),
                                  QStringLiteral("불러올 프리셋이 없습니다."));
         return;
     }
-    setSettings(applySnapshot(settings(), snapshotFromJson(text)));
+    const ConversionSettings loaded = applySnapshot(settings(), snapshotFromJson(text));
+    userPresetName = name;
+    userPresetValue = loaded;
+    setSettings(loaded);
 }
 
 void SettingsPanel::saveUserPreset()
@@ -58,16 +65,18 @@ void SettingsPanel::saveUserPreset()
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     storeUserPreset(name, snapshotToJson(toSnapshot(settings())));
+    userPresetName = name;
+    userPresetValue = settings();
     refreshUserPresets();
     userPresetCombo->setCurrentIndex(
-        userPresetCombo->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        userPresetCombo->findData(name, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
     QMessageBox::information(window(), QStringLiteral("Tovana"),
                              QStringLiteral("프리셋 '%1'을(를) 저장했습니다.").arg(name));
 }
 
 void SettingsPanel::deleteUserPreset()
 {
-    const QString name = userPresetCombo->currentText();
+    const QString name = userPresetCombo->currentData().toString();
     if (!hasUserPreset(name))
         return;
     if (QMessageBox::question(window(), QStringLiteral("Tovana"),

@@ -3,8 +3,10 @@
 #include "core/engine/batchsession.h"
 #include "core/engine/batchwords.h"
 #include "core/media/toolcheck.h"
+#include "core/queue/queuecounts.h"
 #include "core/queue/queuemodel.h"
 #include "core/queue/queuestore.h"
+#include "core/settings/settingsstore.h"
 #include "gui/app/platformtexts.h"
 #include "gui/batch/existingoutputs.h"
 #include "gui/batch/progressdialog.h"
@@ -15,9 +17,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSet>
 #include <QThread>
 #include <algorithm>
@@ -33,12 +37,7 @@ bool MainWindow::batchRunning() const
 void MainWindow::startBatch()
 {
     if (batchRunning()) {
-        // One batch at a time: show where it stands.
-        if (progressDialog) {
-            progressDialog->show();
-            progressDialog->raise();
-            progressDialog->activateWindow();
-        }
+        session->cancel(); // the button says "중지" while a batch runs
         return;
     }
     if (startCheck || planning)
@@ -46,6 +45,13 @@ void MainWindow::startBatch()
     if (queueModel->count() == 0) {
         QMessageBox::information(this, QStringLiteral("Tovana"),
                                  QStringLiteral("먼저 영상을 추가하세요."));
+        return;
+    }
+    if (queueCounts().leftToRun() == 0) {
+        QMessageBox::information(
+            this, QStringLiteral("Tovana"),
+            QStringLiteral("인코딩할 파일이 남아 있지 않습니다.\n완료된 파일을 다시 인코딩하려면 "
+                           "행을 우클릭해 '다시 인코딩'을 고르세요."));
         return;
     }
     // Asked in the background, so the window keeps painting while ffmpeg loads.
@@ -75,10 +81,7 @@ void MainWindow::startChecked()
     }
     const ConversionSettings settings = settingsPanel->settings();
     // A long queue takes seconds to plan: it is planned on a thread of its own, from a copy.
-    QList<QueueItem> items;
-    items.reserve(queueModel->count());
-    for (int row = 0; row < queueModel->count(); ++row)
-        items.append(queueModel->at(row));
+    QList<QueueItem> items = itemsLeftToRun();
     auto plan = std::make_shared<PlannedOutputs>();
     planning = QThread::create([items = std::move(items), settings, output, plan] {
         plan->files = planOutputs(items, settings, output, ExistingOutputs::Overwrite);
@@ -103,7 +106,12 @@ void MainWindow::startPlanned(const ConversionSettings &settings, const OutputOp
     ids.reserve(planned.files.size());
     for (const PlannedFile &file : std::as_const(planned.files))
         ids << file.id;
-    if (ids != queueModel->ids())
+    QList<quint64> left;
+    for (int row = 0; row < queueModel->count(); ++row) {
+        if (leftToRun(queueModel->at(row).status))
+            left << queueModel->at(row).id;
+    }
+    if (ids != left)
         planned = {};
     ExistingOutputs existing = ExistingOutputs::Overwrite;
     if (!chooseExistingOutputs(settings, output, &existing, &planned))
@@ -119,8 +127,19 @@ void MainWindow::startPlanned(const ConversionSettings &settings, const OutputOp
     BatchRunner *runner = session->batchRunner();
     connect(runner, &BatchRunner::fileStarted, this, &MainWindow::onFileStarted);
     connect(runner, &BatchRunner::fileProgress, progressDialog, &ProgressDialog::fileProgress);
+    connect(runner, &BatchRunner::fileProgress, this,
+            [this](quint64 id, int, const QString &speed) {
+                if (session->batchRunner()->followed() != id)
+                    return;
+                batchStatus.speed = speed;
+                showBatchStatus();
+            });
     connect(runner, &BatchRunner::fileStalled, progressDialog, &ProgressDialog::fileStalled);
     connect(runner, &BatchRunner::overallProgress, this, &MainWindow::onOverallProgress);
+    connect(runner, &BatchRunner::fileEnded, this,
+            [this](quint64, bool ok, const EncodeJob &job, const QString &ffmpegOutput) {
+                recordActivity(ok, job, ffmpegOutput);
+            });
     connect(runner, &BatchRunner::fileFinished, this, &MainWindow::onFileFinished);
     connect(runner, &BatchRunner::previewFrame, this, &MainWindow::showPreviewFrame);
     connect(runner, &BatchRunner::finished, this, &MainWindow::onBatchFinished);
@@ -138,6 +157,11 @@ void MainWindow::startPlanned(const ConversionSettings &settings, const OutputOp
     // nothing half-written that the next start does not find.
     connect(session, &BatchSession::aboutToRun, queueStore, &QueueStore::saveNow);
 
+    batchStatus = {};
+    batchClock.start();
+    pausedClock.invalidate();
+    pausedMs = 0;
+    showBatchControls(true);
     // With nothing to ask, the plan that found no existing output is the batch's.
     if (!plan.isEmpty())
         session->start(settings, std::move(plan));
@@ -145,6 +169,41 @@ void MainWindow::startPlanned(const ConversionSettings &settings, const OutputOp
         session->start(settings, output, existing);
     if (progressDialog)
         progressDialog->show();
+}
+
+QList<QueueItem> MainWindow::itemsLeftToRun() const
+{
+    QList<QueueItem> items;
+    for (int row = 0; row < queueModel->count(); ++row) {
+        if (leftToRun(queueModel->at(row).status))
+            items.append(queueModel->at(row));
+    }
+    return items;
+}
+
+void MainWindow::showBatchControls(bool running)
+{
+    startButton->setText(running ? QStringLiteral("중지") : QStringLiteral("인코딩 시작"));
+    startButton->setToolTip(running ? QStringLiteral("실행 중인 인코딩을 모두 멈춥니다")
+                                    : QString());
+    startButton->setEnabled(running || queueModel->count() > 0);
+    pauseButton->setText(QStringLiteral("일시 정지"));
+    pauseButton->setVisible(running);
+    detailsButton->setVisible(progressDialog != nullptr);
+    if (!running)
+        batchLine->clear();
+}
+
+double MainWindow::batchRunningSec() const
+{
+    const qint64 paused = pausedMs + (pausedClock.isValid() ? pausedClock.elapsed() : 0);
+    return double(batchClock.elapsed() - paused) / 1000.0;
+}
+
+void MainWindow::showBatchStatus()
+{
+    batchStatus.runningSec = batchRunningSec();
+    batchLine->setText(batchStatusText(batchStatus));
 }
 
 bool MainWindow::chooseExistingOutputs(const ConversionSettings &settings,
@@ -155,11 +214,8 @@ bool MainWindow::chooseExistingOutputs(const ConversionSettings &settings,
     for (;;) {
         // A plan handed in is of the queue as it is now.
         if (plan->files.isEmpty() || !asked.isEmpty()) {
-            QList<QueueItem> items;
-            items.reserve(queueModel->count());
-            for (int row = 0; row < queueModel->count(); ++row)
-                items.append(queueModel->at(row));
-            plan->files = planOutputs(items, settings, output, ExistingOutputs::Overwrite);
+            plan->files =
+                planOutputs(itemsLeftToRun(), settings, output, ExistingOutputs::Overwrite);
             plan->existing = existingOutputs(plan->files);
         }
         // Overwriting covers only the files the user was shown: ones that appeared while the
@@ -188,6 +244,13 @@ bool MainWindow::chooseExistingOutputs(const ConversionSettings &settings,
 void MainWindow::onPausedChanged(bool paused)
 {
     progressDialog->setPaused(paused);
+    pauseButton->setText(paused ? QStringLiteral("계속") : QStringLiteral("일시 정지"));
+    if (paused) {
+        pausedClock.start();
+    } else if (pausedClock.isValid()) {
+        pausedMs += pausedClock.elapsed();
+        pausedClock.invalidate();
+    }
     progressBar->setFormat(paused ? QStringLiteral("일시 정지 · %1%").arg(progressBar->value())
                                   : QStringLiteral("인코딩 중 · %1%").arg(progressBar->value()));
 }
@@ -199,6 +262,9 @@ void MainWindow::onFileStarted(quint64 id, int index1, int total, const QString 
     if (const auto followed = session->batchRunner()->followed())
         progressDialog->follow(*followed);
     progressBar->setFormat(QStringLiteral("인코딩 중 · %1/%2").arg(index1).arg(total));
+    batchStatus.fileIndex = index1;
+    batchStatus.fileTotal = total;
+    showBatchStatus();
 }
 
 void MainWindow::onOverallProgress(int pct)
@@ -207,6 +273,8 @@ void MainWindow::onOverallProgress(int pct)
     if (pct >= 0)
         progressBar->setValue(std::clamp(pct, 0, 100));
     progressBar->setFormat(QStringLiteral("인코딩 중 · %1%").arg(pct));
+    batchStatus.percent = std::max(pct, 0);
+    showBatchStatus();
 }
 
 void MainWindow::onFileFinished(quint64 id)
@@ -214,13 +282,16 @@ void MainWindow::onFileFinished(quint64 id)
     progressDialog->fileFinished(id);
     if (const auto followed = session->batchRunner()->followed())
         progressDialog->follow(*followed);
+    // The next file's speed is its own.
+    batchStatus.speed.clear();
+    showBatchStatus();
 }
 
 void MainWindow::onBatchFinished(const BatchSummary &summary)
 {
     sleepInhibitor->release();
     // Someone looking at the window or the progress dialog sees the end there.
-    if (!QApplication::activeWindow()) {
+    if (!QApplication::activeWindow() && notifyAtBatchEnd()) {
         if (const std::optional<BatchNotice> notice = batchEndNotice(summary))
             showDesktopNotification(*notice);
     }
@@ -229,6 +300,8 @@ void MainWindow::onBatchFinished(const BatchSummary &summary)
     if (words.complete)
         progressBar->setValue(100);
     progressBar->setFormat(words.bar);
+    showBatchControls(false);
+    saveActivity();
 }
 
 void MainWindow::showPreviewFrame(quint64 id, const QByteArray &source, const QByteArray &encoded)

@@ -4,6 +4,7 @@
 #include "core/queue/queuestore.h"
 #include "core/settings/settingsstore.h"
 #include "core/settings/snapshot.h"
+#include "gui/settings/settingspanel.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>
@@ -13,8 +14,13 @@ namespace tovana {
 void MainWindow::restoreLastSettings()
 {
     const QString stored = storedLastSettings();
-    if (!stored.isEmpty())
+    if (!stored.isEmpty()) {
         applySettings(snapshotFromJson(stored));
+        return;
+    }
+    ConversionSettings first = settingsPanel->settings();
+    first.concurrent = Concurrency(defaultConcurrency());
+    settingsPanel->setSettings(first);
 }
 
 // A running (or paused) batch is asked about first, then the settings; the batch is stopped only
@@ -29,7 +35,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     const QVariantMap current = captureSettings();
-    if (settingsChangedSince(baselineSnapshot, current)) {
+    if (settingsChangedSince(baselineSnapshot, current) && !askToKeepSettings()) {
+        storeLastSettings(snapshotToJson(current)); // kept without a question, as chosen
+    } else if (settingsChangedSince(baselineSnapshot, current)) {
         const auto answer = QMessageBox::question(
             this, QStringLiteral("Tovana"),
             QStringLiteral("설정이 변경되었습니다.\n다음 실행에도 이 설정으로 시작할까요?"),
@@ -41,10 +49,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
             return;
         }
     }
-    // As the cancel button does: the running files end as failed, the rest keep waiting.
+    // As the stop button does: the running files end as cancelled, the rest keep waiting.
     if (batchRunning())
         session->cancel();
     queueStore->saveNow();
+    saveActivity();
     event->accept();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/common/constants.h"
 #include "core/common/dialogfolders.h"
+#include "core/engine/batchsession.h"
 #include "core/engine/encoderprobe.h"
 #include "core/engine/openclprobe.h"
 #include "core/media/mediaprobe.h"
@@ -9,12 +10,14 @@
 #include "core/settings/settingsstore.h"
 #include "gui/appearance/icons.h"
 #include "gui/appearance/theme.h"
+#include "gui/batch/progressdialog.h"
 #include "gui/desktop/sleepinhibitor.h"
 #include "gui/queue/queueview.h"
 #include "gui/settings/settingspanel.h"
 #if TOVANA_UPDATER
 #include "gui/update/updater.h"
 #endif
+#include "gui/window/preferencesdialog.h"
 #include "gui/window/windowsize.h"
 
 #include <QAction>
@@ -30,6 +33,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
@@ -47,9 +52,9 @@ MainWindow::MainWindow(const Tools &tools) : tools(tools)
     setWindowIcon(appIcon());
     // A laptop screen (1366x768, maybe scaled by 150 %) is smaller than the preferred size.
     if (const QScreen *shown = screen())
-        resize(fittedWindowSize(QSize(1160, 780), shown->availableGeometry().size()));
+        resize(fittedWindowSize(preferredWindowSize, shown->availableGeometry().size()));
     else
-        resize(1160, 780);
+        resize(preferredWindowSize);
     setAcceptDrops(true);
 
     queueModel = new QueueModel(this);
@@ -79,8 +84,18 @@ MainWindow::MainWindow(const Tools &tools) : tools(tools)
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(queueView, 1);
-    column->addWidget(settingsPanel, 0);
+    // The user decides how the queue and the settings share the height; the split is kept.
+    split = new QSplitter(Qt::Vertical, central);
+    split->setObjectName(QStringLiteral("queueSettingsSplit"));
+    split->setChildrenCollapsible(false);
+    split->addWidget(queueView);
+    split->addWidget(settingsPanel);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    split->restoreState(storedWindowSplit());
+    connect(split, &QSplitter::splitterMoved, this,
+            [this] { storeWindowSplit(split->saveState()); });
+    column->addWidget(split, 1);
     column->addWidget(buildBottomBar(), 0);
     setCentralWidget(central);
 
@@ -88,6 +103,7 @@ MainWindow::MainWindow(const Tools &tools) : tools(tools)
     applyTitleBarTheme(this);
     sleepInhibitor = new SleepInhibitor(this);
     restoreQueue();
+    restoreActivity();
 
     restoreLastSettings();
     settingsPanel->refreshUserPresets();
@@ -127,10 +143,12 @@ void MainWindow::buildToolBar()
         }
         return action;
     };
-    connect(addAction("file-plus", QStringLiteral("파일 추가")), &QAction::triggered, this,
-            &MainWindow::addFiles);
-    connect(addAction("folder-plus", QStringLiteral("폴더 추가")), &QAction::triggered, this,
-            &MainWindow::addFolder);
+    QAction *addFilesAction = addAction("file-plus", QStringLiteral("파일 추가"));
+    addFilesAction->setShortcut(QKeySequence::Open);
+    connect(addFilesAction, &QAction::triggered, this, &MainWindow::addFiles);
+    QAction *addFolderAction = addAction("folder-plus", QStringLiteral("폴더 추가"));
+    addFolderAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    connect(addFolderAction, &QAction::triggered, this, &MainWindow::addFolder);
     bar->addSeparator();
     connect(addAction("chevron-up", QStringLiteral("위로")), &QAction::triggered, this,
             [this] { moveSelected(-1); });
@@ -140,6 +158,31 @@ void MainWindow::buildToolBar()
             &MainWindow::removeSelected);
     connect(addAction(QString(), QStringLiteral("모두 제거")), &QAction::triggered, this,
             &MainWindow::clearQueue);
+
+    // The keys of the window as a whole; the tool tips name them.
+    for (QAction *action : bar->actions()) {
+        if (!action->shortcut().isEmpty())
+            action->setToolTip(QStringLiteral("%1 (%2)").arg(
+                action->text(), action->shortcut().toString(QKeySequence::NativeText)));
+    }
+    auto *startKey = new QAction(QStringLiteral("인코딩 시작"), this);
+    startKey->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    // Only ever starts: a stop by a stray key would throw away the running files' work.
+    connect(startKey, &QAction::triggered, this, [this] {
+        if (!batchRunning())
+            startBatch();
+    });
+    QWidget::addAction(startKey);
+    auto *quitKey = new QAction(QStringLiteral("끝내기"), this);
+    quitKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q)); // not every platform theme names one
+    quitKey->setShortcutContext(Qt::ApplicationShortcut);
+    connect(quitKey, &QAction::triggered, this, &QWidget::close);
+    QWidget::addAction(quitKey);
+    auto *helpKey = new QAction(QStringLiteral("Tovana 정보"), this);
+    helpKey->setShortcut(QKeySequence::HelpContents);
+    connect(helpKey, &QAction::triggered, this, &MainWindow::showAbout);
+    QWidget::addAction(helpKey);
 
     auto *spacer = new QWidget(bar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -153,6 +196,14 @@ void MainWindow::buildToolBar()
     settingsButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     settingsButton->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(settingsButton);
+    QAction *preferences = menu->addAction(QStringLiteral("환경설정(&P)..."));
+    preferences->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Comma)});
+    preferences->setShortcutContext(Qt::WindowShortcut);
+    connect(preferences, &QAction::triggered, this, &MainWindow::showPreferences);
+    QWidget::addAction(preferences); // its key works with the menu closed
+    connect(menu->addAction(QStringLiteral("작업 기록(&H)...")), &QAction::triggered, this,
+            [this] { showActivity(); });
+    menu->addSeparator();
 #if TOVANA_UPDATER
     QAction *checkNow = menu->addAction(QStringLiteral("업데이트 확인..."));
     connect(checkNow, &QAction::triggered, this, [this] {
@@ -170,6 +221,35 @@ void MainWindow::buildToolBar()
             &MainWindow::showAbout);
     settingsButton->setMenu(menu);
     bar->addWidget(settingsButton);
+    if (auto *more = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("도구 더 보기"));
+    // Tool bars leave their buttons out of the Tab order; these are reached like any other.
+    for (QAction *action : bar->actions()) {
+        if (QWidget *button = bar->widgetForAction(action); qobject_cast<QToolButton *>(button))
+            button->setFocusPolicy(Qt::TabFocus);
+    }
+}
+
+void MainWindow::showPreferences()
+{
+    const QString folderBefore = outputFolderAtStart();
+    PreferencesDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // A field still showing the old default shows the new one.
+    if (outputDirEdit->text() == folderBefore)
+        outputDirEdit->setText(outputFolderAtStart());
+    if (checkUpdatesAction) {
+        const QSignalBlocker quiet(checkUpdatesAction);
+        checkUpdatesAction->setChecked(checkUpdatesAtStart());
+    }
+}
+
+QString MainWindow::outputFolderAtStart()
+{
+    const QString chosen = defaultOutputFolder();
+    return chosen.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)
+                            : chosen;
 }
 
 void MainWindow::showAbout()
@@ -189,13 +269,15 @@ QWidget *MainWindow::buildBottomBar()
     rows->setSpacing(12);
 
     auto *folderRow = new QHBoxLayout;
-    folderRow->addWidget(new QLabel(QStringLiteral("출력 폴더")));
-    outputDirEdit = new QLineEdit(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
+    auto *folderLabel = new QLabel(QStringLiteral("출력 폴더(&F)"));
+    folderRow->addWidget(folderLabel);
+    outputDirEdit = new QLineEdit(outputFolderAtStart());
+    folderLabel->setBuddy(outputDirEdit); // Alt+F, and the name a screen reader says
     folderRow->addWidget(outputDirEdit, 1);
-    auto *browse = new QPushButton(QStringLiteral("찾아보기"));
+    auto *browse = new QPushButton(QStringLiteral("찾아보기(&B)"));
     connect(browse, &QAbstractButton::clicked, this, &MainWindow::browseOutputDir);
     folderRow->addWidget(browse);
-    sameFolderCheck = new QCheckBox(QStringLiteral("원본과 같은 폴더"));
+    sameFolderCheck = new QCheckBox(QStringLiteral("원본과 같은 폴더(&M)"));
     connect(sameFolderCheck, &QAbstractButton::toggled, outputDirEdit,
             [this](bool same) { outputDirEdit->setEnabled(!same); });
     folderRow->addWidget(sameFolderCheck);
@@ -211,6 +293,37 @@ QWidget *MainWindow::buildBottomBar()
     progressBar->setFormat(QStringLiteral("대기 중"));
     progressBar->setFixedHeight(32);
     progressRow->addWidget(progressBar, 1);
+    batchLine = new QLabel;
+    batchLine->setObjectName(QStringLiteral("batchLine"));
+    batchLine->setProperty("tone", QStringLiteral("muted"));
+    progressRow->addWidget(batchLine);
+    pauseButton = new QPushButton(QStringLiteral("일시 정지"));
+    pauseButton->setObjectName(QStringLiteral("batchPauseButton"));
+    connect(pauseButton, &QAbstractButton::clicked, this, [this] {
+        if (!batchRunning())
+            return;
+        if (session->isPaused())
+            session->resume();
+        else
+            session->pause();
+    });
+    progressRow->addWidget(pauseButton);
+    detailsButton = new QPushButton(QStringLiteral("진행 창(&W)"));
+    detailsButton->setObjectName(QStringLiteral("detailsButton"));
+    detailsButton->setToolTip(QStringLiteral("미리보기와 파일별 진행을 보여 줍니다"));
+    connect(detailsButton, &QAbstractButton::clicked, this, [this] {
+        if (!progressDialog)
+            return;
+        progressDialog->show();
+        progressDialog->raise();
+        progressDialog->activateWindow();
+    });
+    progressRow->addWidget(detailsButton);
+    for (QPushButton *button : {pauseButton, detailsButton}) {
+        button->setMinimumHeight(32);
+        button->setAutoDefault(false);
+        button->hide();
+    }
     startButton = new QPushButton(QStringLiteral("인코딩 시작"));
     startButton->setObjectName(QStringLiteral("startButton"));
     startButton->setMinimumSize(150, 46);
@@ -240,6 +353,22 @@ void MainWindow::browseOutputDir()
 void MainWindow::buildStatusBar()
 {
     statusBar()->setSizeGripEnabled(false);
+    // In the bar only while it is offered: even hidden, it would make the bar taller.
+    undoButton = new QToolButton(this);
+    undoButton->setObjectName(QStringLiteral("undoButton"));
+    undoButton->setText(QStringLiteral("실행 취소"));
+    undoButton->setToolTip(QStringLiteral("'모두 제거'로 지운 파일을 되돌립니다 (Ctrl+Z)"));
+    undoButton->setAutoRaise(true);
+    undoButton->hide();
+    connect(undoButton, &QAbstractButton::clicked, this, &MainWindow::undoClear);
+    undoTimer = new QTimer(this);
+    undoTimer->setSingleShot(true);
+    connect(undoTimer, &QTimer::timeout, this, [this] { offerUndo(false); });
+    undoAction = new QAction(QStringLiteral("실행 취소"), this);
+    undoAction->setShortcut(QKeySequence::Undo);
+    undoAction->setEnabled(false);
+    connect(undoAction, &QAction::triggered, this, &MainWindow::undoClear);
+    addAction(undoAction);
 }
 
 // Disables the hardware encoder items whose test encode fails on this machine, and OpenCL tone

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "core/command/ffmpegargs.h"
+#include "core/engine/batchstatus.h"
 #include "core/media/tools.h"
+#include "core/queue/activitylog.h"
+#include "core/queue/queueitem.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPoint>
 #include <QString>
@@ -11,10 +15,14 @@
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QSplitter;
 class QThread;
+class QTimer;
+class QToolButton;
 class Updater;
 
 namespace tovana {
@@ -29,6 +37,8 @@ class QueueView;
 class SettingsPanel;
 class ToolCheck;
 struct BatchSummary;
+struct EncodeJob;
+struct QueueCounts;
 struct ConversionSettings;
 struct OutputOptions;
 enum class ExistingOutputs;
@@ -70,6 +80,8 @@ private:
     QWidget *buildBottomBar();
     void buildStatusBar();
     void showAbout();
+    void showPreferences();
+    static QString outputFolderAtStart();
     void browseOutputDir();
     void checkHardwareEncoders();
     void offerDeinterlace(quint64 id);
@@ -78,19 +90,29 @@ private:
     void addFiles();
     void addFolder();
     void updateQueueState();
+    QueueCounts queueCounts() const;
     void moveSelected(int delta);
     void removeSelected();
     void removeCompleted();
     void clearQueue();
+    void undoClear();
+    void offerUndo(bool shown);
     void reportKeptRunning(int running);
 
     // Row menu and per-file choices (rowactions.cpp)
     void showRowMenu(const QPoint &pos);
     void editOwnSettings();
     void showFailureLog(int row);
+    void encodeAgain();
     void showSelectedInFileManager();
     void chooseSubtitleTrack();
     void pickSubtitle(quint64 id);
+
+    // "작업 기록" (activity.cpp): every file that ran, kept beside the stored queue.
+    void restoreActivity();
+    void recordActivity(bool ok, const EncodeJob &job, const QString &ffmpegOutput);
+    void saveActivity();
+    void showActivity(const QString &input = {});
 
     // Last-used settings and closing (lastsettings.cpp)
     void restoreLastSettings();
@@ -111,6 +133,12 @@ private:
     bool chooseExistingOutputs(const ConversionSettings &settings, const OutputOptions &output,
                                ExistingOutputs *existing, PlannedOutputs *plan);
     bool batchRunning() const;
+    // Copies of the rows a start converts (see leftToRun), in queue order.
+    QList<QueueItem> itemsLeftToRun() const;
+    // The bottom bar's buttons and line while a batch runs, and as they are between batches.
+    void showBatchControls(bool running);
+    void showBatchStatus();
+    double batchRunningSec() const;
     void onPausedChanged(bool paused);
     void onFileStarted(quint64 id, int index1, int total, const QString &name);
     void onOverallProgress(int pct);
@@ -132,12 +160,26 @@ private:
     QAction *checkUpdatesAction = nullptr;
     QueueView *queueView = nullptr;
     SettingsPanel *settingsPanel = nullptr;
+    QSplitter *split = nullptr; // the queue above the settings
     QVariantMap baselineSnapshot;
     MachineSupport machine; // what the background checks found
     QLineEdit *outputDirEdit = nullptr;
     QCheckBox *sameFolderCheck = nullptr;
     QProgressBar *progressBar = nullptr;
-    QPushButton *startButton = nullptr;
+    QLabel *batchLine = nullptr;          // files, speed and remaining time of the running batch
+    QPushButton *pauseButton = nullptr;   // "일시 정지" / "계속" while a batch runs
+    QPushButton *detailsButton = nullptr; // brings the progress dialog back
+    QPushButton *startButton = nullptr;   // "중지" while a batch runs
+    BatchStatus batchStatus;
+    QElapsedTimer batchClock;
+    QElapsedTimer pausedClock; // runs while the batch is paused
+    qint64 pausedMs = 0;
+    QList<ActivityEntry> activity; // oldest first, bounded
+    QList<QueueItem> cleared;      // the rows "모두 제거" took, until undone or the next change
+    QAction *undoAction = nullptr; // Ctrl+Z: until the next "모두 제거"
+    QToolButton *undoButton = nullptr; // in the status bar for undoShownMs
+    QTimer *undoTimer = nullptr;
+    static constexpr int undoShownMs = 15000;
 };
 
 } // namespace tovana

@@ -4,6 +4,7 @@
 #include "core/common/dialogfolders.h"
 #include "core/engine/outputnames.h"
 #include "core/queue/newfiles.h"
+#include "core/queue/queuecounts.h"
 #include "core/queue/queuefiles.h"
 #include "core/queue/queuemodel.h"
 #include "gui/queue/queueview.h"
@@ -18,6 +19,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 
 namespace tovana {
@@ -108,14 +111,20 @@ void MainWindow::addPaths(const QStringList &paths)
 
 void MainWindow::updateQueueState()
 {
-    const int n = queueModel->count();
-    startButton->setEnabled(n > 0);
     // Rows come and go during a batch; the bar tells the batch until it ends.
     if (batchRunning())
         return;
+    startButton->setEnabled(queueModel->count() > 0);
     progressBar->setValue(0);
-    progressBar->setFormat(n < 1 ? QStringLiteral("대기 중")
-                                 : QStringLiteral("%1개 파일 대기 중").arg(n));
+    progressBar->setFormat(queueCountsText(queueCounts()));
+}
+
+QueueCounts MainWindow::queueCounts() const
+{
+    QueueCounts counts;
+    for (int row = 0; row < queueModel->count(); ++row)
+        counts.add(queueModel->at(row).status);
+    return counts;
 }
 
 void MainWindow::moveSelected(int delta)
@@ -139,7 +148,56 @@ void MainWindow::removeCompleted()
 
 void MainWindow::clearQueue()
 {
-    reportKeptRunning(queueModel->clear());
+    QList<QueueItem> taken;
+    for (int row = 0; row < queueModel->count(); ++row) {
+        if (canRemove(queueModel->at(row).status))
+            taken << queueModel->at(row);
+    }
+    const int running = queueModel->clear();
+    reportKeptRunning(running);
+    if (taken.isEmpty())
+        return;
+    cleared = std::move(taken);
+    undoAction->setEnabled(true);
+    offerUndo(true);
+    if (running == 0)
+        statusBar()->showMessage(
+            QStringLiteral("파일 %1개를 목록에서 제거했습니다.").arg(cleared.size()), undoShownMs);
+}
+
+void MainWindow::offerUndo(bool shown)
+{
+    if (shown) {
+        statusBar()->addPermanentWidget(undoButton);
+        undoButton->show();
+        undoTimer->start(undoShownMs);
+    } else {
+        undoTimer->stop();
+        statusBar()->removeWidget(undoButton);
+    }
+}
+
+void MainWindow::undoClear()
+{
+    if (cleared.isEmpty())
+        return;
+    // Files added since are not queued twice; the others come back as they were.
+    QSet<QString> queued;
+    for (int row = 0; row < queueModel->count(); ++row)
+        queued.insert(fileIdentity(queueModel->at(row).path));
+    QList<QueueItem> back;
+    for (QueueItem &item : cleared) {
+        if (queued.contains(fileIdentity(item.path)))
+            continue;
+        item.partial.clear(); // a batch that had it planned dropped it with its row
+        back << std::move(item);
+    }
+    cleared.clear();
+    undoAction->setEnabled(false);
+    offerUndo(false);
+    queueModel->appendItems(back);
+    statusBar()->showMessage(QStringLiteral("제거한 파일 %1개를 되돌렸습니다.").arg(back.size()),
+                             5000);
 }
 
 void MainWindow::reportKeptRunning(int running)

@@ -12,6 +12,7 @@
 
 #include <QInputDialog>
 #include <QTableView>
+#include <algorithm>
 
 namespace tovana {
 
@@ -21,9 +22,20 @@ void MainWindow::showRowMenu(const QPoint &pos)
     const QModelIndex cell = table->indexAt(pos);
     RowMenuState state;
     state.hasSelection = !queueView->selectedRows().isEmpty();
-    state.offerLog = cell.isValid() && queueModel->at(cell.row()).status == QueueStatus::Failed;
-    for (int row : queueView->selectedRows())
-        state.hasOwnSettings = state.hasOwnSettings || queueModel->at(row).ownSettings.has_value();
+    const QueueStatus under =
+        cell.isValid() ? queueModel->at(cell.row()).status : QueueStatus::Waiting;
+    state.offerLog = under == QueueStatus::Failed || under == QueueStatus::Canceled;
+    state.logOfCancel = under == QueueStatus::Canceled;
+    const QString underPath = cell.isValid() ? queueModel->at(cell.row()).path : QString();
+    state.offerActivity = !underPath.isEmpty() &&
+                          std::any_of(activity.cbegin(), activity.cend(),
+                                      [&](const ActivityEntry &e) { return e.input == underPath; });
+    for (int row : queueView->selectedRows()) {
+        const QueueItem &item = queueModel->at(row);
+        state.hasOwnSettings = state.hasOwnSettings || item.ownSettings.has_value();
+        state.offerEncodeAgain = state.offerEncodeAgain || item.status == QueueStatus::Done ||
+                                 item.status == QueueStatus::Skipped;
+    }
     const int logRow = cell.row();
 
     switch (runRowMenu(this, table->viewport()->mapToGlobal(pos), state)) {
@@ -42,6 +54,12 @@ void MainWindow::showRowMenu(const QPoint &pos)
         break;
     case RowAction::ShowLog:
         showFailureLog(logRow);
+        break;
+    case RowAction::EncodeAgain:
+        encodeAgain();
+        break;
+    case RowAction::ShowActivity:
+        showActivity(underPath);
         break;
     case RowAction::MoveUp:
         moveSelected(-1);
@@ -93,7 +111,18 @@ void MainWindow::showFailureLog(int row)
         return;
     const QueueItem &item = queueModel->at(row);
     FailureLogDialog dialog(item.name, item.failureLog, this);
+    if (item.status == QueueStatus::Canceled)
+        dialog.setWindowTitle(QStringLiteral("로그 — ") + item.name); // no failure to explain
     dialog.exec();
+}
+
+void MainWindow::encodeAgain()
+{
+    QList<quint64> ids;
+    for (int row : queueView->selectedRows())
+        ids << queueModel->at(row).id;
+    queueModel->requeue(ids);
+    updateQueueState();
 }
 
 void MainWindow::showSelectedInFileManager()

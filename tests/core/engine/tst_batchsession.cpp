@@ -114,16 +114,21 @@ private slots:
         QCOMPARE(b.summary->converted, 2);
         QVERIFY(!b.summary->ok());
 
-        // Mended and run again: every row starts over, and the failure's log and tip go.
+        // Mended and run again: only the failed row starts over, and its log and tip go; the
+        // done rows stay done.
         QFile::remove(bad);
         QVERIFY(test::makeClip(bad, 2.0));
         QVERIFY(b.start());
-        QCOMPARE(b.text(1, StatusColumn), QString("대기"));
+        QVERIFY2(QStringList({"대기", "인코딩"}).contains(b.text(1, StatusColumn)),
+                 qPrintable(b.text(1, StatusColumn)));
+        QCOMPARE(b.text(0, StatusColumn), QString("완료"));
+        QCOMPARE(b.text(2, StatusColumn), QString("완료"));
         QCOMPARE(b.text(1, ProgressColumn), QString("0%"));
         QCOMPARE(b.tone(1, StatusColumn), int(Tone::Plain));
         QVERIFY(b.failureLog(1).isEmpty());
         QVERIFY(b.waitForEnd());
         QVERIFY(b.summary->ok());
+        QCOMPARE(b.summary->converted, 1);
         QCOMPARE(b.column(StatusColumn), (QStringList{"완료", "완료", "완료"}));
         QCOMPARE(b.tone(1, StatusColumn), int(Tone::Good));
         QVERIFY(b.failureLog(1).isEmpty());
@@ -141,7 +146,8 @@ private slots:
         b.session()->cancel(); // the kill's end is handled before cancel() returns
         QVERIFY(b.summary);
         QVERIFY(b.summary->canceled);
-        QCOMPARE(b.column(StatusColumn), (QStringList{"실패", "대기"}));
+        QCOMPARE(b.column(StatusColumn), (QStringList{"취소됨", "대기"}));
+        QCOMPARE(b.tone(0, StatusColumn), int(Tone::Caution));
         QCOMPARE(b.text(1, ProgressColumn), QString("0%"));
         QVERIFY(!b.session()->isRunning());
         QTest::qWait(300);

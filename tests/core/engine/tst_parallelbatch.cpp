@@ -45,8 +45,9 @@ private slots:
         QVERIFY(b.summary->canceled);
         QCOMPARE(b.summary->failed, 3);
         QCOMPARE(b.summary->converted, 0);
-        QCOMPARE(b.column(StatusColumn), (QStringList{"실패", "실패", "실패", "대기", "대기"}));
-        QCOMPARE(b.column(ProgressColumn), (QStringList{"실패", "실패", "실패", "0%", "0%"}));
+        QCOMPARE(b.column(StatusColumn),
+                 (QStringList{"취소됨", "취소됨", "취소됨", "대기", "대기"}));
+        QCOMPARE(b.column(ProgressColumn), (QStringList{"취소됨", "취소됨", "취소됨", "0%", "0%"}));
         for (int row = 0; row < 3; ++row) {
             const QString name = QFileInfo(clips[row]).fileName();
             QVERIFY2(b.failureLog(row).contains(name), qPrintable(b.failureLog(row)));

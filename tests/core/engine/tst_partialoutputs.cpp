@@ -121,7 +121,8 @@ private slots:
         }
         QVERIFY(h.waitForEnd(60000));
 
-        QCOMPARE(h.model.at(0).status, QueueStatus::Failed);
+        QCOMPARE(h.model.at(0).status,
+                 fault == Fault::Canceled ? QueueStatus::Canceled : QueueStatus::Failed);
         QVERIFY2(h.failureLog(0).endsWith(lastLine), qPrintable(h.failureLog(0).right(300)));
         if (full)
             QVERIFY(h.failureLog(0).contains("File too large"));

@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(finished.size(), 1); // the kill's end came within cancel()
         QVERIFY(finished.first().first().value<BatchSummary>().canceled);
         QVERIFY(!b.session.isPaused());
-        QCOMPARE(b.model.at(0).status, QueueStatus::Failed);
+        QCOMPARE(b.model.at(0).status, QueueStatus::Canceled);
         QTRY_VERIFY(ourFfmpegs().isEmpty()); // a paused preview run goes too
         QVERIFY(!QFileInfo::exists(partial));
         QVERIFY(!QFileInfo::exists(dir.filePath("out-cancel/clip.mp4")));

@@ -137,8 +137,8 @@ private slots:
         h.session()->cancel();
         QVERIFY(h.waitForEnd(10000));
         QVERIFY(!recordedAlive(pid));
-        QCOMPARE(h.text(0, StatusColumn), QString("실패"));
-        QCOMPARE(Tone(h.tone(0, StatusColumn)), Tone::Bad);
+        QCOMPARE(h.text(0, StatusColumn), QString("취소됨"));
+        QCOMPARE(Tone(h.tone(0, StatusColumn)), Tone::Caution);
         QVERIFY(h.failureLog(0).endsWith("인코딩을 취소해 ffmpeg를 중단했습니다"));
     }
 

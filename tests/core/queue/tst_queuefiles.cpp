@@ -123,10 +123,15 @@ private slots:
     {
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<QString>("text");
-        QTest::newRow("empty") << qint64(0) << "0 MB";
-        QTest::newRow("one byte short") << qint64(1048575) << "0 MB";
-        QTest::newRow("one MiB") << qint64(1048576) << "1 MB";
-        QTest::newRow("large") << qint64(5) * 1024 * 1048576 + 7 << "5120 MB";
+        QTest::newRow("empty") << qint64(0) << "0 KB";
+        QTest::newRow("one byte is not nothing") << qint64(1) << "1 KB";
+        QTest::newRow("under a megabyte") << qint64(340) * 1024 + 100 << "340 KB";
+        QTest::newRow("one byte short of a MiB") << qint64(1048575) << "1.0 MB";
+        QTest::newRow("one MiB") << qint64(1048576) << "1.0 MB";
+        QTest::newRow("one decimal") << qint64(1468006) << "1.4 MB";
+        QTest::newRow("just under a GiB") << qint64(1073741823) << "1.0 GB";
+        QTest::newRow("gigabytes") << qint64(2469606195) << "2.3 GB";
+        QTest::newRow("large") << qint64(5) * 1024 * 1048576 + 7 << "5.0 GB";
     }
     void sizeTextBoundary()
     {

@@ -66,7 +66,7 @@ private slots:
     {
         const QList<quint64> ids = add({"layout.mkv"});
         QCOMPARE(ids.size(), 1);
-        const QStringList expected{"대기", "layout.mkv", "-", "-", "-", "0 MB", "없음", "0%"};
+        const QStringList expected{"대기", "layout.mkv", "-", "-", "-", "0 KB", "없음", "0%"};
         for (int c = 0; c < QueueColumnCount; ++c) {
             QCOMPARE(cell(0, c).toString(), expected[c]);
             QCOMPARE(cell(0, c, ItemIdRole).value<quint64>(), ids.first());
@@ -84,7 +84,7 @@ private slots:
         QVERIFY(!cell(0, StatusColumn, FailureLogRole).isValid());
 
         model->append(queueFilesFor(make("mib.mp4", 1048576)));
-        QCOMPARE(cell(1, SizeColumn).toString(), QString("1 MB"));
+        QCOMPARE(cell(1, SizeColumn).toString(), QString("1.0 MB"));
         QVERIFY(model->ids().at(1) != ids.first());
     }
 

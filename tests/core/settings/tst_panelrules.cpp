@@ -41,26 +41,37 @@ private slots:
     {
         QTest::addColumn<int>("alignment");
         QTest::addColumn<int>("margin");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("right");
         QTest::addColumn<QString>("text");
-        QTest::newRow("2/36") << 2 << 36 << "하단 중앙 · 여백 36";
-        QTest::newRow("1/0") << 1 << 0 << "하단 왼쪽 · 여백 0";
-        QTest::newRow("3/10") << 3 << 10 << "하단 오른쪽 · 여백 10";
-        QTest::newRow("4/5") << 4 << 5 << "중앙 왼쪽 · 여백 5";
-        QTest::newRow("5/0") << 5 << 0 << "중앙 중앙 · 여백 0";
-        QTest::newRow("6/120") << 6 << 120 << "중앙 오른쪽 · 여백 120";
-        QTest::newRow("7/0") << 7 << 0 << "상단 왼쪽 · 여백 0";
-        QTest::newRow("8/36") << 8 << 36 << "상단 중앙 · 여백 36";
-        QTest::newRow("9/80") << 9 << 80 << "상단 오른쪽 · 여백 80";
-        QTest::newRow("off the keypad shows the default place") << 12 << 4 << "하단 중앙 · 여백 4";
+        QTest::newRow("2/36") << 2 << 36 << 0 << 0 << "하단 중앙 · 세로 여백 36";
+        QTest::newRow("1/0") << 1 << 0 << 0 << 0 << "하단 왼쪽 · 세로 여백 0";
+        QTest::newRow("3/10") << 3 << 10 << 0 << 0 << "하단 오른쪽 · 세로 여백 10";
+        QTest::newRow("4/5") << 4 << 5 << 0 << 0 << "중앙 왼쪽 · 세로 여백 5";
+        QTest::newRow("5/0") << 5 << 0 << 0 << 0 << "중앙 중앙 · 세로 여백 0";
+        QTest::newRow("6/120") << 6 << 120 << 0 << 0 << "중앙 오른쪽 · 세로 여백 120";
+        QTest::newRow("7/0") << 7 << 0 << 0 << 0 << "상단 왼쪽 · 세로 여백 0";
+        QTest::newRow("8/36") << 8 << 36 << 0 << 0 << "상단 중앙 · 세로 여백 36";
+        QTest::newRow("9/80") << 9 << 80 << 0 << 0 << "상단 오른쪽 · 세로 여백 80";
+        QTest::newRow("left margin named")
+            << 1 << 100 << 80 << 0 << "하단 왼쪽 · 세로 여백 100 · 왼쪽 여백 80";
+        QTest::newRow("right margin named")
+            << 9 << 36 << 0 << 40 << "상단 오른쪽 · 세로 여백 36 · 오른쪽 여백 40";
+        QTest::newRow("both sides")
+            << 2 << 36 << 12 << 30 << "하단 중앙 · 세로 여백 36 · 왼쪽 여백 12 · 오른쪽 여백 30";
+        QTest::newRow("off the keypad shows the default place")
+            << 12 << 4 << 0 << 0 << "하단 중앙 · 세로 여백 4";
         QTest::newRow("0 (not a number) shows the default place")
-            << 0 << 36 << "하단 중앙 · 여백 36";
+            << 0 << 36 << 0 << 0 << "하단 중앙 · 세로 여백 36";
     }
     void summaryText()
     {
         QFETCH(int, alignment);
         QFETCH(int, margin);
+        QFETCH(int, left);
+        QFETCH(int, right);
         QFETCH(QString, text);
-        QCOMPARE(subPosSummaryText(alignment, margin), text);
+        QCOMPARE(subPosSummaryText(alignment, margin, left, right), text);
     }
 
     void colourNames()

@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(d.minimumWidth(), 576);
         QCOMPARE(text(d, "titleLabel"), QStringLiteral("준비 중..."));
         QCOMPARE(text(d, "infoLabel"), QString());
-        QVERIFY(button(d, "둘다")->isChecked());
+        QVERIFY(button(d, "둘 다")->isChecked());
         QVERIFY(!button(d, "원본만")->isChecked());
         QVERIFY(!button(d, "인코딩만")->isChecked());
         QVERIFY(button(d, "미리보기 끄기"));
@@ -167,7 +167,7 @@ private slots:
 
         button(d, "원본만")->click();
         QVERIFY(button(d, "원본만")->isChecked());
-        QVERIFY(!button(d, "둘다")->isChecked());
+        QVERIFY(!button(d, "둘 다")->isChecked());
         QCOMPARE(previewPixel(d, 130, 146), QColor(Qt::red));
         QCOMPARE(previewPixel(d, 390, 146), QColor(Qt::red));
         QCOMPARE(previewPixel(d, 260, 10), QColor(Qt::red)); // no divider
@@ -189,6 +189,42 @@ private slots:
         QCOMPARE(previewPixel(d, 390, 146), QColor(Qt::red));
     }
 
+    // A new followed file clears both panes until its own frames come: the last file's frames
+    // never show under its name.
+    void nextFileClearsThePreview()
+    {
+        ProgressDialog d(nullptr);
+        d.fileStarted(1, 1, 2, "a.mp4");
+        d.fileStarted(2, 2, 2, "b.mp4");
+        d.follow(1);
+        d.setPreview(solid(Qt::red), solid(Qt::blue));
+        QCOMPARE(previewPixel(d, 130, 146), QColor(Qt::red));
+        QCOMPARE(previewPixel(d, 390, 146), QColor(Qt::blue));
+
+        d.fileFinished(1);
+        d.follow(2);
+        QCOMPARE(text(d, "titleLabel"), QStringLiteral("2 / 2  ·  b.mp4"));
+        for (int x : {130, 390}) {
+            const QColor c = previewPixel(d, x, 146);
+            QVERIFY2(c != QColor(Qt::red) && c != QColor(Qt::blue), qPrintable(c.name()));
+        }
+        // The waiting text is drawn in both panes.
+        const QImage shown =
+            d.findChild<QLabel *>(QStringLiteral("previewLabel"))->pixmap().toImage();
+        for (const QRect &pane : {QRect(0, 100, 259, 92), QRect(261, 100, 259, 92)}) {
+            bool drawn = false;
+            for (int y = pane.top(); y <= pane.bottom() && !drawn; ++y)
+                for (int x = pane.left(); x <= pane.right() && !drawn; ++x)
+                    drawn = shown.pixelColor(x, y) != background;
+            QVERIFY(drawn);
+        }
+
+        d.follow(2); // the same file again keeps what it has
+        d.setPreview(solid(Qt::green), QImage());
+        d.follow(2);
+        QCOMPARE(previewPixel(d, 130, 146), QColor(Qt::green));
+    }
+
     void previewOffKeepsFrames()
     {
         ProgressDialog d(nullptr);
@@ -196,7 +232,7 @@ private slots:
         QPushButton *toggle = button(d, "미리보기 끄기");
         toggle->click();
         QCOMPARE(toggle->text(), QStringLiteral("미리보기 켜기"));
-        for (const char *mode : {"둘다", "원본만", "인코딩만"})
+        for (const char *mode : {"둘 다", "원본만", "인코딩만"})
             QVERIFY(!button(d, QString::fromUtf8(mode))->isEnabled());
         QCOMPARE(previewPixel(d, 130, 100), background);
         QCOMPARE(previewPixel(d, 260, 100), background);

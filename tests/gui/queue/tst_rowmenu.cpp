@@ -1,3 +1,7 @@
+#include "core/cli/shellquote.h"
+#include "core/media/tools.h"
+#include "core/queue/activitylog.h"
+#include "core/queue/queuefiles.h"
 #include "core/queue/queuemodel.h"
 #include "core/settings/choices.h"
 #include "gui/queue/queueview.h"
@@ -10,16 +14,21 @@
 #include "support/gui/urlcatcher.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -39,11 +48,19 @@ const QString revealText = QStringLiteral("파일 관리자에서 위치 열기"
 struct SeenMenu {
     QStringList texts;   // entries in order, "-" for a separator
     QStringList enabled; // texts of the enabled entries
+    QStringList keys;    // entries as written, with their access keys
     bool seen = false;
 };
 
 // Answers the next popup menu by polling for it: records its entries, then picks `choice`
 // (closes it without a choice when empty). The returned watch is gone once it ran or gave up.
+// An entry as it reads, without its access key: "위로(&U)" is "위로".
+QString withoutKey(QString text)
+{
+    static const QRegularExpression key(QStringLiteral("\\(&.\\)"));
+    return text.remove(key);
+}
+
 QPointer<QTimer> answerNextMenu(const QString &choice, SeenMenu *seen)
 {
     auto *timer = new QTimer(qApp);
@@ -61,10 +78,12 @@ QPointer<QTimer> answerNextMenu(const QString &choice, SeenMenu *seen)
             return;
         QAction *pick = nullptr;
         for (QAction *a : menu->actions()) {
-            seen->texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            seen->texts << (a->isSeparator() ? QStringLiteral("-") : withoutKey(a->text()));
+            if (!a->isSeparator())
+                seen->keys << a->text();
             if (!a->isSeparator() && a->isEnabled())
-                seen->enabled << a->text();
-            if (!a->isSeparator() && !choice.isEmpty() && a->text() == choice)
+                seen->enabled << withoutKey(a->text());
+            if (!a->isSeparator() && !choice.isEmpty() && withoutKey(a->text()) == choice)
                 pick = a;
         }
         seen->seen = true;
@@ -92,10 +111,17 @@ const QStringList allEntries = {"파일 추가...",
                                 "완료된 파일 목록에서 제거",
                                 "모두 제거"};
 
-QStringList withLogEntry()
+QStringList withLogEntry(const QString &entry = QStringLiteral("실패 원인 보기 (로그)..."))
 {
     QStringList texts = allEntries;
-    texts.insert(4, QStringLiteral("실패 원인 보기 (로그)..."));
+    texts.insert(4, entry);
+    return texts;
+}
+
+// The entry a selected done or skipped row adds, after the log's when there is one.
+QStringList withEncodeAgain(QStringList texts)
+{
+    texts.insert(texts.indexOf(QStringLiteral("위로")) - 1, QStringLiteral("다시 인코딩"));
     return texts;
 }
 
@@ -203,14 +229,41 @@ private slots:
         finish(p, 1, false, "log");
         p.selectRows({0});
 
-        QCOMPARE(openMenu(p, cellPos(p, 1)).texts, withLogEntry()); // failed, not selected
-        QCOMPARE(openMenu(p, cellPos(p, 0)).texts, allEntries);     // done, selected
-        QCOMPARE(openMenu(p, cellPos(p, 2)).texts, allEntries);     // waiting
+        // A done row is selected: every menu offers to encode it again.
+        QCOMPARE(openMenu(p, cellPos(p, 1)).texts,
+                 withEncodeAgain(withLogEntry())); // failed, not selected
+        QCOMPARE(openMenu(p, cellPos(p, 0)).texts, withEncodeAgain(allEntries)); // done, selected
+        QCOMPARE(openMenu(p, cellPos(p, 2)).texts, withEncodeAgain(allEntries)); // waiting
         // Empty table space: no log entry; the selection still drives the rest.
         const SeenMenu empty =
             openMenu(p, QPoint(5, p.queueView()->table()->viewport()->height() - 5));
-        QCOMPARE(empty.texts, allEntries);
+        QCOMPARE(empty.texts, withEncodeAgain(allEntries));
         QVERIFY(empty.enabled.contains("선택 제거"));
+    }
+
+    // Every entry has an access key of its own, so the menu works from the keyboard.
+    void everyEntryHasItsOwnKey()
+    {
+        MainWindow w;
+        MainWindowProbe p(w);
+        fill(w, 3);
+        finish(p, 0, true);
+        finish(p, 1, false, "log");
+        p.queueModel()->setOwnSettings(p.queueModel()->at(0).id, ConversionSettings{});
+        p.selectRows({0});
+        const SeenMenu seen = openMenu(p, cellPos(p, 1));
+        // All entries less the three separators, plus clearing own settings, the log and encoding
+        // again.
+        QCOMPARE(seen.keys.size(), allEntries.size() - 3 + 3);
+        QSet<QChar> used;
+        static const QRegularExpression key(QStringLiteral("\\(&(.)\\)"));
+        for (const QString &entry : seen.keys) {
+            const QRegularExpressionMatch m = key.match(entry);
+            QVERIFY2(m.hasMatch(), qPrintable(entry));
+            const QChar letter = m.captured(1).at(0).toUpper();
+            QVERIFY2(!used.contains(letter), qPrintable(entry));
+            used.insert(letter);
+        }
     }
 
     void failureLog_data()
@@ -257,6 +310,112 @@ private slots:
         QVERIFY(readOnly);
         QVERIFY(atEnd);
         QCOMPARE(p.cell(1, StatusColumn, FailureLogRole).toString(), log);
+    }
+
+    // A cancelled row offers its log (no failure to explain); done and skipped rows go back to
+    // waiting with "다시 인코딩", one or several at once, and the counts follow.
+    void encodeAgainAndCancelledLog()
+    {
+        MainWindow w;
+        MainWindowProbe p(w);
+        fill(w, 4);
+        finish(p, 0, true);
+        p.queueModel()->setStatus(p.queueModel()->at(1).id, QueueStatus::Skipped);
+        p.queueModel()->setCanceled(p.queueModel()->at(2).id, QStringLiteral("frame= 12\n중지"));
+        QCOMPARE(p.cell(2, StatusColumn).toString(), QStringLiteral("취소됨"));
+        QCOMPARE(p.cell(2, StatusColumn, ToneRole).toInt(), int(Tone::Caution));
+
+        p.selectRows({3}); // waiting: nothing to encode again
+        QCOMPARE(openMenu(p, cellPos(p, 2)).texts, withLogEntry(QStringLiteral("로그 보기...")));
+
+        QString title, text;
+        test::answerNextModal([&](QWidget *modal) {
+            title = modal->windowTitle();
+            text = modal->findChild<QPlainTextEdit *>()->toPlainText();
+            modal->close();
+        });
+        openMenu(p, cellPos(p, 2), "로그 보기...");
+        QVERIFY(test::waitForNoModal());
+        QCOMPARE(title, QStringLiteral("로그 — 영상 2.mp4"));
+        QCOMPARE(text, QStringLiteral("frame= 12\n중지"));
+
+        p.selectRows({0, 1, 3});
+        QCOMPARE(openMenu(p, cellPos(p, 3)).texts, withEncodeAgain(allEntries));
+        openMenu(p, cellPos(p, 0), "다시 인코딩");
+        QCOMPARE(p.cell(0, StatusColumn).toString(), QStringLiteral("대기"));
+        QCOMPARE(p.cell(0, ProgressColumn).toString(), QStringLiteral("0%"));
+        QCOMPARE(p.cell(1, StatusColumn).toString(), QStringLiteral("대기"));
+        QCOMPARE(p.cell(2, StatusColumn).toString(), QStringLiteral("취소됨")); // not selected
+        QCOMPARE(p.progressBar()->format(), QStringLiteral("대기 3 · 취소됨 1"));
+    }
+
+    // "작업 기록" keeps each file's exact command, ffmpeg's output, its end and its output size,
+    // for this run and the next start; the row menu opens a file's entry and the text copies.
+    void activityLogOfEveryRun()
+    {
+        const QString clip = dir.filePath("activity/clip.mp4");
+        const QString broken = dir.filePath("activity/broken.mp4");
+        QFile::remove(activityLogPath()); // left by an earlier run of this test
+        QVERIFY(QDir().mkpath(dir.filePath("activity")));
+        QVERIFY(test::makeClip(clip, 1.0));
+        QVERIFY(test::writeFileOfSize(broken, 4096));
+        struct Seen {
+            int entries = 0;
+            QString text, copied;
+        };
+        const auto readDialog = [](Seen *seen) {
+            test::answerNextModal([seen](QWidget *modal) {
+                seen->entries = modal->findChild<QListWidget *>("activityList")->count();
+                seen->text = modal->findChild<QPlainTextEdit *>("activityText")->toPlainText();
+                modal->findChild<QPushButton *>("copyButton")->click();
+                seen->copied = QGuiApplication::clipboard()->text();
+                modal->close();
+            });
+        };
+        {
+            MainWindow w;
+            MainWindowProbe p(w);
+            w.show();
+            w.addPath(clip);
+            w.addPath(broken);
+            p.outputDirEdit()->setText(dir.filePath("activity-out"));
+            p.startBatch();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                p.progressBar()->format() == QStringLiteral("일부 파일 실패 — 목록 확인"), 60000);
+            QVERIFY(openMenu(p, cellPos(p, 0)).texts.contains("작업 기록 보기..."));
+
+            Seen done;
+            readDialog(&done);
+            openMenu(p, cellPos(p, 0), "작업 기록 보기...");
+            QVERIFY(test::waitForNoModal());
+            QCOMPARE(done.entries, 2);
+            QVERIFY2(done.text.contains("결과: 완료"), qPrintable(done.text));
+            QVERIFY(done.text.contains(QDir::toNativeSeparators(clip)));
+            const qint64 size = QFileInfo(dir.filePath("activity-out/clip.mp4")).size();
+            QVERIFY(size > 0);
+            QVERIFY2(done.text.contains(sizeText(size)), qPrintable(done.text));
+            QVERIFY(done.text.contains(shellQuote(Tools::located().ffmpeg) + " "));
+            QVERIFY(done.text.contains(" -i " + shellQuote(clip)));
+            QVERIFY2(done.text.contains("Stream mapping"), qPrintable(done.text));
+            QCOMPARE(done.copied, done.text);
+
+            Seen failed;
+            readDialog(&failed);
+            openMenu(p, cellPos(p, 1), "작업 기록 보기...");
+            QVERIFY(test::waitForNoModal());
+            QVERIFY(failed.text.contains("결과: 실패"));
+            QVERIFY(failed.text.contains(p.queueModel()->at(1).failureLog));
+        }
+        // The next start has them too.
+        MainWindow again;
+        Seen kept;
+        readDialog(&kept);
+        for (QAction *a : again.findChildren<QAction *>()) {
+            if (a->text() == QStringLiteral("작업 기록(&H)..."))
+                a->trigger();
+        }
+        QVERIFY(test::waitForNoModal());
+        QCOMPARE(kept.entries, 2);
     }
 
     // The selected rows get settings of their own from a dialog of the panel's tabs, are marked

@@ -6,7 +6,9 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QSlider>
 #include <memory>
 
 using namespace tovana;
@@ -140,6 +142,35 @@ private slots:
                                    .arg(key, extraction, it.value().toString(), want.toString())));
             }
         }
+    }
+
+    // A value changed by hand marks the chosen preset's name; changing it back, or picking a
+    // preset again, takes the mark away. Options no preset sets leave it alone.
+    void editsAreMarked()
+    {
+        auto *box = root->findChild<QComboBox *>(QStringLiteral("preset"));
+        auto *crf = root->findChild<QSlider *>(QStringLiteral("crf"));
+        auto *trimStart = root->findChild<QLineEdit *>(QStringLiteral("trimStart"));
+        QVERIFY(box && crf && trimStart);
+        QVERIFY(choosePreset(root, 2));
+        QCOMPARE(box->currentText(), QStringLiteral("MP4 · H.265 고효율"));
+        crf->setValue(30);
+        QCOMPARE(box->currentText(), QStringLiteral("MP4 · H.265 고효율 (수정됨)"));
+        for (int i = 0; i < box->count(); ++i) {
+            if (i != 2)
+                QVERIFY(!box->itemText(i).endsWith(QStringLiteral("(수정됨)")));
+        }
+        crf->setValue(26);
+        QCOMPARE(box->currentText(), QStringLiteral("MP4 · H.265 고효율"));
+        trimStart->setText(QStringLiteral("5"));
+        QCOMPARE(box->currentText(), QStringLiteral("MP4 · H.265 고효율"));
+        crf->setValue(20);
+        QVERIFY(choosePreset(root, 3));
+        QCOMPARE(box->currentText(), QStringLiteral("WebM · VP9"));
+        QCOMPARE(box->itemText(2), QStringLiteral("MP4 · H.265 고효율"));
+        QVERIFY(choosePreset(root, 6));
+        crf->setValue(40);
+        QCOMPARE(box->currentText(), QStringLiteral("사용자 지정"));
     }
 
     void normalItemIsThePanelDefault()

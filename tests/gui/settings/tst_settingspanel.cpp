@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(panel->maximumHeight(), 330);
         QVERIFY(panel->sizeHint().height() >= 330);
         QCOMPARE(crfLabel(), QStringLiteral("23  (낮을수록 고화질)"));
-        QCOMPARE(summary(), QStringLiteral("하단 중앙 · 여백 36"));
+        QCOMPARE(summary(), QStringLiteral("하단 중앙 · 세로 여백 36"));
         QCOMPARE(panel->userPresetChooser()->objectName(), QString());
         // The placement is set in the position dialog only: no field shows or takes it as text.
         for (const char *gone : {"subAlign", "subMarginV", "subMarginL", "subMarginR"})
@@ -231,7 +231,7 @@ private slots:
         apply(snapshotFromJson(snapshotToJson(before)));
         QCOMPARE(toSnapshot(panel->settings()), before);
         QCOMPARE(changed.size(), 0);
-        QCOMPARE(summary(), QStringLiteral("하단 중앙 · 여백 36"));
+        QCOMPARE(summary(), QStringLiteral("하단 중앙 · 세로 여백 36"));
         QCOMPARE(crfLabel(), QStringLiteral("23  (낮을수록 고화질)"));
         QCOMPARE(panel->userPresetChooser()->currentText(), presetShown);
         QVERIFY(control<QComboBox>("fps") && control<QLineEdit>("fpsEdit")->isHidden());
@@ -277,19 +277,22 @@ private slots:
         QTest::addColumn<QVariant>("alignment");
         QTest::addColumn<QVariant>("margin");
         QTest::addColumn<QString>("text");
-        QTest::newRow("2/36") << QVariant(2) << QVariant(36) << "하단 중앙 · 여백 36";
-        QTest::newRow("1/0") << QVariant(1) << QVariant(0) << "하단 왼쪽 · 여백 0";
-        QTest::newRow("3/10") << QVariant(3) << QVariant(10) << "하단 오른쪽 · 여백 10";
-        QTest::newRow("4/5") << QVariant(4) << QVariant(5) << "중앙 왼쪽 · 여백 5";
-        QTest::newRow("5/0") << QVariant(5) << QVariant(0) << "중앙 중앙 · 여백 0";
-        QTest::newRow("stored 7/0") << QVariant("7") << QVariant("0") << "상단 왼쪽 · 여백 0";
+        QTest::newRow("2/36") << QVariant(2) << QVariant(36) << "하단 중앙 · 세로 여백 36";
+        QTest::newRow("1/0") << QVariant(1) << QVariant(0) << "하단 왼쪽 · 세로 여백 0";
+        QTest::newRow("3/10") << QVariant(3) << QVariant(10) << "하단 오른쪽 · 세로 여백 10";
+        QTest::newRow("4/5") << QVariant(4) << QVariant(5) << "중앙 왼쪽 · 세로 여백 5";
+        QTest::newRow("5/0") << QVariant(5) << QVariant(0) << "중앙 중앙 · 세로 여백 0";
+        QTest::newRow("stored 7/0") << QVariant("7") << QVariant("0") << "상단 왼쪽 · 세로 여백 0";
         QTest::newRow("stored 6/120")
-            << QVariant("6") << QVariant("120") << "중앙 오른쪽 · 여백 120";
-        QTest::newRow("9/80") << QVariant(9) << QVariant(80) << "상단 오른쪽 · 여백 80";
+            << QVariant("6") << QVariant("120") << "중앙 오른쪽 · 세로 여백 120";
+        QTest::newRow("9/80") << QVariant(9) << QVariant(80) << "상단 오른쪽 · 세로 여백 80";
         QTest::newRow("stored empty texts")
-            << QVariant("") << QVariant("") << "하단 중앙 · 여백 36";
+            << QVariant("") << QVariant("") << "하단 중앙 · 세로 여백 36";
+        // The side margins are named once set (from the dialog's snaps or a stored snapshot).
+        QTest::newRow("side margin named")
+            << QVariant(7) << QVariant(36) << "상단 왼쪽 · 세로 여백 36 · 왼쪽 여백 40";
         QTest::newRow("off the keypad shows the default place")
-            << QVariant(12) << QVariant(4) << "하단 중앙 · 여백 4";
+            << QVariant(12) << QVariant(4) << "하단 중앙 · 세로 여백 4";
     }
     void placementSummary()
     {
@@ -299,7 +302,8 @@ private slots:
         // From another place first, so the line is seen to change.
         apply({{"subAlign", 8}, {"subMarginV", 99}});
         QSignalSpy changed(panel.get(), &SettingsPanel::settingsChanged);
-        apply({{"subAlign", alignment}, {"subMarginV", margin}});
+        const int left = text.contains(QStringLiteral("왼쪽 여백")) ? 40 : 0;
+        apply({{"subAlign", alignment}, {"subMarginV", margin}, {"subMarginL", left}});
         QCOMPARE(summary(), text);
         QCOMPARE(changed.size(), 1);
     }

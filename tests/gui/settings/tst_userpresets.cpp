@@ -181,6 +181,42 @@ private slots:
         QCOMPARE(presetCombo(w)->currentText(), QStringLiteral("내 설정"));
     }
 
+    // A loaded or saved user preset is marked once a value differs from it; saving clears the
+    // mark, and the stored preset keeps its name.
+    void editsAreMarked()
+    {
+        storePreset(QStringLiteral("가"), QStringLiteral(R"({"crf":30})"));
+        MainWindow w;
+        auto *crf = MainWindowProbe(w).settingsPanel()->findChild<QSlider *>("crf");
+        click(w, QStringLiteral("불러오기"));
+        QCOMPARE(crf->value(), 30);
+        QCOMPARE(presetCombo(w)->currentText(), QStringLiteral("가"));
+        crf->setValue(31);
+        QCOMPARE(presetCombo(w)->currentText(), QStringLiteral("가 (수정됨)"));
+        crf->setValue(30);
+        QCOMPARE(presetCombo(w)->currentText(), QStringLiteral("가"));
+        crf->setValue(32);
+
+        NameDialog dialog;
+        QList<test::SeenBox> boxes;
+        answerNameDialog(QStringLiteral("나"), true, &dialog, {QMessageBox::Ok}, &boxes);
+        click(w, QStringLiteral("저장..."));
+        QVERIFY(test::waitForNoModal());
+        QCOMPARE(items(w), (QStringList{"가", "나"}));
+        QCOMPARE(presetCombo(w)->currentText(), QStringLiteral("나"));
+        crf->setValue(33);
+        QCOMPARE(items(w), (QStringList{"가", "나 (수정됨)"}));
+
+        // A marked item still loads and deletes by its own name.
+        QList<test::SeenBox> asked;
+        answerBoxes({QMessageBox::Yes}, &asked);
+        click(w, QStringLiteral("삭제"));
+        QVERIFY(test::waitForNoModal());
+        QCOMPARE(asked.value(0).text, QStringLiteral("프리셋 '나'을(를) 삭제할까요?"));
+        QCOMPARE(storedKeys(), QStringList{"가"});
+        QCOMPARE(items(w), QStringList{"가"});
+    }
+
     void blankOrCancelledStoresNothing_data()
     {
         QTest::addColumn<QString>("name");
@@ -270,7 +306,7 @@ private slots:
         QCOMPARE(w.captureSettings(), expected);
         QCOMPARE(
             MainWindowProbe(w).settingsPanel()->findChild<QLabel *>("placementSummary")->text(),
-            QStringLiteral("상단 왼쪽 · 여백 0"));
+            QStringLiteral("상단 왼쪽 · 세로 여백 0"));
         QCOMPARE(MainWindowProbe(w).baselineSnapshot(), baseline);
 
         test::SeenBox question;

@@ -212,16 +212,16 @@ private slots:
         QTest::addColumn<QString>("summary");
         QTest::newRow("defaults unchanged")
             << QStringList{"2", "36", "0", "0"} << "" << QStringList{"2", "36", "0", "0"}
-            << "하단 중앙 · 여백 36";
+            << "하단 중앙 · 세로 여백 36";
         QTest::newRow("39 comes back as 38")
             << QStringList{"2", "39", "0", "0"} << "" << QStringList{"2", "38", "0", "0"}
-            << "하단 중앙 · 여백 38";
+            << "하단 중앙 · 세로 여백 38";
         QTest::newRow("snapped to top left")
             << QStringList{"2", "36", "0", "0"} << "↖ 상단 왼쪽"
-            << QStringList{"7", "36", "40", "0"} << "상단 왼쪽 · 여백 36";
+            << QStringList{"7", "36", "40", "0"} << "상단 왼쪽 · 세로 여백 36 · 왼쪽 여백 40";
         QTest::newRow("alignment not a number")
             << QStringList{"x", "36", "0", "0"} << "" << QStringList{"2", "36", "0", "0"}
-            << "하단 중앙 · 여백 36";
+            << "하단 중앙 · 세로 여백 36";
     }
     void handler()
     {

@@ -307,7 +307,9 @@ private slots:
         dialog->hide(); // the user went back to the window
         w.activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), &w);
-        p.startBatch();
+        auto *details = w.findChild<QPushButton *>("detailsButton");
+        QVERIFY(details && details->isVisible());
+        details->click();
         QCOMPARE(p.session(), session);
         QCOMPARE(p.progressDialog(), dialog);
         QVERIFY(dialog->isVisible());
@@ -356,7 +358,7 @@ private slots:
         QVERIFY(cancel);
         cancel->click(); // the kill's end is handled before the click returns
         QVERIFY(!p.batchRunning());
-        QCOMPARE(status(p, 0), QString("실패"));
+        QCOMPARE(status(p, 0), QString("취소됨"));
         QCOMPARE(status(p, 1), QString("대기"));
         QCOMPARE(p.progressBar()->format(), QString("인코딩 취소됨 · 완료 0개"));
         QCOMPARE(dialogText(p.progressDialog(), "titleLabel"), QString("인코딩이 중단되었습니다"));
@@ -379,7 +381,7 @@ private slots:
         QTRY_VERIFY(timerRan);
         p.startBatch(); // pressed again while asked: still one batch to come
         QVERIFY(!p.session());
-        QCOMPARE(p.progressBar()->format(), QString("1개 파일 대기 중"));
+        QCOMPARE(p.progressBar()->format(), QString("대기 1"));
 
         ffmpeg.releaseCheck();
         QTRY_COMPARE(status(p, 0), QString("인코딩"));

@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(yes.text, batchQuestion);
         QVERIFY(!w.isVisible());
         QVERIFY(!p.batchRunning());
-        QCOMPARE(status(p, 0), QString("실패"));
+        QCOMPARE(status(p, 0), QString("취소됨"));
         QCOMPARE(status(p, 1), QString("대기"));
         QTRY_VERIFY(standIns().isEmpty());
         QVERIFY(!QFileInfo::exists(partial));
@@ -189,7 +189,7 @@ private slots:
         QVERIFY(w.close());
         QCOMPARE(answers.second.text, settingsQuestion);
         QVERIFY(!p.batchRunning());
-        QCOMPARE(status(p, 0), QString("실패"));
+        QCOMPARE(status(p, 0), QString("취소됨"));
     }
 
     // Paused is still a batch: closing asks, and Yes ends the stopped ffmpeg as it stands.
@@ -208,7 +208,7 @@ private slots:
         QVERIFY(w.close());
         QCOMPARE(box.text, batchQuestion);
         QVERIFY(!p.batchRunning());
-        QCOMPARE(status(p, 0), QString("실패"));
+        QCOMPARE(status(p, 0), QString("취소됨"));
         QTRY_VERIFY(standIns().isEmpty());
     }
 };

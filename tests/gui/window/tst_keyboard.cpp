@@ -5,10 +5,12 @@
 #include "support/gui/mainwindowprobe.h"
 #include "support/gui/modal.h"
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using namespace tovana;
 
@@ -82,6 +84,80 @@ private slots:
         QTest::keyClick(table, Qt::Key_Tab);
         QVERIFY(!table->hasFocus());
         QCOMPARE(table->currentIndex().column(), 0);
+    }
+
+    // The window's standard keys: each opens what its entry opens.
+    void standardKeys_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Ctrl+O") << QKeySequence(Qt::CTRL | Qt::Key_O) << "영상 파일 선택"
+                                << "";
+        QTest::newRow("Ctrl+Shift+O")
+            << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O) << "폴더 선택"
+            << "";
+        QTest::newRow("Ctrl+Return, empty queue")
+            << QKeySequence(Qt::CTRL | Qt::Key_Return) << "Tovana"
+            << "먼저 영상을 추가하세요.";
+        QTest::newRow("F1") << QKeySequence(Qt::Key_F1) << "Tovana"
+                            << "";
+        QTest::newRow("Ctrl+,") << QKeySequence(Qt::CTRL | Qt::Key_Comma) << "환경설정"
+                                << "";
+    }
+    void standardKeys()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QString seenTitle, seenText;
+        test::answerNextModal([&](QWidget *modal) {
+            seenTitle = modal->windowTitle();
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                seenText = box->text();
+            modal->close();
+        });
+        QTest::keySequence(&w, keys);
+        QVERIFY(test::waitForNoModal());
+        QCOMPARE(seenTitle, title);
+        if (!text.isEmpty())
+            QCOMPARE(seenText, text);
+    }
+
+    // Ctrl+Q closes the window as its close button does.
+    void quitKey()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keySequence(&w, QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QVERIFY(!w.isVisible());
+    }
+
+    // The tool bar's buttons are in the Tab order, before the queue.
+    void toolBarTakesTab()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QStringList reached;
+        QWidget *first = nullptr;
+        for (int i = 0; i < 60; ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            if (auto *button = qobject_cast<QToolButton *>(focus)) {
+                if (button == first)
+                    break;
+                if (!first)
+                    first = button;
+                reached << button->text();
+            }
+            QTest::keyClick(focus ? focus : &w, Qt::Key_Tab);
+        }
+        for (const char *text : {"파일 추가", "폴더 추가", "모두 제거", "환경설정"})
+            QVERIFY2(reached.contains(QString::fromUtf8(text)), qPrintable(reached.join(", ")));
     }
 };
 

@@ -217,7 +217,7 @@ private slots:
                      .settingsPanel()
                      ->findChild<QLabel *>("placementSummary")
                      ->text(),
-                 QStringLiteral("상단 오른쪽 · 여백 36"));
+                 QStringLiteral("상단 오른쪽 · 세로 여백 36"));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "core/queue/queuemodel.h"
 #include "core/settings/snapshot.h"
 #include "gui/queue/queueview.h"
+#include "gui/settings/settingspanel.h"
 #include "gui/window/windowsize.h"
 #include "support/gui/guitest.h"
 #include "support/gui/mainwindowprobe.h"
@@ -12,9 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -37,9 +40,9 @@ private slots:
         MainWindow w;
         MainWindowProbe p(w);
         QCOMPARE(w.windowTitle(), QStringLiteral("Tovana"));
-        // 1160x780 where the screen has room (the offscreen screen is smaller).
+        // The preferred size where the screen has room (the offscreen screen is smaller).
         QCOMPARE(w.size(),
-                 fittedWindowSize(QSize(1160, 780),
+                 fittedWindowSize(preferredWindowSize,
                                   QGuiApplication::primaryScreen()->availableGeometry().size()));
         QVERIFY(w.acceptDrops());
 
@@ -66,9 +69,12 @@ private slots:
             entries << (a->isSeparator() ? QStringLiteral("|") : a->text());
 #if TOVANA_UPDATER
         QCOMPARE(entries,
-                 (QStringList{"업데이트 확인...", "시작 시 자동으로 확인", "|", "Tovana 정보..."}));
+                 (QStringList{"환경설정(&P)...", "작업 기록(&H)...", "|", "업데이트 확인...",
+                              "시작 시 자동으로 확인", "|", "Tovana 정보..."}));
 #else
-        QCOMPARE(entries, QStringList{"Tovana 정보..."}); // distributions update the program
+        // Distributions update the program.
+        QCOMPARE(entries,
+                 (QStringList{"환경설정(&P)...", "작업 기록(&H)...", "|", "Tovana 정보..."}));
 #endif
 
         const QAbstractItemModel *shown = p.queueView()->table()->model();
@@ -188,8 +194,8 @@ private slots:
         });
         poll->start(20);
         emit p.queueView()->table()->customContextMenuRequested(QPoint(5, 5));
-        QCOMPARE(entries.value(0), QStringLiteral("파일 추가..."));
-        QCOMPARE(entries.last(), QStringLiteral("모두 제거"));
+        QCOMPARE(entries.value(0), QStringLiteral("파일 추가(&A)..."));
+        QCOMPARE(entries.last(), QStringLiteral("모두 제거(&X)"));
     }
 
     void dropHint()
@@ -203,6 +209,44 @@ private slots:
                 texts << l->text();
         QCOMPARE(texts, (QStringList{"여기에 영상을 끌어다 놓으세요",
                                      "또는 상단의 파일 추가·폴더 추가 버튼을 누르세요"}));
+    }
+
+    // The queue and the settings share the height through a splitter the user drags; the next
+    // window splits the same way.
+    void splitIsKept()
+    {
+        test::clearSettings();
+        int queueHeight = 0;
+        {
+            MainWindow w;
+            MainWindowProbe p(w);
+            w.resize(1160, 780);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            auto *split = w.findChild<QSplitter *>(QStringLiteral("queueSettingsSplit"));
+            QVERIFY(split);
+            QCOMPARE(split->widget(0), p.queueView());
+            QCOMPARE(split->widget(1), p.settingsPanel());
+            const int before = p.queueView()->height();
+            // Dragged down by 40 pixels, as a user drags it.
+            QSplitterHandle *handle = split->handle(1);
+            const QPointF grip = QRectF(handle->rect()).center();
+            const auto send = [handle](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+                QMouseEvent event(type, at, handle->mapToGlobal(at), Qt::LeftButton, held,
+                                  Qt::NoModifier);
+                QCoreApplication::sendEvent(handle, &event);
+            };
+            send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+            send(QEvent::MouseMove, grip + QPointF(0, 40), Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, grip + QPointF(0, 40), Qt::NoButton);
+            queueHeight = p.queueView()->height();
+            QVERIFY2(queueHeight > before, qPrintable(QString::number(queueHeight)));
+        }
+        MainWindow again;
+        again.resize(1160, 780);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(MainWindowProbe(again).queueView()->height(), queueHeight);
     }
 };
 

@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QUrl>
 
 using namespace tovana;
@@ -214,7 +215,7 @@ private slots:
         QCOMPARE(names(p), (QStringList{"b.mp4", "a.mp4", "c.mp4", "d.mp4"}));
         p.removeSelected();
         QCOMPARE(names(p), (QStringList{"a.mp4", "d.mp4"}));
-        QCOMPARE(p.progressBar()->format(), QStringLiteral("2개 파일 대기 중"));
+        QCOMPARE(p.progressBar()->format(), QStringLiteral("대기 2"));
 
         t->clearSelection();
         t->selectRow(1);
@@ -237,7 +238,43 @@ private slots:
         p.queueModel()->setStatus(idAt(p, 3), QueueStatus::Running);
         p.removeCompleted();
         QCOMPARE(names(p), (QStringList{"b.mp4", "d.mp4"}));
-        QCOMPARE(p.progressBar()->format(), QStringLiteral("2개 파일 대기 중"));
+        QCOMPARE(p.progressBar()->format(), QStringLiteral("인코딩 1 · 실패 1"));
+    }
+
+    // "모두 제거" is undone by Ctrl+Z or the status bar's button: the rows come back in their
+    // order and states, with their own settings; a running row never left, and a file added
+    // meanwhile is not queued twice.
+    void clearingIsUndone()
+    {
+        MainWindow w;
+        MainWindowProbe p(w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const char *n : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"})
+            w.addPath(make(n));
+        p.queueModel()->setFinished(idAt(p, 1), true, {});
+        p.queueModel()->setOwnSettings(idAt(p, 2), ConversionSettings{});
+        p.queueModel()->setStatus(idAt(p, 3), QueueStatus::Running);
+        auto *undo = w.findChild<QToolButton *>(QStringLiteral("undoButton"));
+        QVERIFY(undo && !undo->isVisible());
+
+        p.clearQueue();
+        QCOMPARE(names(p), QStringList{"d.mp4"});
+        QVERIFY(undo->isVisible());
+        w.addPath(dir.filePath("c.mp4")); // queued again by hand meanwhile
+        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(names(p), (QStringList{"d.mp4", "c.mp4", "a.mp4", "b.mp4"}));
+        QCOMPARE(p.cell(3, StatusColumn).toString(), QStringLiteral("완료"));
+        QVERIFY(!undo->isVisible());
+        QCOMPARE(p.progressBar()->format(), QStringLiteral("대기 2 · 인코딩 1 · 완료 1"));
+        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier); // once only
+        QCOMPARE(p.queueModel()->count(), 4);
+
+        p.queueModel()->setStatus(idAt(p, 0), QueueStatus::Waiting);
+        p.clearQueue();
+        QCOMPARE(p.queueModel()->count(), 0);
+        undo->click();
+        QCOMPARE(p.queueModel()->count(), 4);
     }
 
     void summaryFollowsRowCount()
@@ -252,12 +289,12 @@ private slots:
         w.addPath(make("two.mp4"));
         QCOMPARE(p.queueView()->currentIndex(), 1);
         QVERIFY(p.startButton()->isEnabled());
-        QCOMPARE(p.progressBar()->format(), QStringLiteral("2개 파일 대기 중"));
+        QCOMPARE(p.progressBar()->format(), QStringLiteral("대기 2"));
         QCOMPARE(p.progressBar()->value(), 0);
 
         p.queueView()->selectRow(1);
         p.removeSelected();
-        QCOMPARE(p.progressBar()->format(), QStringLiteral("1개 파일 대기 중"));
+        QCOMPARE(p.progressBar()->format(), QStringLiteral("대기 1"));
         p.queueView()->selectRow(0);
         p.removeSelected();
         QCOMPARE(p.queueView()->currentIndex(), 0);

@@ -41,7 +41,7 @@ private slots:
         test::clearSettings();
         MainWindow w;
         MainWindowProbe p(w);
-        const QSize expected = fittedWindowSize(QSize(1160, 780), available.size());
+        const QSize expected = fittedWindowSize(preferredWindowSize, available.size());
         QCOMPARE(w.size(), expected);
         // The layout's smallest height fits, so showing the window does not grow it.
         QVERIFY2(w.minimumSizeHint().height() <= expected.height(),
