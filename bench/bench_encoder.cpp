@@ -2,7 +2,9 @@
 // at once (both with the previews the app makes: the source frame and a one-frame encode of the
 // job's own chain, decoded back), a batch one at a time without previews, and the same ffmpeg
 // argument lists run one after another in a plain loop. The rounds interleave them, so a busy
-// machine slows all of them alike; the best of each is compared.
+// machine slows all of them alike; the best of each is compared. Three more runs of the same jobs
+// one at a time without previews weigh the check every output gets before it takes its name:
+// unchecked, the quick check (ffprobe) and the full check (every frame decoded).
 #include "common/clips.h"
 #include "common/machine.h"
 #include "common/scratchhome.h"
@@ -28,6 +30,7 @@ constexpr int clipCount = 20;
 constexpr int rounds = 3;
 constexpr double parallelGoal = 0.35;
 constexpr double overheadGoal = 1.03;
+constexpr double quickCheckGoal = 0.02;
 
 // CPU seconds of every child process ended so far; a busy machine stretches wall times, hardly
 // these.
@@ -115,6 +118,45 @@ Run runPlainLoop(const QueueModel &model, const ConversionSettings &settings,
     return run;
 }
 
+// The batch's jobs through a runner one at a time without previews, each output checked before
+// it takes its name (quick or full) or, with `check` off, left where ffmpeg wrote it unchecked.
+enum class Check { Off, Quick, Full };
+Run runChecked(const QueueModel &model, const ConversionSettings &settings,
+               const OutputOptions &output, Check check)
+{
+    QList<QueueItem> items;
+    for (int row = 0; row < model.count(); ++row)
+        items << model.at(row);
+    QHash<quint64, EncodeJob> jobs;
+    QList<quint64> order;
+    for (const PlannedFile &file : planOutputs(items, settings, output)) {
+        EncodeJob job = makeJob(file, sourceOf(*model.find(file.id)));
+        if (check == Check::Off)
+            job.partial.clear(); // nothing to check or rename; ffmpeg's file stays as it is
+        job.fullDecodeCheck = check == Check::Full;
+        jobs.insert(file.id, job);
+        order << file.id;
+    }
+    Run run;
+    const double cpuBefore = childCpuSeconds();
+    BatchRunner runner;
+    runner.setPreviewFrames(false);
+    bool ended = false;
+    QObject::connect(&runner, &BatchRunner::finished, [&](const BatchSummary &summary) {
+        run.ok = summary.ok();
+        ended = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    runner.start(order, 1, [&jobs](quint64 id, const BatchRunner::Ready &ready) {
+        ready(jobs.value(id));
+    });
+    waitUntil([&] { return ended; }, 600000);
+    run.seconds = clock.nsecsElapsed() / 1e9;
+    run.childCpuSeconds = childCpuSeconds() - cpuBefore;
+    return run;
+}
+
 double best(const QList<Run> &runs, double Run::*figure = &Run::seconds)
 {
     double value = runs.first().*figure;
@@ -172,10 +214,13 @@ int main(int argc, char **argv)
     QList<Run> single;
     QList<Run> parallel;
     QList<Run> bare;
+    QList<Run> unchecked;
+    QList<Run> quick;
+    QList<Run> full;
     for (int r = 0; r < rounds; ++r) {
         // A different one goes first each round.
-        for (int k = 0; k < 4; ++k) {
-            switch ((r + k) % 4) {
+        for (int k = 0; k < 7; ++k) {
+            switch ((r + k) % 7) {
             case 0:
                 plain << runPlainLoop(model, one, freshOutput(home, QStringLiteral("plain")));
                 break;
@@ -189,6 +234,18 @@ int main(int argc, char **argv)
                 bare << runBatch(model, probe, one, freshOutput(home, QStringLiteral("bare")),
                                  false);
                 break;
+            case 4:
+                unchecked << runChecked(model, one, freshOutput(home, QStringLiteral("unchecked")),
+                                        Check::Off);
+                break;
+            case 5:
+                quick << runChecked(model, one, freshOutput(home, QStringLiteral("quick")),
+                                    Check::Quick);
+                break;
+            case 6:
+                full << runChecked(model, one, freshOutput(home, QStringLiteral("full")),
+                                   Check::Full);
+                break;
             }
         }
     }
@@ -199,6 +256,14 @@ int main(int argc, char **argv)
     print("(a) batch, 1 at a time", single);
     print("(b) batch, 4 at once", parallel);
     print("(d) batch, 1 at a time, no previews", bare);
+    print("(e) runner, 1 at a time, unchecked", unchecked);
+    print("(f) runner, 1 at a time, quick check", quick);
+    print("(g) runner, 1 at a time, full check", full);
+    const double quickShare = best(quick) / best(unchecked) - 1;
+    std::printf("quick check: (f)/(e) - 1:                  %+.4f (goal < %.2f)\n", quickShare,
+                quickCheckGoal);
+    std::printf("full check:  (g)/(e) - 1:                  %+.4f\n",
+                best(full) / best(unchecked) - 1);
     const double ratioParallel = best(parallel) / best(single);
     const double ratioOverhead = best(single) / best(plain);
     const double ratioPreview = best(single) / best(bare);

@@ -4,6 +4,9 @@
 #include "core/engine/batchsession.h"
 #include "core/media/mediaprobe.h"
 #include "core/queue/queuemodel.h"
+#include "core/settings/compat.h"
+
+#include <QFileInfo>
 
 #include <QThread>
 #include <algorithm>
@@ -31,7 +34,10 @@ void BatchRun::start()
     const int jobs = request.jobs.value_or(std::max(1, QThread::idealThreadCount() / 4));
     probe = new MediaProbe(this, jobs + 1);
     connect(probe, &MediaProbe::finished, this, [this](quint64 id, const MediaProbeResult &result) {
-        whenAnnounced([this, id, result] { reporter->probed(id, result); });
+        whenAnnounced([this, id, result] {
+            reporter->probed(id, result);
+            noteCopyRefusal(id, result);
+        });
     });
     QList<QueueFile> files;
     for (const CliInput &input : std::as_const(request.inputs))
@@ -42,9 +48,23 @@ void BatchRun::start()
     startBatch();
 }
 
+// A copy that becomes an encode is said before the file starts, never found out afterwards.
+void BatchRun::noteCopyRefusal(quint64 id, const MediaProbeResult &result)
+{
+    const QueueItem *item = queue->find(id);
+    if (!result.ok || !item)
+        return;
+    SourceFile source(item->path);
+    source.media = result.info;
+    if (const QString why = videoCopyRefusal(compatibleSettings(request.settings), source);
+        !why.isEmpty())
+        writeNote(QStringLiteral("%1: %2").arg(QFileInfo(item->path).fileName(), why));
+}
+
 void BatchRun::startBatch()
 {
     session = new BatchSession(queue, probe, this);
+    session->setFullDecodeCheck(request.fullDecodeCheck);
     if (request.jobs)
         session->setConcurrency(*request.jobs);
     else

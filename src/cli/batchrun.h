@@ -34,6 +34,7 @@ public:
         ExistingOutputs existing = ExistingOutputs::Rename;
         std::optional<int> jobs;         // none: "자동"
         std::optional<int> stallTimeout; // seconds; none: a stalled file is waited for
+        bool fullDecodeCheck = false;
     };
 
     BatchRun(Request request, std::unique_ptr<Reporter> reporter, QObject *parent = nullptr);
@@ -45,6 +46,7 @@ signals:
     void done(int exitStatus);
 
 private:
+    void noteCopyRefusal(quint64 id, const MediaProbeResult &result);
     void startBatch();
     void onFileFinished(quint64 id, bool ok, const QString &log);
     void onBatchFinished();

@@ -182,7 +182,8 @@ int main(int argc, char **argv)
     }
 
     BatchRun::Request request{inputs.files,     settings.settings, output,
-                              options.existing, options.jobs,      options.stallTimeout};
+                              options.existing, options.jobs,      options.stallTimeout,
+                              options.fullDecodeCheck};
     BatchRun run(std::move(request), makeReporter(reportStyleFor(options.json)));
     QObject::connect(&run, &BatchRun::done, &app,
                      [](int status) { QCoreApplication::exit(status); });

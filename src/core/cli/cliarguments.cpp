@@ -17,6 +17,7 @@ enum class Opt {
     Jobs,
     StallTimeout,
     IfExists,
+    Verify,
     Json,
     PrintCommands,
     PrintTable,
@@ -55,6 +56,10 @@ const OptionSpec optionSpecs[] = {
      "없으면 (SEC의 절반이 더 짧으면 그때) '응답 없음'을 알립니다.",
      "--stall-timeout 300"},
     {Opt::IfExists, "if-exists", 0, "WHAT", "출력 파일이 이미 있을 때: %1.", "--if-exists skip"},
+    {Opt::Verify, "verify", 0, "HOW",
+     "출력을 이름 붙이기 전에 검사하는 방법: quick (스트림과 길이, 기본), full (모든 프레임 "
+     "디코딩까지).",
+     "--verify full"},
     {Opt::Json, "json", 0, nullptr,
      "진행 상황을 한 줄에 JSON 객체 하나씩 씁니다 (queued, probed, started, progress, "
      "stalled, resumed, finished, summary).",
@@ -177,6 +182,12 @@ QString apply(CliOptions &o, const OptionSpec &option, const QString &value)
         }
         return QStringLiteral("--if-exists에는 %1 가운데 하나가 필요합니다: %2")
             .arg(ifExistsNames(false), value);
+    case Opt::Verify:
+        if (value != QLatin1String("quick") && value != QLatin1String("full"))
+            return QStringLiteral("--verify에는 quick, full 가운데 하나가 필요합니다: %1")
+                .arg(value);
+        o.fullDecodeCheck = value == QLatin1String("full");
+        return {};
     case Opt::Json:
         o.json = true;
         return {};

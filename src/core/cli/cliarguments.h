@@ -31,6 +31,7 @@ struct CliOptions {
     std::optional<int> jobs;                 // none: "auto"
     std::optional<int> stallTimeout;         // seconds without progress before a file fails
     ExistingOutputs existing = ExistingOutputs::Rename;
+    bool fullDecodeCheck = false; // --verify full: every output decoded before it is kept
     bool json = false;
     PrintMode print = PrintMode::None;
     bool noProbe = false; // print without probing the sources

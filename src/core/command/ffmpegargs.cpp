@@ -59,6 +59,7 @@ struct Plan {
     QList<SoftTrack> tracks;
     bool toneMap = false;
     bool keepsHdr = false;
+    bool startsAtZero = false; // the picture starts long after the sound: both start at zero
 
     bool copiesVideo() const { return videoEncoder == QLatin1String("copy"); }
     bool hasMedia() const { return source.media.has_value(); }
@@ -144,6 +145,16 @@ void addSubtitleFilter(const Plan &p, QStringList *filters, FfmpegCommand *cmd)
                     .arg(escapeFilterFileName(sub.fileName()), subtitleStyle(s, ass));
 }
 
+// A rate such as "15" or "30000/1001"; 0 when it is neither.
+double rateValue(const QString &rate)
+{
+    const QStringList parts = rate.split(QLatin1Char('/'));
+    bool ok = false, okDen = true;
+    const double num = parts.at(0).toDouble(&ok);
+    const double den = parts.size() == 2 ? parts.at(1).toDouble(&okDen) : 1.0;
+    return ok && okDen && parts.size() <= 2 && den > 0 ? num / den : 0.0;
+}
+
 // The "-r" value, or empty for the source's own rate.
 QString frameRate(const S &s)
 {
@@ -175,6 +186,8 @@ QStringList videoFilters(Plan &p, FfmpegCommand *cmd)
     const S &s = p.s;
     const bool gif = p.kind == OutputKind::Gif;
     QStringList filters;
+    if (p.startsAtZero)
+        filters << QStringLiteral("setpts=PTS-STARTPTS");
     if (s.fltDeinterlace)
         filters << deinterlaceFilter();
     if (s.fltCrop && p.source.crop)
@@ -201,8 +214,12 @@ QStringList videoFilters(Plan &p, FfmpegCommand *cmd)
     if (s.subEmbed != SubtitleEmbed::Embedded || gif)
         addSubtitleFilter(p, &filters, cmd);
     if (gif) {
-        // Frames dropped before the palette is made need no palette.
-        if (const QString rate = frameRate(s); startsWithDigit(rate))
+        // Frames dropped before the palette is made need no palette. A GIF never gets more
+        // frames than its source has: they would only repeat.
+        const QString rate = frameRate(s);
+        const double wanted = startsWithDigit(rate) ? rateValue(rate) : 0;
+        const double own = p.sourceVideo() ? p.media().video.frameRate : 0;
+        if (wanted > 0 && !(own > 0 && wanted >= own))
             filters << QStringLiteral("fps=") + rate;
         filters << QLatin1String(gifPaletteFilter);
     }
@@ -222,6 +239,10 @@ void addVideoArgs(Plan &p, QStringList *args, FfmpegCommand *cmd)
                                  ? QStringList{QStringLiteral("-tag:v"), QStringLiteral("hvc1")}
                                  : QStringList();
     if (p.copiesVideo()) {
+        // DivX's packed B-frames (several frames in one AVI chunk) do not decode from any other
+        // container; the filter leaves other MPEG-4 streams as they are.
+        if (p.sourceVideo() && p.media().video.codec == QLatin1String("mpeg4"))
+            *args << QStringLiteral("-bsf:v") << QStringLiteral("mpeg4_unpack_bframes");
         *args << hvc1;
         return;
     }
@@ -284,6 +305,44 @@ void addSourceLimits(const Plan &p, int *kbps, QStringList *args)
         *kbps = std::min(*kbps, 160);
 }
 
+// Channel layouts the Opus encoder takes (Vorbis order); another one, such as 5.1(side), stops it.
+bool opusTakesLayout(const QString &layout)
+{
+    static const QStringList taken = {"mono", "stereo", "3.0", "quad", "5.0", "5.1", "6.1", "7.1"};
+    return taken.contains(layout);
+}
+
+// The filters of the sound tracks that are encoded: a start at zero with the picture's, and
+// for Opus a layout it takes. Copied tracks take none.
+void addAudioFilters(const Plan &p, AudioCodec codec, const QList<bool> &encodedTracks,
+                     QStringList *args)
+{
+    const bool original = p.s.achannels == AudioChannels::Original;
+    for (int i = 0; i < encodedTracks.size(); ++i) {
+        if (!encodedTracks.at(i))
+            continue;
+        QStringList filters;
+        if (p.startsAtZero)
+            filters << QStringLiteral("asetpts=PTS-STARTPTS");
+        const AudioStreamInfo &track = p.media().audio.at(i);
+        if (codec == AudioCodec::Opus && original && track.channels > 2 &&
+            !opusTakesLayout(track.layout))
+            filters << QStringLiteral(
+                "aformat=channel_layouts=mono|stereo|3.0|quad|5.0|5.1|6.1|7.1");
+        if (!filters.isEmpty())
+            *args << QStringLiteral("-filter:a:%1").arg(i) << filters.join(QLatin1Char(','));
+    }
+}
+
+// Which of the source's tracks the output holds: every one, or the first alone for sound only.
+int mappedAudioTracks(const Plan &p)
+{
+    if (!p.hasMedia())
+        return 0;
+    const int tracks = int(p.media().audio.size());
+    return p.kind == OutputKind::Audio ? std::min(tracks, 1) : tracks;
+}
+
 void addAudioArgs(const Plan &p, QStringList *args)
 {
     const S &s = p.s;
@@ -294,24 +353,25 @@ void addAudioArgs(const Plan &p, QStringList *args)
     if (p.audio == AudioCodec::Copy) {
         // A sound the container cannot hold is encoded with its own codec, track by track.
         QStringList perTrack;
-        bool allFit = true;
+        QList<bool> encoded;
         if (p.kind == OutputKind::Video && p.hasMedia()) {
             const QList<AudioStreamInfo> &audio = p.media().audio;
             for (int i = 0; i < audio.size(); ++i) {
                 const bool fits = audioCopyFits(s.container, audio.at(i).codec);
-                allFit = allFit && fits;
+                encoded << !fits;
                 perTrack << QStringLiteral("-c:a:%1").arg(i)
                          << (fits ? QStringLiteral("copy")
                                   : audioEncoderName(fallbackAudioCodec(s.container)));
             }
         }
-        if (allFit) {
+        if (!encoded.contains(true)) {
             *args << QStringLiteral("-c:a") << QStringLiteral("copy");
             return;
         }
         *args << perTrack;
         const AudioBitrateChoice *rate = choiceAt(audioBitrateChoices, s.abitrate);
         *args << audioRateArgs(fallbackAudioCodec(s.container), s.arateMode, rate ? rate->kbps : 0);
+        addAudioFilters(p, fallbackAudioCodec(s.container), encoded, args);
         return;
     }
     // "자동" leaves the encoder to ffmpeg; its limits are still those of the codec it picks.
@@ -331,6 +391,7 @@ void addAudioArgs(const Plan &p, QStringList *args)
         hertz && hertz->hertz > 0)
         *args << QStringLiteral("-ar") << QString::number(hertz->hertz);
     *args << limits;
+    addAudioFilters(p, p.audio, QList<bool>(mappedAudioTracks(p), true), args);
 }
 
 void addSubtitleTracks(const Plan &p, QStringList *args)
@@ -438,6 +499,8 @@ FfmpegCommand buildFfmpegCommand(const S &settings, const RowSubtitle &row,
     p.audio = resolvedAudioCodec(s, source);
     if (p.kind != OutputKind::Audio)
         p.videoEncoder = chooseVideoEncoder(p);
+    p.startsAtZero = p.kind != OutputKind::Audio && !p.copiesVideo() && p.hasMedia() &&
+                     startsPictureLate(p.media());
     p.sideCar = subtitleFilePath(s.subPath, row);
     if (p.kind == OutputKind::Video && s.subEmbed == SubtitleEmbed::Embedded)
         p.tracks = softTracks(s.container, row, p.sideCar, source.media);
@@ -455,6 +518,10 @@ FfmpegCommand buildFfmpegCommand(const S &settings, const RowSubtitle &row,
     // A copied picture can only start at a key frame: seeking the input starts at the one before
     // the start, and output seeking would drop every frame before the next one.
     const bool seekInput = p.copiesVideo();
+    // AVI stores no presentation times: copied B-frames need them made, or the output neither
+    // muxes in order nor decodes.
+    if (seekInput && p.hasMedia() && p.media().formatName == QLatin1String("avi"))
+        args << QStringLiteral("-fflags") << QStringLiteral("+genpts");
     if (seekInput)
         addTrim(s, &args);
     args << QStringLiteral("-i") << source.path;

@@ -155,6 +155,17 @@ QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSe
     return files;
 }
 
+QStringList copyRefusals(const QList<QueueItem> &items, const ConversionSettings &settings)
+{
+    QStringList refusals;
+    for (const QueueItem &item : items) {
+        const ConversionSettings own = compatibleSettings(item.ownSettings.value_or(settings));
+        if (const QString why = videoCopyRefusal(own, sourceOf(item)); !why.isEmpty())
+            refusals << QStringLiteral("%1: %2").arg(QFileInfo(item.path).fileName(), why);
+    }
+    return refusals;
+}
+
 QStringList existingOutputs(const QList<PlannedFile> &files)
 {
     QStringList found;
@@ -166,6 +177,20 @@ QStringList existingOutputs(const QList<PlannedFile> &files)
         }
     }
     return found;
+}
+
+QString outputForProbedSource(const PlannedFile &file, const SourceFile &source,
+                              const std::function<bool(const QString &)> &taken)
+{
+    const QString extension = outputExtension(file.settings, source);
+    const QFileInfo planned(file.output);
+    if (planned.suffix() == extension)
+        return file.output;
+    const QString base = planned.path() + QLatin1Char('/') + planned.completeBaseName();
+    QString candidate = base + QLatin1Char('.') + extension;
+    for (int n = 2; taken(candidate) || QFileInfo::exists(candidate); ++n)
+        candidate = QStringLiteral("%1_%2.%3").arg(base).arg(n).arg(extension);
+    return candidate;
 }
 
 EncodeJob makeJob(const PlannedFile &file, const SourceFile &source, const MachineSupport &machine)
@@ -187,6 +212,8 @@ EncodeJob makeJob(const PlannedFile &file, const SourceFile &source, const Machi
     job.duration = settings.trim == TrimMode::Segment
                        ? segmentDuration(fileDuration, settings.trimStart, settings.trimEnd)
                        : fileDuration;
+    job.expected = expectedOutput(settings, source);
+    job.refusal = pictureOnlyRefusal(compatibleSettings(settings), source);
     return job;
 }
 

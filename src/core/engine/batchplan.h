@@ -7,6 +7,7 @@
 #include "core/settings/conversionsettings.h"
 
 #include <QList>
+#include <functional>
 #include <QString>
 
 // Turning the queue and the settings into the files of a batch: where each output goes, and the
@@ -55,8 +56,19 @@ QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSe
                                const OutputOptions &options,
                                ExistingOutputs existing = ExistingOutputs::Overwrite);
 
+// "<name>: <why>" for each probed file whose asked-for picture copy becomes an encode, in queue
+// order: said before the start, never found out afterwards.
+QStringList copyRefusals(const QList<QueueItem> &items, const ConversionSettings &settings);
+
 // The planned outputs that already exist on disk, in queue order.
 QStringList existingOutputs(const QList<PlannedFile> &files);
+
+// The output of a file planned before its probe came in, once the probe tells what it writes (a
+// Theora picture in an .ogg is a video, not a sound file): the same name with that extension,
+// numbered past the names `taken` says another file of the batch has and those on disk.
+// Unchanged when the extension holds.
+QString outputForProbedSource(const PlannedFile &file, const SourceFile &source,
+                              const std::function<bool(const QString &)> &taken);
 
 // The job of a planned file from what is known of its source (its probe, and what was found in
 // it before the encode).

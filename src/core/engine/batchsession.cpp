@@ -167,19 +167,38 @@ void BatchSession::prepare(quint64 id, const BatchRunner::Ready &ready)
 void BatchSession::makeWhenKnown(quint64 id, const SourceFile &source,
                                  const BatchRunner::Ready &ready)
 {
-    const PlannedFile &file = planned.at(plannedIndex.value(id));
+    PlannedFile &file = planned[plannedIndex.value(id)];
+    if (source.media) {
+        // Looked through only for a file whose extension changes.
+        const auto taken = [this, id](const QString &path) {
+            return std::any_of(planned.cbegin(), planned.cend(), [&](const PlannedFile &other) {
+                return other.id != id && other.output == path;
+            });
+        };
+        if (const QString output = outputForProbedSource(file, source, taken);
+            output != file.output) {
+            file.output = output;
+            queue->setPlanned(id, partialOutputPath(output, id));
+        }
+    }
     const QList<AnalysisRun> runs = analysisRuns(file.settings, file.subtitle, source);
+    const auto jobOf = [this](const PlannedFile &planned, const SourceFile &looked) {
+        EncodeJob job = makeJob(planned, looked, jobMachine());
+        job.fullDecodeCheck = fullDecodeCheck;
+        return job;
+    };
     if (runs.isEmpty()) {
-        ready(makeJob(file, source, jobMachine()));
+        ready(jobOf(file, source));
         return;
     }
     auto *analyzer = new SourceAnalyzer(this, analysisTimeoutMs, tools);
     analyzers.insert(id, analyzer);
-    connect(analyzer, &SourceAnalyzer::finished, this, [this, id, ready](const SourceFile &looked) {
-        stopAnalysis(id);
-        if (plannedIndex.contains(id))
-            ready(makeJob(planned.at(plannedIndex.value(id)), looked, jobMachine()));
-    });
+    connect(analyzer, &SourceAnalyzer::finished, this,
+            [this, id, ready, jobOf](const SourceFile &looked) {
+                stopAnalysis(id);
+                if (plannedIndex.contains(id))
+                    ready(jobOf(planned.at(plannedIndex.value(id)), looked));
+            });
     analyzer->start(source, runs);
 }
 

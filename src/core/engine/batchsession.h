@@ -43,6 +43,8 @@ public:
     void resume() { runner->resume(); }
     // What the machine offers to the jobs made from here on (OpenCL for tone mapping).
     void setMachineSupport(const MachineSupport &support) { machine = support; }
+    // Every output decoded to its end before it takes its name, beyond the quick check.
+    void setFullDecodeCheck(bool on) { fullDecodeCheck = on; }
     bool isRunning() const { return runner->isRunning(); }
     bool isPaused() const { return runner->isPaused(); }
 
@@ -75,6 +77,7 @@ private:
     bool canceling = false;
     QHash<quint64, SourceAnalyzer *> analyzers;
     MachineSupport machine;
+    bool fullDecodeCheck = false;
     EncodeSlots chosen;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/engine/outputcheck.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,9 @@ struct EncodeJob {
     QString workDir;              // ffmpeg's working directory; empty: the program's own
     QStringList args;             // complete ffmpeg argument list
     double duration = 0;          // seconds of what is encoded; 0 when unknown
+    OutputExpectation expected;   // what the partial file must hold before it takes its name
+    bool fullDecodeCheck = false; // every frame of it decoded too
+    QString refusal;              // why it cannot be converted: nothing runs, the file fails
 };
 
 } // namespace tovana

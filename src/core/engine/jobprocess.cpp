@@ -1,9 +1,12 @@
 #include "core/engine/jobprocess.h"
 
+#include "core/engine/outputchecker.h"
 #include "core/engine/outputfiles.h"
+#include "core/engine/postencode.h"
 #include "core/engine/processend.h"
 
 #include <QDir>
+#include <QMetaObject>
 
 namespace tovana {
 
@@ -18,7 +21,7 @@ QString decodeLog(const QByteArray &bytes)
 
 JobProcess::JobProcess(const EncodeJob &job, QObject *parent, int stallTimeoutMs,
                        const Tools &tools)
-    : QObject(parent), encodeJob(job), ffmpeg(tools.ffmpeg),
+    : QObject(parent), encodeJob(job), tools(tools),
       stallWatch(new StallWatch(stallTimeoutMs, this))
 {
     connect(stallWatch, &StallWatch::stalledChanged, this, &JobProcess::stalled);
@@ -36,19 +39,32 @@ JobProcess::~JobProcess()
 
 void JobProcess::start()
 {
+    if (!encodeJob.refusal.isEmpty()) {
+        // Reported once control is back in the event loop, as a program that could not start.
+        QMetaObject::invokeMethod(
+            this, [this] { finish(false, encodeJob.refusal); }, Qt::QueuedConnection);
+        return;
+    }
     process = new ToolProcess(this);
     process->setOutput(ToolProcess::Output::Stream);
     process->setWorkingDirectory(encodeJob.workDir);
     connect(process, &ToolProcess::outputArrived, this, &JobProcess::readProgress);
     connect(process, &ToolProcess::logArrived, this, &JobProcess::scanLog);
     connect(process, &ToolProcess::finished, this, &JobProcess::onFinished);
-    process->start(ffmpeg, encodeJob.args, QIODevice::ReadWrite);
+    process->start(tools.ffmpeg, encodeJob.args, QIODevice::ReadWrite);
     stallWatch->start();
 }
 
 void JobProcess::kill()
 {
     paused = false;
+    if (checker) {
+        delete checker;
+        checker = nullptr;
+        finish(false, withEndLine(decodeLog(process->logTail()),
+                                  ffmpegEndLine(QProcess::NormalExit, 0, true)));
+        return;
+    }
     if (process && process->isRunning()) {
         canceled = true;
         process->kill();
@@ -112,12 +128,31 @@ void JobProcess::onFinished(ToolEnd end, int exitCode)
         end == ToolEnd::Exited ? QProcess::NormalExit : QProcess::CrashExit;
     const bool exitedWell = status == QProcess::NormalExit && exitCode == 0;
     if (exitedWell && !outputUnfinished) {
-        finish(true, {});
+        if (encodeJob.partial.isEmpty())
+            finish(true, {});
+        else
+            checkOutput();
         return;
     }
     const QString endLine =
         exitedWell ? unfinishedOutputLine() : ffmpegEndLine(status, exitCode, canceled);
     finish(false, withEndLine(decodeLog(process->logTail()), endLine));
+}
+
+void JobProcess::checkOutput()
+{
+    stallWatch->stop(); // ffmpeg is done; the check makes no progress lines
+    checker = new OutputChecker(tools, this);
+    connect(checker, &OutputChecker::finished, this, [this](const QString &failure) {
+        checker->deleteLater();
+        checker = nullptr;
+        const PostEncodeDecision decision = postEncodeDecision(failure);
+        if (decision.action == PostEncodeAction::Commit)
+            finish(true, {});
+        else
+            finish(false, withEndLine(decodeLog(process->logTail()), decision.reason));
+    });
+    checker->start(encodeJob.partial, encodeJob.expected, positionSec, encodeJob.fullDecodeCheck);
 }
 
 void JobProcess::finish(bool ok, const QString &log)

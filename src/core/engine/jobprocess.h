@@ -12,6 +12,8 @@
 
 namespace tovana {
 
+class OutputChecker;
+
 // Bytes of the log tail kept for a failed file.
 inline constexpr int logTailBytes = int(ToolProcess::defaultLogTailBytes);
 
@@ -20,7 +22,8 @@ QString decodeLog(const QByteArray &bytes);
 
 // One running ffmpeg: its progress lines parsed as they arrive, the tail of its log kept, a
 // file whose position stops moving for `stallTimeoutMs` reported stalled. A failed file's log
-// ends with a line saying how ffmpeg ended.
+// ends with a line saying how ffmpeg ended. A partial output is checked (OutputChecker) before
+// it takes its name.
 class JobProcess : public QObject {
     Q_OBJECT
 
@@ -56,11 +59,13 @@ private:
     void readProgress(const QByteArray &bytes);
     void scanLog(const QByteArray &bytes);
     void onFinished(ToolEnd end, int exitCode);
+    void checkOutput();
     void finish(bool ok, const QString &log);
 
     EncodeJob encodeJob;
-    QString ffmpeg;
+    Tools tools;
     ToolProcess *process = nullptr;
+    OutputChecker *checker = nullptr; // while the written file is looked at
     StallWatch *stallWatch;
     ProgressReader progressReader;
     QByteArray markWindow; // the log's last bytes, for a mark split over two reads

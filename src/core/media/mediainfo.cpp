@@ -52,6 +52,33 @@ int rotationOf(const QJsonObject &stream)
     return ((quarter % 4) + 4) % 4 * 90;
 }
 
+// A rate as ffprobe gives it ("30000/1001"); 0 for "0/0" and the like.
+double rateOf(const QString &text)
+{
+    const qsizetype slash = text.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return numberOf(text);
+    const double num = numberOf(text.left(slash));
+    const double den = numberOf(text.mid(slash + 1));
+    return den > 0 && num > 0 ? num / den : 0.0;
+}
+
+// The stream's own length: its "duration", else from the "DURATION" tag Matroska writers leave
+// ("00:00:03.040000000"), which is where the stream ends.
+double streamDurationOf(const QJsonObject &stream)
+{
+    if (const double d = numberOf(stream.value("duration")); d > 0)
+        return d;
+    const QJsonObject tags = stream.value("tags").toObject();
+    const QStringList parts = tags.value("DURATION").toString().split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return 0;
+    const double end =
+        numberOf(parts.at(0)) * 3600 + numberOf(parts.at(1)) * 60 + numberOf(parts.at(2));
+    const double d = end - numberOf(stream.value("start_time"));
+    return d > 0 ? d : 0.0;
+}
+
 SubtitleStream subtitleOf(const QJsonObject &stream, int counter)
 {
     const QJsonObject tags = stream.value("tags").toObject();
@@ -84,6 +111,11 @@ VideoStreamInfo videoOf(const QJsonObject &stream)
     v.colorSpace = stream.value("color_space").toString();
     v.sampleAspect = stream.value("sample_aspect_ratio").toString();
     v.rotation = rotationOf(stream);
+    v.frameRate = rateOf(stream.value("avg_frame_rate").toString());
+    if (v.frameRate <= 0)
+        v.frameRate = rateOf(stream.value("r_frame_rate").toString());
+    v.startTime = numberOf(stream.value("start_time"));
+    v.duration = streamDurationOf(stream);
     return v;
 }
 
@@ -110,11 +142,12 @@ bool parseMediaInfo(const QByteArray &json, MediaInfo *info)
                 info->video = videoOf(stream);
             }
         } else if (type == QLatin1String("audio")) {
-            info->audio.append({stream.value("codec_name").toString(),
-                                stream.value("channels").toInt(),
-                                countOf(stream.value("sample_rate")),
-                                stream.value("tags").toObject().value("language").toString(),
-                                stream.value("index").toInt()});
+            info->audio.append(
+                {stream.value("codec_name").toString(), stream.value("channels").toInt(),
+                 countOf(stream.value("sample_rate")),
+                 stream.value("tags").toObject().value("language").toString(),
+                 stream.value("index").toInt(), stream.value("channel_layout").toString(),
+                 numberOf(stream.value("start_time")), streamDurationOf(stream)});
         } else if (type == QLatin1String("subtitle")) {
             info->subtitles.append(subtitleOf(stream, subtitleCounter++));
         }

@@ -27,6 +27,9 @@ struct VideoStreamInfo {
     int rotation = 0;       // display rotation in degrees, counter-clockwise, 0/90/180/270
     int streamIndex = 0;    // position among all the file's streams
     QString colorSpace;     // the matrix: "bt2020nc", "bt709", ... or empty
+    double frameRate = 0;   // frames a second on average; 0 when unknown
+    double startTime = 0;   // seconds where the stream starts in the file's time line
+    double duration = 0;    // seconds of the stream alone; 0 when the file does not say
 };
 
 struct AudioStreamInfo {
@@ -35,6 +38,9 @@ struct AudioStreamInfo {
     int sampleRate = 0;
     QString language;
     int streamIndex = 0; // position among all the file's streams
+    QString layout;      // "stereo", "5.1(side)", ... or empty
+    double startTime = 0;
+    double duration = 0; // 0 when the file does not say
 };
 
 struct MediaInfo {

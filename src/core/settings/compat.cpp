@@ -30,10 +30,11 @@ constexpr bool audioHolds[videoContainers][choiceCount(audioCodecChoices)] = {
 };
 
 // Source codecs each container takes as they are (MKV takes every one).
-const QStringList videoCopies[videoContainers] = {{"h264", "hevc", "vp9", "av1", "mpeg4", "mjpeg"},
-                                                  {},
-                                                  {"vp8", "vp9", "av1"},
-                                                  {"h264", "hevc", "prores", "mpeg4", "mjpeg"}};
+const QStringList videoCopies[videoContainers] = {
+    {"h264", "hevc", "vp9", "av1", "mpeg4", "mjpeg", "mpeg2video", "mpeg1video"},
+    {},
+    {"vp8", "vp9", "av1"},
+    {"h264", "hevc", "prores", "mpeg4", "mjpeg", "mpeg2video", "mpeg1video"}};
 const QStringList audioCopies[videoContainers] = {{"aac", "mp3", "opus", "ac3", "alac"},
                                                   {},
                                                   {"opus", "vorbis"},
@@ -263,18 +264,48 @@ bool videoCopyFits(Container container, const VideoStreamInfo &video)
     return container == Container::Mkv || videoCopies[row].contains(video.codec);
 }
 
-bool copiesVideo(const S &s, const SourceFile &source)
+QString videoCopyRefusal(const S &s, const SourceFile &source)
 {
-    if (outputKind(s, source) != OutputKind::Video || s.vcodec != VideoCodec::Copy)
-        return false;
-    if (!source.media || !source.media->hasVideo)
-        return true;
+    if (outputKind(s, source) != OutputKind::Video || s.vcodec != VideoCodec::Copy ||
+        !source.media || !source.media->hasVideo)
+        return {};
+    const VideoStreamInfo &video = source.media->video;
+    const QString encoded = choiceLabel(videoCodecChoices, fallbackVideoCodec(s.container));
     static const QStringList withoutKeyFrameIndex = {"mpegts", "mpeg", "mpegvideo", "h264", "hevc"};
     const bool trimmed = s.trim == TrimMode::Segment &&
                          !(s.trimStart.trimmed().isEmpty() && s.trimEnd.trimmed().isEmpty());
     if (trimmed && withoutKeyFrameIndex.contains(source.media->formatName))
+        return QStringLiteral("영상 복사 불가: 키프레임 색인이 없는 파일이라 구간을 복사할 수 "
+                              "없어 %1로 인코딩합니다.")
+            .arg(encoded);
+    if (videoCopyFits(s.container, video))
+        return {};
+    if (video.rotation != 0 && videoCopyFits(Container::Mp4, video))
+        return QStringLiteral(
+                   "영상 복사 불가: %1에는 회전 정보를 담을 수 없어 복사하면 옆으로 누운 "
+                   "영상이 됩니다. %2로 인코딩합니다 (MP4나 MOV로 고르면 그대로 "
+                   "복사합니다).")
+            .arg(label(s.container), encoded);
+    return QStringLiteral("영상 복사 불가: %1 영상은 %2에 담을 수 없어 %3로 인코딩합니다.")
+        .arg(codecDisplayName(video.codec), label(s.container), encoded);
+}
+
+bool copiesVideo(const S &s, const SourceFile &source)
+{
+    if (outputKind(s, source) != OutputKind::Video || s.vcodec != VideoCodec::Copy)
         return false;
-    return videoCopyFits(s.container, source.media->video);
+    return videoCopyRefusal(s, source).isEmpty();
+}
+
+QString pictureOnlyRefusal(const S &s, const SourceFile &source)
+{
+    if (!source.media || source.media->hasVideo || s.extract == ExtractMode::AudioOnly)
+        return {};
+    if (s.extract == ExtractMode::VideoOnly)
+        return QStringLiteral("소리만 있는 파일이라 '영상만' 설정으로 만들 것이 없습니다.");
+    if (s.container == Container::Gif)
+        return QStringLiteral("소리만 있는 파일로는 GIF를 만들 수 없습니다.");
+    return {};
 }
 
 bool audioCopyFits(Container container, const QString &codec)

@@ -47,6 +47,12 @@ bool videoCopyFits(Container container, const VideoStreamInfo &video);
 // stream, and a segment can start at a key frame (files without an index of them, such as MPEG
 // transport streams, cannot seek to one and are encoded instead). Without the probe, as chosen.
 bool copiesVideo(const ConversionSettings &settings, const SourceFile &source);
+// Why the picture this file's copy asks for is encoded instead ("영상 복사 불가: ..."), said
+// before the start; empty when it is copied or no copy is asked for.
+QString videoCopyRefusal(const ConversionSettings &settings, const SourceFile &source);
+// Why settings that make only a picture ("영상만", GIF) cannot convert a source probed without
+// one; empty otherwise. Such a file fails with this instead of becoming a sound file.
+QString pictureOnlyRefusal(const ConversionSettings &settings, const SourceFile &source);
 bool audioCopyFits(Container container, const QString &codec);
 VideoCodec fallbackVideoCodec(Container container);
 AudioCodec fallbackAudioCodec(Container container);

@@ -3,6 +3,7 @@
 #include "core/common/constants.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace tovana {
 
@@ -15,6 +16,16 @@ QString subtitleFilePath(const QString &typed, const RowSubtitle &row)
         return typed;
     const QString trimmed = typed.trimmed();
     return trimmed.isEmpty() ? row.path : trimmed;
+}
+
+bool startsPictureLate(const MediaInfo &media)
+{
+    if (!media.hasVideo || media.audio.isEmpty())
+        return false;
+    double firstSound = media.audio.first().startTime;
+    for (const AudioStreamInfo &a : media.audio)
+        firstSound = std::min(firstSound, a.startTime);
+    return media.video.startTime - firstSound >= 5.0;
 }
 
 bool isAudioSource(const SourceFile &source)

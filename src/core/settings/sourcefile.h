@@ -51,6 +51,11 @@ struct SourceFile {
 // row refused subtitles.
 QString subtitleFilePath(const QString &typed, const RowSubtitle &row);
 
+// The picture starts long (5 s or more) after the sound, as in files whose muxer kept a
+// recording's clock: encoded as it stands, the output would hold that gap as a still or no
+// picture at all, so each stream is made to start at zero.
+bool startsPictureLate(const MediaInfo &media);
+
 // No picture to convert: probed without one, or (not probed) a sound file type.
 bool isAudioSource(const SourceFile &source);
 

@@ -80,6 +80,8 @@ void MainWindow::startChecked()
         return;
     }
     const ConversionSettings settings = settingsPanel->settings();
+    if (!acceptCopyRefusals(settings))
+        return;
     // A long queue takes seconds to plan: it is planned on a thread of its own, from a copy.
     QList<QueueItem> items = itemsLeftToRun();
     auto plan = std::make_shared<PlannedOutputs>();
@@ -123,6 +125,7 @@ void MainWindow::startPlanned(const ConversionSettings &settings, const OutputOp
     delete progressDialog;
     session = new BatchSession(queueModel, mediaProbe, this, tools);
     session->setMachineSupport(machine);
+    session->setFullDecodeCheck(fullDecodeCheck());
     progressDialog = new ProgressDialog(this);
     BatchRunner *runner = session->batchRunner();
     connect(runner, &BatchRunner::fileStarted, this, &MainWindow::onFileStarted);
@@ -169,6 +172,30 @@ void MainWindow::startPlanned(const ConversionSettings &settings, const OutputOp
         session->start(settings, output, existing);
     if (progressDialog)
         progressDialog->show();
+}
+
+bool MainWindow::acceptCopyRefusals(const ConversionSettings &settings)
+{
+    QStringList refusals = copyRefusals(itemsLeftToRun(), settings);
+    if (refusals.isEmpty())
+        return true;
+    constexpr int shown = 10;
+    const qsizetype more = refusals.size() - shown;
+    if (more > 0) {
+        refusals = refusals.mid(0, shown);
+        refusals << QStringLiteral("외 %1개").arg(more);
+    }
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Tovana"),
+                    QStringLiteral("영상을 그대로 복사할 수 없는 파일이 있습니다. 다시 인코딩하고 "
+                                   "시작할까요?"),
+                    QMessageBox::NoButton, this);
+    box.setInformativeText(refusals.join(QLatin1Char('\n')));
+    QPushButton *encode =
+        box.addButton(QStringLiteral("다시 인코딩하고 시작"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("취소"), QMessageBox::RejectRole);
+    box.setDefaultButton(encode);
+    box.exec();
+    return box.clickedButton() == encode;
 }
 
 QList<QueueItem> MainWindow::itemsLeftToRun() const

@@ -100,7 +100,7 @@ private slots:
             listed << it.next().captured(1);
         const QStringList expected{"--output", "--same-folder",    "--preset",        "--settings",
                                    "--set",    "--jobs",           "--stall-timeout", "--if-exists",
-                                   "--json",   "--print-commands", "--print-table",   "--no-probe",
+                                   "--verify", "--json",   "--print-commands", "--print-table",   "--no-probe",
                                    "--help",   "--version"};
         QCOMPARE(listed, expected);
         QCOMPARE(help.count(QStringLiteral("예: ")), listed.size());

@@ -60,7 +60,10 @@ private slots:
 
     void hangingProbeIsEndedAndTheFileStillConverts()
     {
-        fakeProbe("exec sleep 30");
+        // The source's probe hangs; the written output is looked at by the real one.
+        fakeProbe("for x; do [ \"$x\" = '" + a.toUtf8() +
+                  "' ] && exec sleep 30; done\n"
+                  "exec ffprobe \"$@\"");
         test::BatchHarness h(4, 500, toolsInUse);
         const quint64 id = h.add({a}).first();
         h.output.folder = dir.filePath("out-hang");

@@ -149,11 +149,14 @@ private slots:
         const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
         QVERIFY(!ffmpeg.isEmpty());
         const QString pid = dir.filePath("ffprobe.pid");
+        const QString clip = dir.filePath("in/clip.mkv");
+        // The source's probe hangs; the written output is looked at by the real one.
         QVERIFY(test::writeFakeTool(tools(), "ffprobe",
-                                    "echo $$ > '" + pid.toUtf8() + "'\nexec sleep 30"));
+                                    "for x; do [ \"$x\" = '" + clip.toUtf8() +
+                                        "' ] && echo $$ > '" + pid.toUtf8() +
+                                        "' && exec sleep 30; done\nexec ffprobe \"$@\""));
         QVERIFY(test::writeFakeTool(tools(), "ffmpeg", "exec '" + ffmpeg.toUtf8() + "' \"$@\""));
         toolsInUse = Tools::located(tools());
-        const QString clip = dir.filePath("in/clip.mkv");
         QDir().mkpath(dir.filePath("in"));
         QVERIFY(test::makeClip(clip));
 

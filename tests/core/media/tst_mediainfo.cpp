@@ -315,6 +315,42 @@ private slots:
         QCOMPARE(info.audio.first().sampleRate, rate);
     }
 
+    // Where each stream starts and how long it runs on its own: "duration", else Matroska's
+    // DURATION tag, which is where the stream ends; the picture's rate; the sound's layout.
+    void streamTimes_data()
+    {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("length");
+        QTest::addColumn<double>("rate");
+        QTest::newRow("own duration")
+            << QByteArray(R"("start_time":"0.500000","duration":"3.000000","avg_frame_rate":"30000/1001")")
+            << 0.5 << 3.0 << 30000.0 / 1001;
+        QTest::newRow("Matroska tag, an hour late")
+            << QByteArray(R"("start_time":"3600.023000","tags":{"DURATION":"01:00:03.023000000"},"avg_frame_rate":"25/1")")
+            << 3600.023 << 3.0 << 25.0;
+        QTest::newRow("nothing said") << QByteArray(R"("duration":"N/A","avg_frame_rate":"0/0","r_frame_rate":"10/1")")
+                                      << 0.0 << 0.0 << 10.0;
+    }
+    void streamTimes()
+    {
+        QFETCH(QByteArray, fields);
+        QFETCH(double, start);
+        QFETCH(double, length);
+        QFETCH(double, rate);
+        MediaInfo info;
+        const QByteArray json = R"({"streams":[{"codec_type":"video",)" + fields +
+                                R"j(},{"codec_type":"audio","channel_layout":"5.1(side)",)j" +
+                                fields + "}]}";
+        QVERIFY(parseMediaInfo(json, &info));
+        QVERIFY(qAbs(info.video.startTime - start) < 1e-6);
+        QVERIFY2(qAbs(info.video.duration - length) < 1e-6, qPrintable(QString::number(info.video.duration)));
+        QVERIFY(qAbs(info.video.frameRate - rate) < 1e-6);
+        QVERIFY(qAbs(info.audio.first().startTime - start) < 1e-6);
+        QVERIFY(qAbs(info.audio.first().duration - length) < 1e-6);
+        QCOMPARE(info.audio.first().layout, QString("5.1(side)"));
+    }
+
     void pictureStreams_data()
     {
         QTest::addColumn<QByteArray>("json");

@@ -143,6 +143,8 @@ struct Probed {
     int videoIndex = 0;
     const char *format = "matroska,webm";
     int sampleRate = 48000;
+    const char *layout = ""; // of every sound track
+    double videoStart = 0;   // the sound starts at 0
 };
 
 } // namespace
@@ -167,7 +169,9 @@ SourceFile sourceOf(const Probed &p, const QString &path = IN)
                         track.section(':', 1).isEmpty() ? 2 : track.section(':', 1).toInt(),
                         p.sampleRate,
                         {},
-                        index++});
+                        index++,
+                        QLatin1String(p.layout)});
+    m.video.startTime = p.videoStart;
     m.formatName = QLatin1String(p.format);
     m.duration = 10;
     f.media = m;
@@ -822,6 +826,49 @@ private slots:
             << QStringList{};
         QTest::newRow("an embedded track the probe does not know is not burned")
             << Tweak(none) << Probed{} << QStringList{"-c:v"} << QStringList{"-vf"};
+        Probed late;
+        late.videoStart = 3600;
+        QTest::newRow("picture an hour after the sound starts at zero")
+            << Tweak(none) << late << QStringList{"-vf", "setpts=PTS-STARTPTS"} << QStringList{};
+        QTest::newRow("and the sound with it")
+            << Tweak(none) << late << QStringList{"-filter:a:0", "asetpts=PTS-STARTPTS"}
+            << QStringList{};
+        Probed soon;
+        soon.videoStart = 1.5;
+        QTest::newRow("picture a moment after the sound keeps its time")
+            << Tweak(none) << soon << QStringList{"-c:v"} << QStringList{"-vf", "-filter:a:0"};
+        const Tweak copy = [](S &s) { s.vcodec = VideoCodec::Copy; };
+        Probed avi;
+        avi.video = "mpeg4";
+        avi.format = "avi";
+        QTest::newRow("copied AVI gets presentation times")
+            << copy << avi << QStringList{"-fflags", "+genpts", "-i", IN} << QStringList{};
+        QTest::newRow("copied MPEG-4 gets its B-frames unpacked")
+            << copy << avi << QStringList{"-c:v", "copy", "-bsf:v", "mpeg4_unpack_bframes"}
+            << QStringList{};
+        QTest::newRow("copied H.264 from Matroska as it is")
+            << copy << Probed{} << QStringList{"-c:v", "copy"}
+            << QStringList{"-fflags", "-bsf:v"};
+        Probed broadcast;
+        broadcast.video = "mpeg2video";
+        broadcast.format = "mpegts";
+        QTest::newRow("MPEG-2 from a transport stream copied into MP4")
+            << copy << broadcast << QStringList{"-c:v", "copy"} << QStringList{"libx264"};
+        const Tweak opus = [](S &s) {
+            s.container = Container::Mkv;
+            s.acodec = AudioCodec::Opus;
+        };
+        Probed side;
+        side.audio = {"ac3:6"};
+        side.layout = "5.1(side)";
+        QTest::newRow("Opus gets a layout it takes")
+            << opus << side
+            << QStringList{"-filter:a:0", "aformat=channel_layouts=mono|stereo|3.0|quad|5.0|5.1|6.1|7.1"}
+            << QStringList{};
+        Probed back = side;
+        back.layout = "5.1";
+        QTest::newRow("Opus keeps a layout it takes")
+            << opus << back << QStringList{"libopus"} << QStringList{"-filter:a:0"};
         QTest::newRow("threads of x265 and SVT-AV1") << Tweak([](S &s) {
             s.threads = Threads::T6;
             s.vcodec = VideoCodec::Av1;

@@ -107,9 +107,10 @@ private slots:
         QCOMPARE(seen.filters.size(), 3);
         QVERIFY2(seen.filters[0].startsWith(QStringLiteral("영상 파일 (*.mp4 *.mkv *.avi ")),
                  qPrintable(seen.filters[0]));
-        QVERIFY(seen.filters[0].endsWith(QStringLiteral(" *.wtv *.gif)")));
+        QVERIFY(seen.filters[0].endsWith(
+            QStringLiteral(" *.wtv *.gif *.264 *.h264 *.265 *.hevc)")));
         QCOMPARE(seen.filters[1],
-                 QStringLiteral("오디오 파일 (*.mp3 *.m4a *.flac *.wav *.ogg *.opus)"));
+                 QStringLiteral("오디오 파일 (*.mp3 *.m4a *.flac *.wav *.ogg *.oga *.opus)"));
         QCOMPARE(seen.filters[2], QStringLiteral("모든 파일 (*.*)"));
         QCOMPARE(names(p), (QStringList{"b c.mkv", "a.mp4"}));
         QCOMPARE(p.cell(1, NameColumn, Qt::ToolTipRole).toString(), dir.filePath("picked/a.mp4"));

@@ -2,6 +2,7 @@
 
 #include "core/media/tools.h"
 #include "support/core/faketool.h"
+#include "support/core/fixtures.h"
 
 #include <QFile>
 
@@ -17,8 +18,12 @@ case "$*" in
 esac
 while [ ! -e "$d/release" ]; do [ -d "$d" ] || exit 1; sleep 0.05; done
 code="$(cat "$d/release")"
-# A conversion that succeeds leaves its output, as the real ffmpeg does (the last argument).
-if [ "$code" = 0 ]; then for out; do :; done; : > "$out"; fi
+# A conversion that succeeds leaves its output, as the real ffmpeg does (the last argument): the
+# input itself where it is media (so the output check finds what it asked for), else a small clip.
+if [ "$code" = 0 ]; then
+  in=; prev=; for out; do [ "$prev" = -i ] && [ -z "$in" ] && in="$out"; prev="$out"; done
+  if ffprobe -v quiet "$in"; then cp "$in" "$out"; else cp "$d/made.mkv" "$out"; fi
+fi
 exit "$code")sh";
 
 bool writeGate(const QString &path, const QByteArray &content)
@@ -31,9 +36,10 @@ bool writeGate(const QString &path, const QByteArray &content)
 
 HeldFfmpeg::HeldFfmpeg()
 {
-    valid =
-        dir.isValid() && writeFakeTool(dir.path(), QStringLiteral("ffmpeg"),
-                                       QString::fromLatin1(script).arg(dir.path()).toLocal8Bit());
+    valid = dir.isValid() &&
+            writeFakeTool(dir.path(), QStringLiteral("ffmpeg"),
+                          QString::fromLatin1(script).arg(dir.path()).toLocal8Bit()) &&
+            makeClip(dir.filePath(QStringLiteral("made.mkv")), 1.0);
 }
 
 QString HeldFfmpeg::gate(const char *name) const

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/common/toolprocess.h"
+#include "core/engine/outputcheck.h"
+#include "core/media/tools.h"
+
+#include <QObject>
+
+namespace tovana {
+
+// Looks at a written output in the background: ffprobe for its streams and length, and with
+// `fullDecode` every frame decoded ("-f null"). Ends once with the verdict.
+class OutputChecker : public QObject {
+    Q_OBJECT
+
+public:
+    explicit OutputChecker(const Tools &tools, QObject *parent = nullptr);
+
+    void start(const QString &path, const OutputExpectation &expected, double lastPosition,
+               bool fullDecode);
+
+signals:
+    // The failure line, or empty when the output is what was asked.
+    void finished(const QString &failure);
+
+private:
+    ToolProcess *run(const QString &program, const QStringList &args, int deadlineMs);
+    void onProbed(ToolEnd end, int exitCode);
+    void onDecoded(ToolEnd end, int exitCode);
+    // The failure line of a run that did not end on its own; empty when it did.
+    QString runFailure(ToolEnd end) const;
+    void end(const QString &failure);
+
+    Tools tools;
+    QString path;
+    OutputExpectation expected;
+    OutputFindings found;
+    bool fullDecode = false;
+    ToolProcess *process = nullptr;
+    bool ended = false;
+};
+
+} // namespace tovana
