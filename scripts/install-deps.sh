@@ -15,6 +15,7 @@ if [ "${1:-}" = "--tests" ]; then
   packages+=(
     dbus-daemon                    # the private session bus of the desktop tests
     appstream desktop-file-utils   # the packaging checks
+    systemd                        # systemd-analyze, the user service's check
     parallel rsync openssh-client  # the farm test (GNU parallel over ssh)
     libwrap0                       # the unpacked sshd's one library openssh-client does not bring
     clang libclang-rt-14-dev libavfilter-dev # the fuzz targets (scripts/fuzz.sh)

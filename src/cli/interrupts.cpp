@@ -1,6 +1,7 @@
 #include "cli/interrupts.h"
 
 #include <QSocketNotifier>
+#include <csignal>
 
 #ifdef Q_OS_WIN
 #include <QMetaObject>
@@ -21,14 +22,14 @@ namespace {
 #ifdef Q_OS_WIN
 // The console runs its handler on a thread of its own; the watcher is reached through the event
 // loop.
-std::atomic<bool> pendingInterrupt{false};
+std::atomic<int> pendingInterrupt{0};
 QPointer<InterruptWatcher> activeWatcher;
 
 BOOL WINAPI onConsoleEvent(DWORD type)
 {
     if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT && type != CTRL_CLOSE_EVENT)
         return FALSE;
-    pendingInterrupt = true;
+    pendingInterrupt = type == CTRL_CLOSE_EVENT ? SIGTERM : SIGINT;
     if (InterruptWatcher *watcher = activeWatcher.data())
         QMetaObject::invokeMethod(
             watcher,
@@ -42,10 +43,10 @@ BOOL WINAPI onConsoleEvent(DWORD type)
 #else
 int interruptPipe[2] = {-1, -1};
 
-void onSignal(int)
+void onSignal(int signal)
 {
     const int saved = errno;
-    const char byte = 1;
+    const char byte = char(signal);
     [[maybe_unused]] const ssize_t written = ::write(interruptPipe[1], &byte, 1);
     errno = saved;
 }
@@ -104,12 +105,19 @@ InterruptWatcher::~InterruptWatcher()
 bool InterruptWatcher::takePending()
 {
 #ifdef Q_OS_WIN
-    return pendingInterrupt.exchange(false);
+    const int signal = pendingInterrupt.exchange(0);
+    if (signal == 0)
+        return false;
+    signalNumber = signal;
+    return true;
 #else
     bool any = false;
     char bytes[16];
-    while (::read(interruptPipe[0], bytes, sizeof bytes) > 0)
+    ssize_t length;
+    while ((length = ::read(interruptPipe[0], bytes, sizeof bytes)) > 0) {
         any = true;
+        signalNumber = bytes[length - 1];
+    }
     return any;
 #endif
 }

@@ -19,12 +19,15 @@ public:
 
     // Whether an interrupt arrived that was not reported yet; it is then taken and not reported.
     bool takePending();
+    // The last signal taken (SIGINT or SIGTERM); 0 before any.
+    int lastSignal() const { return signalNumber; }
 
 signals:
     void interrupted();
 
 private:
     QSocketNotifier *notifier = nullptr;
+    int signalNumber = 0;
 };
 
 } // namespace tovana

@@ -1,13 +1,16 @@
 #include "cli/batchrun.h"
 #include "cli/reporter.h"
 #include "cli/sourcelook.h"
+#include "cli/watchrun.h"
 #include "core/cli/cliarguments.h"
 #include "core/cli/cliinputs.h"
 #include "core/cli/clisettings.h"
+#include "core/cli/optionsfile.h"
 #include "core/cli/printedcommands.h"
 #include "core/cli/reportlines.h"
 #include "core/cli/settingsfile.h"
 #include "core/cli/startchecks.h"
+#include "core/cli/watchcommand.h"
 #include "core/media/tools.h"
 #include "core/queue/queuemodel.h"
 #include "core/settings/settingsstore.h"
@@ -77,6 +80,28 @@ int printCommands(const CliOptions &options, const QList<CliInput> &inputs,
     return int(leftOut > 0 ? CliExit::SomeFailed : CliExit::Converted);
 }
 
+// Watches the folders until a signal ends the run.
+int runWatch(const CliOptions &options, const ConversionSettings &settings,
+             const OutputOptions &output)
+{
+    WatchRun::Request request;
+    request.watch = watchOptions(options, absoluteOutputFolder(output));
+    request.settings = settings;
+    request.output = output;
+    request.existing = options.existing;
+    request.jobs = options.jobs;
+    request.moveDone =
+        options.moveDone.isEmpty() ? QString() : QDir(options.moveDone).absolutePath();
+    request.trashSource = options.trashSource;
+    request.fullDecodeCheck = options.fullDecodeCheck;
+    WatchRun run(std::move(request), makeWatchReporter(reportStyleFor(options.json)));
+    QObject::connect(&run, &WatchRun::done, qApp,
+                     [](int status) { QCoreApplication::exit(status); });
+    if (const QString problem = run.start(); !problem.isEmpty())
+        return usageError(problem);
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -90,7 +115,13 @@ int main(int argc, char **argv)
         SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 #endif
 
-    const CliParse parse = parseCliArguments(QCoreApplication::arguments().mid(1));
+    const ExpandedArguments arguments =
+        expandOptionsFiles(QCoreApplication::arguments().mid(1), QDir::homePath(),
+                           // Read within the settings file's bounds (no devices, nothing huge).
+                           [](const QString &path) { return readSettingsFile(path).text; });
+    if (!arguments.error.isEmpty())
+        return usageError(arguments.error);
+    const CliParse parse = parseCliArguments(arguments.arguments);
     if (!parse.error.isEmpty())
         return usageError(parse.error);
     const CliOptions &options = parse.options;
@@ -124,7 +155,13 @@ int main(int argc, char **argv)
     }
 
     const QString currentDir = QDir::currentPath();
-    const CliInputs inputs = gatherInputs(options.inputs, currentDir);
+    const CliInputs inputs = options.watch ? CliInputs{} : gatherInputs(options.inputs, currentDir);
+    if (options.watch) {
+        const QStringList folders = watchOptions(options, {}).folders;
+        if (const QString problem = watchFoldersProblem(folders, options.moveDone);
+            !problem.isEmpty())
+            return usageError(problem);
+    }
     if (!inputs.error.isEmpty())
         return usageError(inputs.error);
     for (const QString &note : inputs.notes)
@@ -180,6 +217,9 @@ int main(int argc, char **argv)
                 return usageError(problem);
         }
     }
+
+    if (options.watch)
+        return runWatch(options, settings.settings, output);
 
     BatchRun::Request request{inputs.files,     settings.settings, output,
                               options.existing, options.jobs,      options.stallTimeout,

@@ -2,6 +2,7 @@
 
 #include "core/cli/jsonevents.h"
 #include "core/cli/reportlines.h"
+#include "core/cli/watchcommand.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -80,6 +81,23 @@ class PlainReporter : public Reporter {
     QHash<quint64, int> reportedPercent;
 };
 
+// One line when each file ends, and the summary.
+class FileLineReporter : public Reporter {
+    void reportQueued(const QueuedFile &) override {}
+    void probed(quint64, const MediaProbeResult &) override {}
+    void started(quint64, int, int) override {}
+    void progress(quint64, int, const QString &, const QString &) override {}
+    void stalled(quint64, bool, int) override {}
+    void finished(quint64 id, FileResult result, const QString &log) override
+    {
+        writeOut(watchFileLine(file(id).input, result, file(id).output, log) + '\n');
+    }
+    void summary(const BatchCounts &counts, double seconds) override
+    {
+        writeOut(summaryLine(counts, seconds) + '\n');
+    }
+};
+
 } // namespace
 
 void Reporter::queued(const QueuedFile &f)
@@ -132,6 +150,13 @@ std::unique_ptr<Reporter> makeReporter(ReportStyle style)
         break;
     }
     return std::make_unique<PlainReporter>();
+}
+
+std::unique_ptr<Reporter> makeWatchReporter(ReportStyle style)
+{
+    if (style == ReportStyle::Plain)
+        return std::make_unique<FileLineReporter>();
+    return makeReporter(style);
 }
 
 void writeOut(const QByteArray &bytes)

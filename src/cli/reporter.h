@@ -39,6 +39,8 @@ enum class ReportStyle { Json, Plain, Terminal };
 // Plain lines unless standard output is a terminal (or JSON is asked for).
 ReportStyle reportStyleFor(bool json);
 std::unique_ptr<Reporter> makeReporter(ReportStyle style);
+// For --watch, which runs for days: plain output is one line per file (a service's journal).
+std::unique_ptr<Reporter> makeWatchReporter(ReportStyle style);
 
 // Writes to standard output at once, so that whoever reads it sees each event as it happens.
 void writeOut(const QString &text);

@@ -26,11 +26,17 @@ message(STATUS "configured, built and installed in ${seconds} s")
 foreach(file bin/tovana share/applications/tovana.desktop
              share/metainfo/example.zendri.Tovana.metainfo.xml
              share/icons/hicolor/scalable/apps/tovana.svg share/icons/hicolor/256x256/apps/tovana.png
-             share/icons/hicolor/16x16/apps/tovana.png share/doc/Tovana/LICENSE)
+             share/icons/hicolor/16x16/apps/tovana.png share/doc/Tovana/LICENSE
+             share/systemd/user/tovana-watch.service)
   if(NOT EXISTS ${stage}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
+# The user service runs the installed tovana-cli.
+file(STRINGS ${stage}/share/systemd/user/tovana-watch.service exec REGEX "^ExecStart=")
+if(NOT exec MATCHES "^ExecStart=${stage}/bin/tovana-cli ")
+  message(FATAL_ERROR "the user service does not run the installed tovana-cli: ${exec}")
+endif()
 file(GLOB leftovers ${build}/tests ${build}/bench)
 if(leftovers)
   message(FATAL_ERROR "tests or benchmarks were built: ${leftovers}")

@@ -1,7 +1,7 @@
 # The core's folders depend on each other in one direction: a file may include its own folder's
 # headers and those of the folders before its own in this order, never one after it. `update`
 # stands apart: it needs only `common`. A new folder must be placed here before it builds on others.
-set(order common media settings subtitles command queue engine cli)
+set(order common media settings subtitles command queue engine watch cli)
 set(apart update)
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE}/src/core ${SOURCE}/src/core/*.h ${SOURCE}/src/core/*.cpp)
@@ -45,7 +45,7 @@ foreach(file ${files})
   endforeach()
 endforeach()
 if(faults)
-  message(FATAL_ERROR "Includes against the direction common ← media ← settings ← subtitles ← command ← queue ← engine ← cli:\n${faults}")
+  message(FATAL_ERROR "Includes against the direction common ← media ← settings ← subtitles ← command ← queue ← engine ← watch ← cli:\n${faults}")
 endif()
 list(LENGTH files count)
 message(STATUS "Includes in ${count} files of src/core follow the direction of its folders")

@@ -22,6 +22,12 @@ enum class Opt {
     PrintCommands,
     PrintTable,
     NoProbe,
+    Watch,
+    Settle,
+    NewOnly,
+    MoveDone,
+    TrashSource,
+    OptionsFile,
     Help,
     Version
 };
@@ -77,6 +83,26 @@ const OptionSpec optionSpecs[] = {
      "빠르지만 스트림 지정, 회전, HDR 처리, 소리만인지(확장자로 판단)와 검은 테두리 찾기가 빠져 "
      "변환할 때의 명령과 다를 수 있습니다.",
      "--print-commands --no-probe"},
+    {Opt::Watch, "watch", 0, "DIR",
+     "DIR과 뒤에 오는 폴더들을 감시하며, 들어와 다 쓰인 영상과 소리 파일을 한 번씩 "
+     "변환합니다 (SIGINT나 SIGTERM까지). 변환한 파일은 감시 상태 파일에 기억합니다.",
+     "--watch ~/받은영상 -o ~/변환"},
+    {Opt::Settle, "settle", 0, "SEC",
+     "파일의 크기와 수정 시각이 SEC초 동안 그대로이고 쓰기가 끝나야 변환합니다 (기본 5).",
+     "--settle 10"},
+    {Opt::NewOnly, "new-only", 0, nullptr,
+     "처음 감시하는 폴더에 이미 있던 파일은 변환하지 않습니다 (멈춘 동안 들어온 파일은 "
+     "변환합니다).",
+     "--new-only"},
+    {Opt::MoveDone, "move-done", 0, "DIR",
+     "변환하고 출력 검사를 통과한 원본을 DIR로 옮깁니다 (감시 폴더 안의 위치를 지킵니다).",
+     "--move-done ~/변환끝"},
+    {Opt::TrashSource, "trash-source", 0, nullptr,
+     "변환하고 출력 검사를 통과한 원본을 휴지통으로 옮깁니다.", "--trash-source"},
+    {Opt::OptionsFile, "options-file", 0, "FILE",
+     "FILE의 줄마다 옵션 하나(와 그 값)나 인자 하나를 읽습니다 (#으로 시작하는 줄은 "
+     "설명). 서비스의 watch.conf가 이렇게 읽힙니다.",
+     "--options-file ~/.config/Tovana/watch.conf"},
     {Opt::Help, "help", 'h', nullptr, "이 도움말을 보여 줍니다.", "--help"},
     {Opt::Version, "version", 0, nullptr, "버전을 보여 줍니다.", "--version"},
 };
@@ -203,6 +229,33 @@ QString apply(CliOptions &o, const OptionSpec &option, const QString &value)
     case Opt::NoProbe:
         o.noProbe = true;
         return {};
+    case Opt::Watch:
+        o.watch = true;
+        o.inputs << value;
+        return {};
+    case Opt::Settle: {
+        bool ok = false;
+        const double seconds = value.trimmed().toDouble(&ok);
+        if (!ok || !(seconds >= 0) || seconds > maxSettleSeconds)
+            return QStringLiteral("--settle에는 0부터 %1까지의 초가 필요합니다: %2")
+                .arg(maxSettleSeconds)
+                .arg(value);
+        o.settleSeconds = seconds;
+        return {};
+    }
+    case Opt::NewOnly:
+        o.newOnly = true;
+        return {};
+    case Opt::MoveDone:
+        if (value.trimmed().isEmpty())
+            return QStringLiteral("--move-done에는 폴더 이름이 필요합니다.");
+        o.moveDone = value;
+        return {};
+    case Opt::TrashSource:
+        o.trashSource = true;
+        return {};
+    case Opt::OptionsFile:
+        return QStringLiteral("--options-file은 옵션 파일 안에서 쓸 수 없습니다.");
     case Opt::Help:
         o.help = true;
         return {};
@@ -218,8 +271,20 @@ QString checkTogether(const CliOptions &o)
 {
     if (o.help || o.version)
         return {};
+    const std::pair<const char *, bool> watchOnly[] = {{"--settle", o.settleSeconds.has_value()},
+                                                       {"--new-only", o.newOnly},
+                                                       {"--move-done", !o.moveDone.isEmpty()},
+                                                       {"--trash-source", o.trashSource}};
+    for (const auto &[name, given] : watchOnly) {
+        if (given && !o.watch)
+            return QStringLiteral("%1은(는) --watch와 함께 씁니다.").arg(QLatin1String(name));
+    }
     if (o.inputs.isEmpty())
         return QStringLiteral("변환할 영상 파일이나 폴더를 주세요.");
+    if (o.watch && o.print != PrintMode::None)
+        return QStringLiteral("--watch는 --print-commands, --print-table과 함께 쓸 수 없습니다.");
+    if (!o.moveDone.isEmpty() && o.trashSource)
+        return QStringLiteral("--move-done과 --trash-source는 함께 쓸 수 없습니다.");
     if (o.sameFolder && !o.outputFolder.isEmpty())
         return QStringLiteral("-o와 --same-folder는 함께 쓸 수 없습니다.");
     if (!o.sameFolder && o.outputFolder.isEmpty())
@@ -316,12 +381,14 @@ QString cliHelpText()
     text += QStringLiteral("\n기본 프리셋 (짧은 이름, 이름):\n%1\n").arg(presets.join('\n'));
     text += QStringLiteral("\n--set 목록 설정의 값:\n  %1\n")
                 .arg(setValueHelpLines().join(QStringLiteral("\n  ")));
-    text += QStringLiteral(
-        "\n예:\n"
-        "  tovana-cli --preset hq -o 변환 휴가영상/\n"
-        "  tovana-cli --preset webm --set crf=30 -j 2 --same-folder a.mp4 b.mkv\n"
-        "  tovana-cli --print-commands --preset h265 -o out clips | parallel -j4\n"
-        "\n끝 상태: 0 모두 변환, 1 일부 실패, 2 잘못된 사용, 3 ffmpeg/ffprobe 없음, 130 중단됨\n");
+    text +=
+        QStringLiteral("\n예:\n"
+                       "  tovana-cli --preset hq -o 변환 휴가영상/\n"
+                       "  tovana-cli --preset webm --set crf=30 -j 2 --same-folder a.mp4 b.mkv\n"
+                       "  tovana-cli --print-commands --preset h265 -o out clips | parallel -j4\n"
+                       "  tovana-cli --watch ~/받은영상 --preset hq -o ~/변환\n"
+                       "\n끝 상태: 0 모두 변환, 1 일부 실패, 2 잘못된 사용, 3 ffmpeg/ffprobe 없음, "
+                       "130 중단됨 (--watch는 SIGTERM에 0)\n");
     return text;
 }
 

@@ -17,6 +17,10 @@ inline constexpr int maxCliJobs = 16;
 // A day: the longest give-up time of --stall-timeout (its milliseconds fit a timer).
 inline constexpr int maxStallTimeout = 86400;
 
+// How long a watched file must stay unchanged before it is converted, in seconds.
+inline constexpr double defaultSettleSeconds = 5;
+inline constexpr int maxSettleSeconds = 3600;
+
 enum class PrintMode { None, Commands, Table };
 
 struct CliOptions {
@@ -35,6 +39,12 @@ struct CliOptions {
     bool json = false;
     PrintMode print = PrintMode::None;
     bool noProbe = false; // print without probing the sources
+    // --watch: the inputs are folders, watched until a signal ends the run.
+    bool watch = false;
+    std::optional<double> settleSeconds; // none: defaultSettleSeconds
+    bool newOnly = false;
+    QString moveDone;
+    bool trashSource = false;
 };
 
 struct CliParse {

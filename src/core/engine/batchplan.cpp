@@ -136,7 +136,9 @@ QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSe
         file.input = item.path;
         file.subtitle = rowSubtitle(item.subtitle);
         file.settings = item.ownSettings.value_or(settings);
-        const QString dir = options.sameFolder ? QFileInfo(item.path).absolutePath() : folder;
+        const QString dir = !item.outputFolder.isEmpty() ? item.outputFolder
+                            : options.sameFolder     ? QFileInfo(item.path).absolutePath()
+                                                     : folder;
         file.output = names.take(item.path, dir, outputExtension(file.settings, sourceOf(item)));
         if (const auto first = firstWithOutput.constFind(file.output);
             first != firstWithOutput.cend()) {

@@ -50,6 +50,10 @@ struct QueueItem {
     SubtitleState subtitle;
     // Options of this file alone; the panel's settings apply when there are none.
     std::optional<ConversionSettings> ownSettings;
+    // Where it came from when a watched folder queued it, and that folder's output folder
+    // (empty: the batch's output place).
+    QString watchFolder;
+    QString outputFolder;
 
     ProbeState probe = ProbeState::Pending;
     MediaInfo media;

@@ -132,7 +132,12 @@ SubtitleState subtitleStateFor(const SideCarSubtitles &sideCars)
 
 QString nameText(const QueueItem &item)
 {
-    return item.ownSettings ? QStringLiteral("[개별 설정] ") + item.name : item.name;
+    // A file a watched folder queued says which: "[감시: 받은영상] a.mp4".
+    const QString name =
+        item.watchFolder.isEmpty()
+            ? item.name
+            : QStringLiteral("[감시: %1] ").arg(QFileInfo(item.watchFolder).fileName()) + item.name;
+    return item.ownSettings ? QStringLiteral("[개별 설정] ") + name : name;
 }
 
 QString statusText(QueueStatus status)

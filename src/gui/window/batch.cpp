@@ -1,5 +1,7 @@
 #include "gui/window/mainwindow.h"
 
+#include "core/watch/queuewatch.h"
+
 #include "core/engine/batchsession.h"
 #include "core/engine/batchwords.h"
 #include "core/media/toolcheck.h"
@@ -7,6 +9,7 @@
 #include "core/queue/queuemodel.h"
 #include "core/queue/queuestore.h"
 #include "core/settings/settingsstore.h"
+#include "core/watch/queuewatch.h"
 #include "gui/app/platformtexts.h"
 #include "gui/batch/existingoutputs.h"
 #include "gui/batch/progressdialog.h"
@@ -159,6 +162,8 @@ void MainWindow::startPlanned(const ConversionSettings &settings, const OutputOp
     // The rows say where each file will be written before any is: a crash from here on leaves
     // nothing half-written that the next start does not find.
     connect(session, &BatchSession::aboutToRun, queueStore, &QueueStore::saveNow);
+    connect(session, &BatchSession::aboutToRun, queueWatch,
+            [this] { queueWatch->batchPlanned(session->files()); });
 
     batchStatus = {};
     batchClock.start();
@@ -329,6 +334,8 @@ void MainWindow::onBatchFinished(const BatchSummary &summary)
     progressBar->setFormat(words.bar);
     showBatchControls(false);
     saveActivity();
+    // Files that landed in watched folders meanwhile are the next batch, once this one is over.
+    QMetaObject::invokeMethod(this, &MainWindow::startWatchedFiles, Qt::QueuedConnection);
 }
 
 void MainWindow::showPreviewFrame(quint64 id, const QByteArray &source, const QByteArray &encoded)

@@ -100,6 +100,7 @@ MainWindow::MainWindow(const Tools &tools) : tools(tools)
     setCentralWidget(central);
 
     buildStatusBar();
+    buildWatch();
     applyTitleBarTheme(this);
     sleepInhibitor = new SleepInhibitor(this);
     restoreQueue();
@@ -149,6 +150,8 @@ void MainWindow::buildToolBar()
     QAction *addFolderAction = addAction("folder-plus", QStringLiteral("폴더 추가"));
     addFolderAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     connect(addFolderAction, &QAction::triggered, this, &MainWindow::addFolder);
+    connect(addAction(QString(), QStringLiteral("감시 폴더")), &QAction::triggered, this,
+            &MainWindow::showWatchFolders);
     bar->addSeparator();
     connect(addAction("chevron-up", QStringLiteral("위로")), &QAction::triggered, this,
             [this] { moveSelected(-1); });
@@ -203,6 +206,8 @@ void MainWindow::buildToolBar()
     QWidget::addAction(preferences); // its key works with the menu closed
     connect(menu->addAction(QStringLiteral("작업 기록(&H)...")), &QAction::triggered, this,
             [this] { showActivity(); });
+    connect(menu->addAction(QStringLiteral("감시 폴더...")), &QAction::triggered, this,
+            &MainWindow::showWatchFolders);
     menu->addSeparator();
 #if TOVANA_UPDATER
     QAction *checkNow = menu->addAction(QStringLiteral("업데이트 확인..."));

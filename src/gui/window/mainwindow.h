@@ -34,6 +34,7 @@ class QueueModel;
 class QueueStore;
 class SleepInhibitor;
 class QueueView;
+class QueueWatch;
 class SettingsPanel;
 class ToolCheck;
 struct BatchSummary;
@@ -82,6 +83,11 @@ private:
     void showAbout();
     void showPreferences();
     static QString outputFolderAtStart();
+
+    // Watched folders (watchfolders.cpp)
+    void buildWatch();
+    void showWatchFolders();
+    void startWatchedFiles();
     void browseOutputDir();
     void checkHardwareEncoders();
     void offerDeinterlace(quint64 id);
@@ -160,6 +166,8 @@ private:
     // Both stay null in a build without the updater.
     Updater *updater = nullptr;
     QAction *checkUpdatesAction = nullptr;
+    QueueWatch *queueWatch = nullptr;
+    QLabel *watchStatus = nullptr;
     QueueView *queueView = nullptr;
     SettingsPanel *settingsPanel = nullptr;
     QSplitter *split = nullptr; // the queue above the settings

@@ -89,6 +89,58 @@ private slots:
         QCOMPARE(describe(parse.options), options);
     }
 
+    // --watch takes folders (its value and the other inputs); its own options need it.
+    void watchParse_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("options");
+        QTest::newRow("folders, settle, new only, move done")
+            << QStringList{"-o",       "out", "--watch",    "a",           "b",
+                           "--settle", "0.5", "--new-only", "--move-done", "done"}
+            << ""
+            << "watch in=a|b settle=0.5 new=1 move=done trash=0";
+        QTest::newRow("defaults, = form")
+            << QStringList{"--same-folder", "--watch=a", "--trash-source"} << ""
+            << "watch in=a settle=5 new=0 move= trash=1";
+        const auto bad = [](const char *name, const QStringList &args, const char *error) {
+            QTest::newRow(name) << args << QString::fromUtf8(error) << "";
+        };
+        bad("settle without watch", {"--settle", "3", "-o", "o", "a.mp4"},
+            "--settle은(는) --watch");
+        bad("new only without watch", {"--new-only", "-o", "o", "a.mp4"}, "--new-only");
+        bad("move done without watch", {"--move-done", "d", "-o", "o", "a.mp4"}, "--move-done");
+        bad("negative settle", {"--watch", "a", "--settle", "-1", "-o", "o"}, "0부터 3600까지");
+        bad("settle not a number", {"--watch", "a", "--settle", "soon", "-o", "o"}, "soon");
+        bad("settle too long", {"--watch", "a", "--settle", "1e9", "-o", "o"}, "1e9");
+        bad("watch needs a folder", {"-o", "o", "--watch"}, "--watch에는 DIR");
+        bad("move and trash", {"--watch", "a", "--move-done", "d", "--trash-source", "-o", "o"},
+            "함께 쓸 수 없습니다");
+        bad("watch and print", {"--watch", "a", "--print-commands", "-o", "o"}, "--watch는");
+        bad("watch needs an output place", {"--watch", "a"}, "-o DIR 또는 --same-folder");
+    }
+    void watchParse()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, error);
+        QFETCH(QString, options);
+        const CliParse parse = parseCliArguments(args);
+        if (!error.isEmpty()) {
+            QVERIFY2(parse.error.contains(error), qPrintable(parse.error));
+            return;
+        }
+        QCOMPARE(parse.error, QString());
+        const CliOptions &o = parse.options;
+        QVERIFY(o.watch);
+        QCOMPARE(QStringLiteral("watch in=%1 settle=%2 new=%3 move=%4 trash=%5")
+                     .arg(o.inputs.join('|'))
+                     .arg(o.settleSeconds.value_or(defaultSettleSeconds))
+                     .arg(int(o.newOnly))
+                     .arg(o.moveDone)
+                     .arg(int(o.trashSource)),
+                 options);
+    }
+
     // The help and the parser know the same options, and each comes with an example.
     void helpListsEveryOptionTheParserTakes()
     {
@@ -98,10 +150,12 @@ private slots:
         QStringList listed;
         for (auto it = option.globalMatch(help); it.hasNext();)
             listed << it.next().captured(1);
-        const QStringList expected{"--output", "--same-folder",    "--preset",        "--settings",
-                                   "--set",    "--jobs",           "--stall-timeout", "--if-exists",
-                                   "--verify", "--json",   "--print-commands", "--print-table",   "--no-probe",
-                                   "--help",   "--version"};
+        const QStringList expected{
+            "--output",        "--same-folder",  "--preset",       "--settings",  "--set",
+            "--jobs",          "--stall-timeout", "--if-exists",   "--verify",    "--json",
+            "--print-commands", "--print-table", "--no-probe",     "--watch",     "--settle",
+            "--new-only",      "--move-done",    "--trash-source", "--options-file", "--help",
+            "--version"};
         QCOMPARE(listed, expected);
         QCOMPARE(help.count(QStringLiteral("예: ")), listed.size());
         for (const QString &name : listed) {

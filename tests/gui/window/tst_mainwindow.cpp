@@ -54,8 +54,8 @@ private slots:
         for (QAction *a : bar->actions())
             if (!a->text().isEmpty() || a->isSeparator())
                 texts << (a->isSeparator() ? QStringLiteral("|") : a->text());
-        QCOMPARE(texts.mid(0, 7), (QStringList{"파일 추가", "폴더 추가", "|", "위로", "아래로",
-                                               "제거", "모두 제거"}));
+        QCOMPARE(texts.mid(0, 8), (QStringList{"파일 추가", "폴더 추가", "감시 폴더", "|", "위로",
+                                               "아래로", "제거", "모두 제거"}));
 
         QList<QToolButton *> buttons = bar->findChildren<QToolButton *>();
         QToolButton *settingsButton = nullptr;
@@ -69,12 +69,12 @@ private slots:
             entries << (a->isSeparator() ? QStringLiteral("|") : a->text());
 #if TOVANA_UPDATER
         QCOMPARE(entries,
-                 (QStringList{"환경설정(&P)...", "작업 기록(&H)...", "|", "업데이트 확인...",
-                              "시작 시 자동으로 확인", "|", "Tovana 정보..."}));
+                 (QStringList{"환경설정(&P)...", "작업 기록(&H)...", "감시 폴더...", "|",
+                              "업데이트 확인...", "시작 시 자동으로 확인", "|", "Tovana 정보..."}));
 #else
         // Distributions update the program.
-        QCOMPARE(entries,
-                 (QStringList{"환경설정(&P)...", "작업 기록(&H)...", "|", "Tovana 정보..."}));
+        QCOMPARE(entries, (QStringList{"환경설정(&P)...", "작업 기록(&H)...", "감시 폴더...", "|",
+                                       "Tovana 정보..."}));
 #endif
 
         const QAbstractItemModel *shown = p.queueView()->table()->model();

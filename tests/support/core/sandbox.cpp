@@ -18,6 +18,7 @@ void prepareSandbox(const char *programPath)
     } vars[] = {{"HOME", "home"},
                 {"XDG_CONFIG_HOME", "config"},
                 {"XDG_DATA_HOME", "data"},
+                {"XDG_STATE_HOME", "state"},
                 {"XDG_CACHE_HOME", "cache"},
                 {"XDG_RUNTIME_DIR", "runtime"},
                 {"TMPDIR", "tmp"}};
