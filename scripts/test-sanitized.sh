@@ -15,8 +15,10 @@ reports="$PWD/sanitizer-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
 # Leaks are looked for too: what Qt keeps until the end stays reachable through its globals, which
-# LeakSanitizer does not count, so no suppressions are needed.
+# LeakSanitizer does not count. What system libraries keep for good (fontconfig's caches) is
+# suppressed by tests/lsan.supp; nothing of this program's code is.
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1:log_path=$reports/asan"
+export LSAN_OPTIONS="suppressions=$here/../tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
 status=0
 # The packaging checks look at files and at a packager's build of their own; nothing of this

@@ -1,3 +1,5 @@
+#include "core/queue/queuestore.h"
+#include "gui/app/instancegate.h"
 #include "gui/app/qttranslations.h"
 #include "gui/app/startarguments.h"
 #include "gui/appearance/icofile.h"
@@ -58,8 +60,17 @@ int main(int argc, char **argv)
     // Read again from Qt's own list, which has the paths as the system gave them (Unicode on
     // Windows) and Qt's options taken out.
     const tovana::StartRequest request = tovana::parseStartArguments(QCoreApplication::arguments());
+    // A window already open in this session takes the paths.
+    tovana::InstanceGate gate(tovana::QueueStore::defaultPath());
+    const tovana::InstanceGate::Claim claim = gate.claim(request.paths);
+    if (claim == tovana::InstanceGate::Claim::HandedOver)
+        return 0;
     tovana::installQtTranslations(app);
-    tovana::MainWindow window;
+    tovana::MainWindow window(tovana::Tools::located(), claim == tovana::InstanceGate::Claim::Alone
+                                                            ? tovana::MainWindow::KeptQueue::NotKept
+                                                            : tovana::MainWindow::KeptQueue::Kept);
+    QObject::connect(&gate, &tovana::InstanceGate::pathsReceived, &window,
+                     &tovana::MainWindow::takeHandedOver);
     window.show();
     window.addPaths(request.paths);
     return app.exec();

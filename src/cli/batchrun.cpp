@@ -1,6 +1,7 @@
 #include "cli/batchrun.h"
 
 #include "cli/interrupts.h"
+#include "core/engine/batchreport.h"
 #include "core/engine/batchsession.h"
 #include "core/media/mediaprobe.h"
 #include "core/queue/queuemodel.h"
@@ -88,6 +89,12 @@ void BatchRun::startBatch()
                 });
             });
     connect(runner, &BatchRunner::fileFinished, this, &BatchRun::onFileFinished);
+    connect(runner, &BatchRunner::fileSkipped, this, [this](quint64 id, const QString &note) {
+        count(counts, FileResult::Skipped);
+        whenAnnounced([this, id, note] { reporter->finished(id, FileResult::Skipped, note); });
+    });
+    if (!request.reportFile.isEmpty())
+        recorder = new BatchRecorder(session, queue);
     connect(runner, &BatchRunner::finished, this,
             [this] { whenAnnounced([this] { onBatchFinished(); }); });
 
@@ -101,10 +108,10 @@ void BatchRun::startBatch()
     counts.total = int(planned.size());
     for (const QueuedFile &file : planned)
         reporter->queued(file);
-    for (const QueuedFile &file : planned) {
+    for (const PlannedFile &file : session->files()) {
         if (file.skip) {
             count(counts, FileResult::Skipped);
-            reporter->finished(file.id, FileResult::Skipped, {});
+            reporter->finished(file.id, FileResult::Skipped, file.skipNote);
         }
     }
     announced = true;
@@ -180,6 +187,13 @@ void BatchRun::onBatchFinished()
     counts.canceled +=
         counts.total - counts.converted - counts.failed - counts.skipped - counts.canceled;
     reporter->summary(counts, clock.elapsed() / 1000.0);
+    if (recorder) {
+        if (const QString problem = writeReport(request.reportFile, recorder->rows());
+            !problem.isEmpty()) {
+            writeNote(problem);
+            counts.failed = std::max(counts.failed, 1); // the run did not give what was asked
+        }
+    }
     emit done(int(batchExit(counts)));
 }
 

@@ -16,6 +16,7 @@
 
 namespace tovana {
 
+class BatchRecorder;
 class BatchSession;
 class InterruptWatcher;
 class MediaProbe;
@@ -35,6 +36,7 @@ public:
         std::optional<int> jobs;         // none: "자동"
         std::optional<int> stallTimeout; // seconds; none: a stalled file is waited for
         bool fullDecodeCheck = false;
+        QString reportFile; // written at the end; empty: none
     };
 
     BatchRun(Request request, std::unique_ptr<Reporter> reporter, QObject *parent = nullptr);
@@ -62,6 +64,7 @@ private:
     QueueModel *queue = nullptr;
     MediaProbe *probe = nullptr;
     BatchSession *session = nullptr;
+    BatchRecorder *recorder = nullptr;
     bool announced = false;
     QList<std::function<void()>> held;
     BatchCounts counts;

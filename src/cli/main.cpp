@@ -63,8 +63,11 @@ int printCommands(const CliOptions &options, const QList<CliInput> &inputs,
             continue;
         }
         if (file.skip) {
-            writeNote(QStringLiteral("출력 파일이 이미 있어 건너뜁니다: %1")
-                          .arg(QDir::toNativeSeparators(file.output)));
+            writeNote(file.skipNote.isEmpty()
+                          ? QStringLiteral("출력 파일이 이미 있어 건너뜁니다: %1")
+                                .arg(QDir::toNativeSeparators(file.output))
+                          : QStringLiteral("건너뜁니다 (%1): %2")
+                                .arg(file.skipNote, QDir::toNativeSeparators(file.input)));
             continue;
         }
         PrintedNames names;
@@ -155,7 +158,8 @@ int main(int argc, char **argv)
     }
 
     const QString currentDir = QDir::currentPath();
-    const CliInputs inputs = options.watch ? CliInputs{} : gatherInputs(options.inputs, currentDir);
+    const CliInputs inputs = options.watch ? CliInputs{}
+                                           : gatherInputs(options.inputs, currentDir, options.recursive);
     if (options.watch) {
         const QStringList folders = watchOptions(options, {}).folders;
         if (const QString problem = watchFoldersProblem(folders, options.moveDone);
@@ -170,6 +174,8 @@ int main(int argc, char **argv)
     OutputOptions output;
     output.sameFolder = options.sameFolder;
     output.folder = options.outputFolder;
+    output.keepTree = options.keepTree;
+    const ConversionSettings chosen = withCliChoices(settings.settings, options);
 
     // Printing needs ffprobe alone, to know the sources as a run does.
     const QStringList tools = options.print == PrintMode::None
@@ -200,8 +206,7 @@ int main(int argc, char **argv)
         QList<QueueItem> items;
         for (int row = 0; row < queue.count(); ++row)
             items << queue.at(row);
-        const QList<PlannedFile> plan =
-            planOutputs(items, settings.settings, output, options.existing);
+        const QList<PlannedFile> plan = planOutputs(items, chosen, output, options.existing);
         const QHash<quint64, SourceFile> sources =
             options.noProbe ? QHash<quint64, SourceFile>() : lookAtSources(queue, plan);
         return printCommands(options, inputs.files, plan, sources, currentDir);
@@ -219,11 +224,16 @@ int main(int argc, char **argv)
     }
 
     if (options.watch)
-        return runWatch(options, settings.settings, output);
+        return runWatch(options, chosen, output);
 
-    BatchRun::Request request{inputs.files,     settings.settings, output,
-                              options.existing, options.jobs,      options.stallTimeout,
-                              options.fullDecodeCheck};
+    BatchRun::Request request{inputs.files,
+                              chosen,
+                              output,
+                              options.existing,
+                              options.jobs,
+                              options.stallTimeout,
+                              options.fullDecodeCheck,
+                              options.reportFile};
     BatchRun run(std::move(request), makeReporter(reportStyleFor(options.json)));
     QObject::connect(&run, &BatchRun::done, &app,
                      [](int status) { QCoreApplication::exit(status); });

@@ -2,7 +2,10 @@
 
 #include "core/cli/clisettings.h"
 #include "core/cli/setvalues.h"
+#include "core/command/targetsize.h"
 #include "core/common/constants.h"
+
+#include <QFileInfo>
 
 namespace tovana {
 
@@ -28,6 +31,12 @@ enum class Opt {
     MoveDone,
     TrashSource,
     OptionsFile,
+    Recursive,
+    KeepTree,
+    SkipIfTarget,
+    KeepIfSmaller,
+    TargetSize,
+    Report,
     Help,
     Version
 };
@@ -97,12 +106,31 @@ const OptionSpec optionSpecs[] = {
     {Opt::MoveDone, "move-done", 0, "DIR",
      "변환하고 출력 검사를 통과한 원본을 DIR로 옮깁니다 (감시 폴더 안의 위치를 지킵니다).",
      "--move-done ~/변환끝"},
-    {Opt::TrashSource, "trash-source", 0, nullptr,
-     "변환하고 출력 검사를 통과한 원본을 휴지통으로 옮깁니다.", "--trash-source"},
     {Opt::OptionsFile, "options-file", 0, "FILE",
      "FILE의 줄마다 옵션 하나(와 그 값)나 인자 하나를 읽습니다 (#으로 시작하는 줄은 "
      "설명). 서비스의 watch.conf가 이렇게 읽힙니다.",
      "--options-file ~/.config/Tovana/watch.conf"},
+    {Opt::Recursive, "recursive", 'r', nullptr,
+     "폴더의 하위 폴더까지 넣습니다 (숨은 폴더는 빼고, 폴더 링크는 한 번만 따라갑니다).",
+     "-r 사진첩/"},
+    {Opt::KeepTree, "keep-tree", 0, nullptr,
+     "-o 폴더 안에 원본의 폴더 구조를 그대로 만들어 저장합니다 (-r과 함께).",
+     "-r --keep-tree -o 변환 드라마/"},
+    {Opt::SkipIfTarget, "skip-if-target", 0, nullptr,
+     "컨테이너, 비디오 코덱, 오디오 코덱이 이미 목표와 같고 바꿀 것이 없는 파일은 건너뜁니다.",
+     "--skip-if-target"},
+    {Opt::KeepIfSmaller, "keep-if-smaller", 0, nullptr,
+     "결과가 원본보다 작을 때만 저장합니다 (크거나 같으면 지우고 건너뜀).", "--keep-if-smaller"},
+    {Opt::TrashSource, "trash-source", 0, nullptr,
+     "출력 검사를 통과해 저장한 결과의 원본을 휴지통으로 옮깁니다 (--watch나 "
+     "--keep-if-smaller와 함께; 지우지 않습니다).",
+     "--keep-if-smaller --trash-source"},
+    {Opt::TargetSize, "target-size", 0, "SIZE",
+     "결과 파일 크기를 맞춥니다 (M = 1,000,000바이트, MiB = 1,048,576바이트; 두 번 인코딩).",
+     "--target-size 25M"},
+    {Opt::Report, "report", 0, "FILE",
+     "끝나면 파일마다 원본과 결과 크기, 비율, 시간, 속도를 FILE(.csv 또는 .json)에 씁니다.",
+     "--report 결과.csv"},
     {Opt::Help, "help", 'h', nullptr, "이 도움말을 보여 줍니다.", "--help"},
     {Opt::Version, "version", 0, nullptr, "버전을 보여 줍니다.", "--version"},
 };
@@ -251,11 +279,37 @@ QString apply(CliOptions &o, const OptionSpec &option, const QString &value)
             return QStringLiteral("--move-done에는 폴더 이름이 필요합니다.");
         o.moveDone = value;
         return {};
+    case Opt::Recursive:
+        o.recursive = true;
+        return {};
+    case Opt::KeepTree:
+        o.keepTree = true;
+        return {};
+    case Opt::SkipIfTarget:
+        o.skipIfTarget = true;
+        return {};
+    case Opt::KeepIfSmaller:
+        o.keepIfSmaller = true;
+        return {};
     case Opt::TrashSource:
         o.trashSource = true;
         return {};
     case Opt::OptionsFile:
         return QStringLiteral("--options-file은 옵션 파일 안에서 쓸 수 없습니다.");
+    case Opt::TargetSize:
+        if (!parseSizeText(value))
+            return QStringLiteral("--target-size에는 25M, 24MiB 같은 크기가 필요합니다: %1")
+                .arg(value);
+        o.targetSize = value.trimmed();
+        return {};
+    case Opt::Report: {
+        const QString ext = QFileInfo(value).suffix().toLower();
+        if (ext != QLatin1String("csv") && ext != QLatin1String("json"))
+            return QStringLiteral("--report에는 .csv나 .json 파일 이름이 필요합니다: %1")
+                .arg(value);
+        o.reportFile = value;
+        return {};
+    }
     case Opt::Help:
         o.help = true;
         return {};
@@ -273,8 +327,7 @@ QString checkTogether(const CliOptions &o)
         return {};
     const std::pair<const char *, bool> watchOnly[] = {{"--settle", o.settleSeconds.has_value()},
                                                        {"--new-only", o.newOnly},
-                                                       {"--move-done", !o.moveDone.isEmpty()},
-                                                       {"--trash-source", o.trashSource}};
+                                                       {"--move-done", !o.moveDone.isEmpty()}};
     for (const auto &[name, given] : watchOnly) {
         if (given && !o.watch)
             return QStringLiteral("%1은(는) --watch와 함께 씁니다.").arg(QLatin1String(name));
@@ -293,6 +346,14 @@ QString checkTogether(const CliOptions &o)
         return QStringLiteral("--no-probe는 --print-commands나 --print-table과 함께만 씁니다.");
     if (o.json && o.print != PrintMode::None)
         return QStringLiteral("--json은 --print-commands, --print-table과 함께 쓸 수 없습니다.");
+    if (o.keepTree && o.sameFolder)
+        return QStringLiteral("--keep-tree는 -o와 함께 씁니다 (--same-folder에는 폴더 구조가 "
+                              "그대로 있습니다).");
+    if (o.print != PrintMode::None && (!o.targetSize.isEmpty() || o.keepIfSmaller))
+        return QStringLiteral("--target-size와 --keep-if-smaller는 결과를 보고 정하므로 "
+                              "--print-commands, --print-table과 함께 쓸 수 없습니다.");
+    if (o.trashSource && !o.keepIfSmaller && !o.watch)
+        return QStringLiteral("--trash-source는 --watch나 --keep-if-smaller와 함께 써야 합니다.");
     return {};
 }
 
@@ -353,12 +414,25 @@ CliParse parseCliArguments(const QStringList &arguments)
     return r;
 }
 
+ConversionSettings withCliChoices(ConversionSettings settings, const CliOptions &options)
+{
+    if (!options.targetSize.isEmpty()) {
+        settings.rateMode = RateMode::TargetSize;
+        settings.targetSize = options.targetSize;
+    }
+    settings.skipIfTarget = settings.skipIfTarget || options.skipIfTarget;
+    settings.keepIfSmaller = settings.keepIfSmaller || options.keepIfSmaller;
+    settings.trashSource = settings.trashSource || options.trashSource;
+    return settings;
+}
+
 QString cliHelpText()
 {
     QString text = QStringLiteral(
         "사용법: tovana-cli [옵션] 영상파일또는폴더...\n"
         "Tovana 창과 같은 설정, 출력 이름, 변환 방식으로 영상을 ffmpeg로 변환합니다.\n"
-        "폴더는 그 안의 영상 파일을 (하위 폴더 없이) 모두 넣고, 영상 옆의 같은 이름 자막 "
+        "폴더는 그 안의 영상 파일을 (-r이 없으면 하위 폴더 없이) 모두 넣고, 영상 옆의 같은 이름 "
+        "자막 "
         "파일은 창에서처럼 입힙니다.\n\n옵션:\n");
     for (const OptionSpec &option : optionSpecs) {
         QString names = option.shortName

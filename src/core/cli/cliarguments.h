@@ -44,7 +44,15 @@ struct CliOptions {
     std::optional<double> settleSeconds; // none: defaultSettleSeconds
     bool newOnly = false;
     QString moveDone;
+    // Sources of outputs that passed their check go to the trash (with --watch or --keep-if-smaller).
     bool trashSource = false;
+    // Whole libraries
+    bool recursive = false;     // folders with their subfolders
+    bool keepTree = false;      // outputs in the subfolders their sources came from
+    bool skipIfTarget = false;  // leave files already in the chosen formats
+    bool keepIfSmaller = false; // keep only outputs smaller than their sources
+    QString targetSize;         // "25M"; empty: the settings' own rate
+    QString reportFile;         // .csv or .json written at the end
 };
 
 struct CliParse {
@@ -55,6 +63,10 @@ struct CliParse {
 // The arguments after the program name. "--" ends the options; "--name=value" and "-j4" are
 // accepted too. --help and --version need nothing else.
 CliParse parseCliArguments(const QStringList &arguments);
+
+// The settings with what the command line's options ask for on top (target size, skip, keep and
+// trash options).
+ConversionSettings withCliChoices(ConversionSettings settings, const CliOptions &options);
 
 QString cliHelpText();
 // What --no-probe leaves out of the printed commands, said when it is used.

@@ -30,7 +30,7 @@ QString whyNothing(const QString &argument, const QFileInfo &info, int unreadabl
 
 } // namespace
 
-CliInputs gatherInputs(const QStringList &arguments, const QString &currentDir)
+CliInputs gatherInputs(const QStringList &arguments, const QString &currentDir, bool recursive)
 {
     CliInputs r;
     QSet<QString> seen;
@@ -38,7 +38,7 @@ CliInputs gatherInputs(const QStringList &arguments, const QString &currentDir)
     for (const QString &argument : arguments) {
         const QString absolute = QDir::cleanPath(base.absoluteFilePath(argument));
         int unreadable = 0;
-        const QList<QueueFile> files = queueFilesFor(absolute, &unreadable);
+        const QList<QueueFile> files = queueFilesFor(absolute, &unreadable, recursive);
         if (files.isEmpty()) {
             r.error = whyNothing(argument, QFileInfo(absolute), unreadable);
             return r;

@@ -24,6 +24,8 @@ struct CliInputs {
 // and side-car subtitle search). A file named twice (itself and through its folder) is converted
 // once. Relative names are taken from `currentDir`. Videos whose names cannot be opened (not
 // UTF-8) are left out with a note, or are the error when nothing else is left.
-CliInputs gatherInputs(const QStringList &arguments, const QString &currentDir);
+// With `recursive`, folders are taken with their subfolders.
+CliInputs gatherInputs(const QStringList &arguments, const QString &currentDir,
+                       bool recursive = false);
 
 } // namespace tovana

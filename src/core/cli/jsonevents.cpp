@@ -83,6 +83,8 @@ QByteArray jsonFinished(quint64 id, FileResult result, const QString &input, con
                   {"output", path(output)}};
     if (result == FileResult::Failed || result == FileResult::Canceled)
         o.insert(QStringLiteral("log"), log);
+    else if (result == FileResult::Skipped && !log.isEmpty())
+        o.insert(QStringLiteral("reason"), log); // not converted for this, not for its output
     return line("finished", o);
 }
 

@@ -106,6 +106,8 @@ QString finishedLine(const QString &name, FileResult result, const QString &outp
     case FileResult::Converted:
         return QStringLiteral("%1 → %2").arg(head, native(output));
     case FileResult::Skipped:
+        if (!log.isEmpty()) // skipped for what it is, not for its output
+            return QStringLiteral("%1: %2").arg(head, log);
         return QStringLiteral("%1: 출력 파일이 이미 있습니다: %2").arg(head, native(output));
     case FileResult::Canceled:
         return head;

@@ -1,6 +1,7 @@
 #include "core/command/ffmpegargs.h"
 
 #include "core/command/audioargs.h"
+#include "core/command/targetsize.h"
 #include "core/command/videofilters.h"
 #include "core/settings/compat.h"
 #include "core/subtitles/softsubtitles.h"
@@ -164,10 +165,15 @@ QString frameRate(const S &s)
     return rate ? QString::fromLatin1(rate->rate) : QString();
 }
 
-QStringList rateControlArgs(const S &s, const QString &encoder)
+QStringList rateControlArgs(const S &s, const QString &encoder, const SourceFile &source)
 {
     if (s.rateMode == RateMode::Quality)
         return qualityArgs(encoder, s.crf);
+    // A target that cannot be met is refused before the job runs (see makeJob).
+    if (s.rateMode == RateMode::TargetSize)
+        return {QStringLiteral("-b:v"),
+                QString::number(std::max(source.targetVideoKbps.value_or(0), lowestVideoKbps)) +
+                    QLatin1Char('k')};
     if (const QString kbps = s.vbitrate.trimmed(); !kbps.isEmpty())
         return {QStringLiteral("-b:v"), kbps + QLatin1Char('k')};
     return {};
@@ -270,7 +276,7 @@ void addVideoArgs(Plan &p, QStringList *args, FfmpegCommand *cmd)
 
     // A GIF's quality comes from its palette, and its frames are paletted, not YUV.
     if (!gif)
-        *args << rateControlArgs(s, encoder);
+        *args << rateControlArgs(s, encoder, p.source);
 
     if (const QString keyint = s.keyint.trimmed(); startsWithDigit(keyint) && !gif)
         *args << QStringLiteral("-g") << keyint;

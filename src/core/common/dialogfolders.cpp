@@ -51,4 +51,17 @@ void rememberDialogFolder(DialogPurpose purpose, const QString &folder)
         QSettings(settingsOrganisation, settingsApplication).setValue(storeKey(purpose), folder);
 }
 
+bool includeSubfolders()
+{
+    return QSettings(settingsOrganisation, settingsApplication)
+        .value(QStringLiteral("addFolder/includeSubfolders"), false)
+        .toBool();
+}
+
+void rememberIncludeSubfolders(bool on)
+{
+    QSettings(settingsOrganisation, settingsApplication)
+        .setValue(QStringLiteral("addFolder/includeSubfolders"), on);
+}
+
 } // namespace tovana

@@ -221,6 +221,8 @@ void ToolProcess::readOutput()
 
 void ToolProcess::readLog()
 {
+    if (mergeChannels)
+        return; // it all came as output
     const QByteArray bytes = process->readAllStandardError();
     tail += bytes;
     if (tail.size() > logTailBytes)

@@ -1,8 +1,10 @@
 #include "core/engine/batchplan.h"
 
+#include "core/command/targetsize.h"
 #include "core/engine/outputfiles.h"
 #include "core/engine/outputnames.h"
 #include "core/engine/progress.h"
+#include "core/engine/skiprules.h"
 #include "core/settings/compat.h"
 
 #include <QDir>
@@ -136,9 +138,21 @@ QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSe
         file.input = item.path;
         file.subtitle = rowSubtitle(item.subtitle);
         file.settings = item.ownSettings.value_or(settings);
-        const QString dir = !item.outputFolder.isEmpty() ? item.outputFolder
-                            : options.sameFolder     ? QFileInfo(item.path).absolutePath()
-                                                     : folder;
+        // Known from the probe already: the file takes no output name.
+        if (file.settings.skipIfTarget && item.probe == ProbeState::Probed &&
+            alreadyInTarget(file.settings, file.subtitle, sourceOf(item), item.size)) {
+            file.skip = true;
+            file.skipNote = QString::fromUtf8(alreadyTargetNote);
+            files.append(file);
+            continue;
+        }
+        // A watched folder's own output folder comes first; else the tree below the batch's.
+        QString dir = !item.outputFolder.isEmpty() ? item.outputFolder
+                      : options.sameFolder         ? QFileInfo(item.path).absolutePath()
+                                                   : folder;
+        if (item.outputFolder.isEmpty() && !options.sameFolder && options.keepTree &&
+            !item.subfolder.isEmpty())
+            dir += QLatin1Char('/') + item.subfolder;
         file.output = names.take(item.path, dir, outputExtension(file.settings, sourceOf(item)));
         if (const auto first = firstWithOutput.constFind(file.output);
             first != firstWithOutput.cend()) {
@@ -199,10 +213,33 @@ EncodeJob makeJob(const PlannedFile &file, const SourceFile &source, const Machi
 {
     const ConversionSettings &settings = file.settings;
     EncodeJob job;
-    job.partial = partialOutputPath(file.output, file.id);
-    const FfmpegCommand command =
-        buildFfmpegCommand(settings, file.subtitle, source, job.partial, machine);
     const double fileDuration = source.media ? source.media->duration : 0.0;
+    // With trimming, ffmpeg's out_time counts through the segment only.
+    job.duration = settings.trim == TrimMode::Segment
+                       ? segmentDuration(fileDuration, settings.trimStart, settings.trimEnd)
+                       : fileDuration;
+    const qint64 sourceBytes = QFileInfo(file.input).size();
+    if (settings.skipIfTarget && alreadyInTarget(settings, file.subtitle, source, sourceBytes))
+        job.skipNote = QString::fromUtf8(alreadyTargetNote);
+    if (settings.keepIfSmaller) {
+        job.keepBelowBytes = sourceBytes;
+        job.trashSource = settings.trashSource;
+    }
+    SourceFile known = source;
+    const ConversionSettings fitted = compatibleSettings(settings);
+    if (fitted.rateMode == RateMode::TargetSize &&
+        outputKind(fitted, source) == OutputKind::Video && !copiesVideo(fitted, source)) {
+        const TargetRate rate = targetRateFor(fitted, source, job.duration);
+        job.refusal = rate.refusal;
+        job.videoKbps = rate.videoKbps;
+        job.sizeLimit = parseSizeText(fitted.targetSize).value_or(0);
+        known.targetVideoKbps = rate.videoKbps;
+    }
+    PartialOutput partial = createPartialOutput(file.output);
+    job.partial = partial.path;
+    job.partialHold = std::move(partial.hold);
+    const FfmpegCommand command =
+        buildFfmpegCommand(settings, file.subtitle, known, job.partial, machine);
     job.id = file.id;
     job.name = QFileInfo(file.input).fileName();
     job.input = file.input;
@@ -210,12 +247,12 @@ EncodeJob makeJob(const PlannedFile &file, const SourceFile &source, const Machi
     job.replaceExisting = file.replaceExisting;
     job.workDir = command.workDir;
     job.args = command.args;
-    // With trimming, ffmpeg's out_time counts through the segment only.
-    job.duration = settings.trim == TrimMode::Segment
-                       ? segmentDuration(fileDuration, settings.trimStart, settings.trimEnd)
-                       : fileDuration;
     job.expected = expectedOutput(settings, source);
-    job.refusal = pictureOnlyRefusal(compatibleSettings(settings), source);
+    // A source the output cannot be made of is refused first; then a target it cannot meet.
+    if (const QString refused = pictureOnlyRefusal(fitted, source); !refused.isEmpty())
+        job.refusal = refused;
+    if (job.refusal.isEmpty())
+        job.refusal = partial.error; // no private folder for its output
     return job;
 }
 

@@ -17,6 +17,7 @@ namespace tovana {
 struct OutputOptions {
     bool sameFolder = false; // each output beside its source
     QString folder;          // otherwise here; a relative folder is taken from the current one
+    bool keepTree = false;   // there, in the subfolder each file had below the folder it came with
 };
 
 // Why the output folder cannot take the batch; empty when it can. A missing folder is created
@@ -43,6 +44,7 @@ struct PlannedFile {
     ConversionSettings settings;  // the file's own, or the batch's
     bool skip = false;            // its output exists and is kept
     bool replaceExisting = false; // its output exists and is replaced
+    QString skipNote;             // skipped for this (shown after "건너뜀"); empty: see `skip`
 };
 
 RowSubtitle rowSubtitle(const SubtitleState &state);
@@ -71,7 +73,9 @@ QString outputForProbedSource(const PlannedFile &file, const SourceFile &source,
                               const std::function<bool(const QString &)> &taken);
 
 // The job of a planned file from what is known of its source (its probe, and what was found in
-// it before the encode).
+// it before the encode), with the private folder its partial output is written in; with "이미
+// 목표 형식이면 건너뛰기" a source already right gives a job that is skipped, and a target size that
+// cannot be met one that is refused.
 EncodeJob makeJob(const PlannedFile &file, const SourceFile &source,
                   const MachineSupport &machine = {});
 

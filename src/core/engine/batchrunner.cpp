@@ -1,9 +1,13 @@
 #include "core/engine/batchrunner.h"
 
+#include "core/command/targetsize.h"
+#include "core/engine/afterencode.h"
 #include "core/engine/framegrab.h"
 #include "core/engine/jobprocess.h"
 #include "core/engine/progress.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <algorithm>
 #include <climits>
@@ -157,7 +161,7 @@ void BatchRunner::setPreviewFrames(bool on)
 
 void BatchRunner::startPreview()
 {
-    grabber = new FrameGrabber(this, tools);
+    grabber = new FrameGrabber(this, tools, shortestPreviewMs);
     connect(grabber, &FrameGrabber::frame, this, &BatchRunner::previewFrame);
     grabber->start([this]() -> std::optional<GrabTarget> {
         const std::optional<quint64> id = followed();
@@ -185,6 +189,8 @@ std::optional<quint64> BatchRunner::followed() const
 
 void BatchRunner::fill()
 {
+    // A job made at once for a file that is not run frees its place inside this loop.
+    const bool outer = !std::exchange(filling, true);
     while (!summary.canceled && !paused && int(active.size()) < concurrency && !pending.isEmpty()) {
         const quint64 id = pending.takeFirst();
         active.insert(id, Active{});
@@ -194,6 +200,8 @@ void BatchRunner::fill()
                 self->launch(id, job);
         });
     }
+    if (outer)
+        filling = false;
 }
 
 void BatchRunner::launch(quint64 id, const EncodeJob &job)
@@ -201,13 +209,25 @@ void BatchRunner::launch(quint64 id, const EncodeJob &job)
     const auto it = active.find(id);
     if (it == active.end() || it->process || summary.canceled)
         return; // dropped or cancelled while its job was being made
+    if (!job.skipNote.isEmpty() || !job.refusal.isEmpty()) {
+        endUnrun(id, job);
+        return;
+    }
     if (paused) {
         it->held = job;
         return;
     }
     it->ordinal = ++startedCount;
+    emit fileStarted(id, it->ordinal, int(plan.size()), job.name);
+    run(id, job);
+}
+
+void BatchRunner::run(quint64 id, const EncodeJob &job)
+{
+    const auto it = active.find(id);
     auto *process = new JobProcess(job, this, stallTimeoutMs, tools);
     it->process = process;
+    it->done = 0;
     if (job.duration > 0)
         durations.insert(id, job.duration);
     connect(process, &JobProcess::progress, this,
@@ -223,7 +243,6 @@ void BatchRunner::launch(quint64 id, const EncodeJob &job)
             [this, id](bool stalled) { emit fileStalled(id, stalled); });
     connect(process, &JobProcess::finished, this,
             [this, id](bool ok, const QString &log) { onFinished(id, ok, log); });
-    emit fileStarted(id, it->ordinal, int(plan.size()), job.name);
     process->start();
 }
 
@@ -233,7 +252,10 @@ void BatchRunner::onFinished(quint64 id, bool ok, const QString &log)
     if (it == active.end())
         return;
     JobProcess *process = it->process;
-    active.erase(it);
+    process->deleteLater();
+    if (ok && !settleOutput(id, process->job(), process->outcome()))
+        return; // runs again, or ended otherwise
+    active.remove(id);
     finishedShare.insert(id, 1.0);
     if (ok) {
         written.insert(id, process->job().output);
@@ -243,9 +265,73 @@ void BatchRunner::onFinished(quint64 id, bool ok, const QString &log)
     }
     emit fileEnded(id, ok, process->job(), ok ? process->logText() : log);
     emit fileFinished(id, ok, log);
-    process->deleteLater();
     fill();
     endIfDone();
+}
+
+bool BatchRunner::settleOutput(quint64 id, const EncodeJob &job, const AfterEncode &after)
+{
+    switch (after.kind) {
+    case AfterEncode::Keep:
+        // Only to the trash, never deleted: a desktop without one keeps the source.
+        if (after.trashSource)
+            QFile::moveToTrash(job.input);
+        return true;
+    case AfterEncode::Retry: {
+        if (summary.canceled) {
+            const QString reason =
+                QStringLiteral("목표 크기에 맞춰 다시 인코딩하기 전에 취소했습니다.");
+            release(id);
+            ++summary.failed;
+            emit fileEnded(id, false, job, reason);
+            emit fileFinished(id, false, reason);
+            break;
+        }
+        EncodeJob next = job;
+        next.args = withVideoKbps(job.args, after.videoKbps);
+        next.videoKbps = after.videoKbps;
+        ++next.attempt;
+        run(id, next);
+        return false;
+    }
+    case AfterEncode::Remove:
+        release(id);
+        ++summary.skipped;
+        emit fileSkipped(id, after.note);
+        break;
+    case AfterEncode::Fail:
+        release(id);
+        ++summary.failed;
+        emit fileEnded(id, false, job, after.note);
+        emit fileFinished(id, false, after.note);
+        break;
+    }
+    fill();
+    endIfDone();
+    return false;
+}
+
+void BatchRunner::endUnrun(quint64 id, const EncodeJob &job)
+{
+    release(id);
+    if (!job.skipNote.isEmpty()) {
+        ++summary.skipped;
+        emit fileSkipped(id, job.skipNote);
+    } else {
+        ++summary.failed;
+        emit fileEnded(id, false, job, job.refusal);
+        emit fileFinished(id, false, job.refusal);
+    }
+    if (!filling) {
+        fill();
+        endIfDone();
+    }
+}
+
+void BatchRunner::release(quint64 id)
+{
+    active.remove(id);
+    finishedShare.insert(id, 1.0);
 }
 
 void BatchRunner::reportOverall()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/engine/afterencode.h"
 #include "core/engine/encodejob.h"
+#include "core/engine/framegrab.h"
 #include "core/engine/stallwatch.h"
 #include "core/media/tools.h"
 
@@ -20,7 +22,7 @@ class JobProcess;
 struct BatchSummary {
     int converted = 0;
     int failed = 0;
-    int skipped = 0; // left out: their outputs exist and are kept
+    int skipped = 0; // not converted: outputs kept, already right, or not smaller
     bool canceled = false;
     bool ok() const { return !canceled && failed == 0; }
 };
@@ -56,6 +58,8 @@ public:
     void cancel();
     // How long a file may go without a step before it is reported stalled (files started later).
     void setStallTimeout(int ms) { stallTimeoutMs = ms; }
+    // The shortest time between two preview frames (before the start).
+    void setPreviewInterval(int ms) { shortestPreviewMs = ms; }
     // Ends one running file as failed (the batch goes on); false when it is not running.
     bool abort(quint64 id);
     // Where a converted file was written: its planned output, or the numbered name it took when
@@ -84,6 +88,9 @@ signals:
     void fileStalled(quint64 id, bool stalled);
     void overallProgress(int percent);
     void fileFinished(quint64 id, bool ok, const QString &errorLog);
+    // Not converted, with the note its row shows (already what was asked for, or its output was
+    // no smaller than the source and is gone).
+    void fileSkipped(quint64 id, const QString &note);
     // Just before fileFinished: the job as it ran (its final output) and ffmpeg's log tail,
     // for every end.
     void fileEnded(quint64 id, bool ok, const tovana::EncodeJob &job, const QString &ffmpegOutput);
@@ -104,13 +111,19 @@ private:
     void startPreview();
     void fill();
     void launch(quint64 id, const EncodeJob &job);
+    void run(quint64 id, const EncodeJob &job);
     void onFinished(quint64 id, bool ok, const QString &log);
+    // Whether what came of a successful encode ends the file (or it runs again).
+    bool settleOutput(quint64 id, const EncodeJob &job, const AfterEncode &after);
+    void endUnrun(quint64 id, const EncodeJob &job);
+    void release(quint64 id);
     void reportOverall();
     void endIfDone();
 
     Prepare prepare;
     int concurrency = 1;
     int stallTimeoutMs = defaultStallTimeoutMs;
+    int shortestPreviewMs = shortestPreviewIntervalMs;
     QList<quint64> plan;    // every file still in the batch, in order
     QList<quint64> pending; // those not started yet
     QHash<quint64, Active> active;
@@ -123,6 +136,7 @@ private:
     bool ended = false;
     bool paused = false;
     bool previewFrames = true;
+    bool filling = false;
     Tools tools;
     FrameGrabber *grabber = nullptr;
 };

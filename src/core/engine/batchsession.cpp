@@ -1,11 +1,17 @@
 #include "core/engine/batchsession.h"
 
+#include "core/command/targetsize.h"
 #include "core/engine/encodeslots.h"
 #include "core/engine/outputfiles.h"
 #include "core/engine/sourceanalysis.h"
 #include "core/media/mediaprobe.h"
 #include "core/queue/queuemodel.h"
+#include "core/settings/compat.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QThread>
 #include <algorithm>
 #include <utility>
@@ -58,6 +64,8 @@ BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent
                 else
                     this->queue->setFinished(id, ok, log);
             });
+    connect(runner, &BatchRunner::fileSkipped, this,
+            [this](quint64 id, const QString &note) { this->queue->setSkipped(id, note); });
     connect(runner, &BatchRunner::finished, this, [this] {
         awaitingProbe.clear();
         for (quint64 id : analyzers.keys())
@@ -110,6 +118,7 @@ void BatchSession::start(const ConversionSettings &settings, QList<PlannedFile> 
 {
     planned = std::move(files);
     QList<quint64> order;
+    QSet<QString> folders; // made once each: a tree kept below the output folder
     QList<QueueModel::BatchRow> rows;
     rows.reserve(planned.size());
     plannedIndex.reserve(planned.size());
@@ -118,11 +127,18 @@ void BatchSession::start(const ConversionSettings &settings, QList<PlannedFile> 
         const quint64 id = file.id;
         plannedIndex.insert(id, i);
         if (file.skip) {
-            rows.append({id, {}, true});
+            rows.append({id, {}, true, file.skipNote});
             continue;
         }
+        if (const QString folder = QFileInfo(file.output).absolutePath();
+            !folders.contains(folder)) {
+            folders.insert(folder);
+            QDir().mkpath(folder); // ffmpeg says why when it cannot write there
+            // What runs that died left there goes before this one writes there.
+            removeStalePartialOutputs(folder);
+        }
         order << id;
-        rows.append({id, partialOutputPath(file.output, id), false});
+        rows.append({id, file.output, false});
         if (const QueueItem *item = queue->find(id); item && item->probe == ProbeState::Probed)
             runner->setDuration(id, item->media.duration);
     }
@@ -175,31 +191,117 @@ void BatchSession::makeWhenKnown(quint64 id, const SourceFile &source,
                 return other.id != id && other.output == path;
             });
         };
-        if (const QString output = outputForProbedSource(file, source, taken);
-            output != file.output) {
-            file.output = output;
-            queue->setPlanned(id, partialOutputPath(output, id));
-        }
+        // The row takes it with its job (readyWithJob).
+        file.output = outputForProbedSource(file, source, taken);
     }
     const QList<AnalysisRun> runs = analysisRuns(file.settings, file.subtitle, source);
-    const auto jobOf = [this](const PlannedFile &planned, const SourceFile &looked) {
-        EncodeJob job = makeJob(planned, looked, jobMachine());
+    const auto made = [this, id, ready](const SourceFile &looked) {
+        EncodeJob job = makeJob(planned.at(plannedIndex.value(id)), looked, jobMachine());
         job.fullDecodeCheck = fullDecodeCheck;
-        return job;
+        if (job.sizeLimit > 0 && job.refusal.isEmpty())
+            runFirstPass(id, std::move(job), ready);
+        else
+            readyWithJob(ready, job);
     };
     if (runs.isEmpty()) {
-        ready(jobOf(file, source));
+        made(source);
         return;
     }
     auto *analyzer = new SourceAnalyzer(this, analysisTimeoutMs, tools);
     analyzers.insert(id, analyzer);
-    connect(analyzer, &SourceAnalyzer::finished, this,
-            [this, id, ready, jobOf](const SourceFile &looked) {
-                stopAnalysis(id);
-                if (plannedIndex.contains(id))
-                    ready(jobOf(planned.at(plannedIndex.value(id)), looked));
-            });
+    connect(analyzer, &SourceAnalyzer::finished, this, [this, id, made](const SourceFile &looked) {
+        stopAnalysis(id);
+        if (plannedIndex.contains(id))
+            made(looked);
+    });
     analyzer->start(source, runs);
+}
+
+QString BatchSession::passLogPrefix(quint64 id)
+{
+    if (!passLogs)
+        passLogs = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                   QStringLiteral("/tovana-passes-XXXXXX"));
+    return passLogs->isValid() ? passLogs->filePath(QString::number(id)) : QString();
+}
+
+void BatchSession::runFirstPass(quint64 id, EncodeJob job, const BatchRunner::Ready &ready)
+{
+    const QString prefix = passLogPrefix(id);
+    if (prefix.isEmpty()) {
+        readyWithJob(ready, job);
+        return;
+    }
+    // The sound first: the first pass must run at the rate the second one gets (x264 misses a
+    // target the first pass did not aim at).
+    const QString sound =
+        prefix + QStringLiteral("-sound.") + QFileInfo(job.output).suffix().toLower();
+    if (!writesSound(job.args)) {
+        runPicturePass(id, std::move(job), ready);
+        return;
+    }
+    runLook(id, {{AnalysisRun::FirstPass, soundOnlyArgs(job.args, sound), job.workDir}},
+            job.duration, [this, id, job, sound, ready]() mutable {
+                // What the sound really took leaves the rest to the picture.
+                if (const int kbps = measuredAudioKbps(QFileInfo(sound).size(), job.duration);
+                    kbps > 0) {
+                    const PlannedFile &file = planned.at(plannedIndex.value(id));
+                    const TargetRate rate =
+                        targetVideoRate(job.sizeLimit, job.duration, kbps,
+                                        compatibleSettings(file.settings).container);
+                    job.refusal = rate.refusal;
+                    if (rate.refusal.isEmpty()) {
+                        job.videoKbps = rate.videoKbps;
+                        job.args = withVideoKbps(job.args, rate.videoKbps);
+                    }
+                }
+                QFile::remove(sound);
+                if (job.refusal.isEmpty())
+                    runPicturePass(id, std::move(job), ready);
+                else
+                    readyWithJob(ready, job);
+            });
+}
+
+void BatchSession::runPicturePass(quint64 id, EncodeJob job, const BatchRunner::Ready &ready)
+{
+    if (!encodesInTwoPasses(job.args)) {
+        readyWithJob(ready, job);
+        return;
+    }
+    const QString prefix = passLogPrefix(id);
+    const QString scratch =
+        prefix + QStringLiteral("-picture.") + QFileInfo(job.output).suffix().toLower();
+    runLook(id, {{AnalysisRun::FirstPass, firstPassArgs(job.args, prefix, scratch), job.workDir}},
+            job.duration, [this, job, prefix, scratch, ready]() mutable {
+                QFile::remove(scratch);
+                // Without the first pass's log the encode runs in one pass, at the same rate.
+                if (QFileInfo::exists(prefix + QStringLiteral("-0.log")))
+                    job.args = secondPassArgs(job.args, prefix);
+                readyWithJob(ready, job);
+            });
+}
+
+void BatchSession::runLook(quint64 id, const QList<AnalysisRun> &runs, double seconds,
+                           std::function<void()> then)
+{
+    // These read the whole file: the deadline grows with its length.
+    const int timeoutMs = int(std::min(60000.0 + seconds * 10000.0, 24 * 3600 * 1000.0));
+    auto *analyzer = new SourceAnalyzer(this, timeoutMs, tools);
+    analyzers.insert(id, analyzer);
+    connect(analyzer, &SourceAnalyzer::finished, this, [this, id, then] {
+        stopAnalysis(id);
+        if (plannedIndex.contains(id))
+            then();
+    });
+    analyzer->start(SourceFile(planned.at(plannedIndex.value(id)).input), runs);
+}
+
+void BatchSession::readyWithJob(const BatchRunner::Ready &ready, const EncodeJob &job)
+{
+    // Recorded before ffmpeg writes it, so a start after a crash finds it.
+    queue->setPartial(job.id, job.output, job.partial);
+    ready(job);
 }
 
 void BatchSession::stopAnalysis(quint64 id)

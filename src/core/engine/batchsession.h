@@ -3,9 +3,13 @@
 #include "core/engine/batchplan.h"
 #include "core/engine/batchrunner.h"
 #include "core/engine/encodeslots.h"
+#include "core/engine/sourceanalysis.h"
 
 #include <QHash>
 #include <QObject>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace tovana {
@@ -62,7 +66,16 @@ private:
     void prepare(quint64 id, const BatchRunner::Ready &ready);
     // Once the probe is in: looks at the source if the settings need it, then makes the job.
     void makeWhenKnown(quint64 id, const SourceFile &source, const BatchRunner::Ready &ready);
+    void readyWithJob(const BatchRunner::Ready &ready, const EncodeJob &job);
     void stopAnalysis(quint64 id);
+    // A target size encode: what its sound takes is measured first, and an encoder that has two
+    // passes runs the first here, then the job reads its log.
+    void runFirstPass(quint64 id, EncodeJob job, const BatchRunner::Ready &ready);
+    void runPicturePass(quint64 id, EncodeJob job, const BatchRunner::Ready &ready);
+    // Runs ffmpeg on the file before its job, then `then` unless the file left the batch.
+    void runLook(quint64 id, const QList<AnalysisRun> &runs, double seconds,
+                 std::function<void()> then);
+    QString passLogPrefix(quint64 id);
     MachineSupport jobMachine() const;
 
     QueueModel *queue;
@@ -77,6 +90,7 @@ private:
     bool canceling = false;
     QHash<quint64, SourceAnalyzer *> analyzers;
     MachineSupport machine;
+    std::unique_ptr<QTemporaryDir> passLogs; // the first passes' logs, made when one runs
     bool fullDecodeCheck = false;
     EncodeSlots chosen;
 };

@@ -14,7 +14,6 @@
 namespace tovana {
 
 namespace {
-constexpr int grabIntervalMs = 1600;
 
 // What a step wrote, read once: the file goes, so a later step that fails shows nothing old.
 QByteArray take(const QString &path)
@@ -30,8 +29,8 @@ QByteArray take(const QString &path)
 
 } // namespace
 
-FrameGrabber::FrameGrabber(QObject *parent, const Tools &tools)
-    : QObject(parent), ffmpeg(tools.ffmpeg)
+FrameGrabber::FrameGrabber(QObject *parent, const Tools &tools, int intervalMs)
+    : QObject(parent), ffmpeg(tools.ffmpeg), intervalMs(intervalMs)
 {
 }
 
@@ -46,7 +45,7 @@ void FrameGrabber::start(Target next)
     target = std::move(next);
     folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/tovana-XXXXXX");
     timer = new QTimer(this);
-    timer->setInterval(grabIntervalMs);
+    timer->setInterval(intervalMs);
     connect(timer, &QTimer::timeout, this, &FrameGrabber::grab);
     updateTimer();
 }
@@ -111,8 +110,8 @@ void FrameGrabber::grab()
     if (command.args.isEmpty())
         return; // nothing to take it from
     // The next one as far off as this file's length and the machine's load say.
-    timer->setInterval(
-        previewIntervalMs(next->job.duration, machineLoad(), QThread::idealThreadCount()));
+    timer->setInterval(previewIntervalMs(next->job.duration, machineLoad(),
+                                         QThread::idealThreadCount(), intervalMs));
     grabId = next->id;
     sourceJpeg = source;
     encodedPng = folder->filePath(QStringLiteral("encoded-%1.png").arg(slot));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engine/encodejob.h"
+#include "core/engine/previewspacing.h"
 #include "core/media/tools.h"
 
 #include <QByteArray>
@@ -36,7 +37,9 @@ class FrameGrabber : public QObject {
 public:
     using Target = std::function<std::optional<GrabTarget>()>;
 
-    explicit FrameGrabber(QObject *parent, const Tools &tools = Tools::located());
+    // Previews at least `intervalMs` apart (1.6 s for the window; tests go faster).
+    explicit FrameGrabber(QObject *parent, const Tools &tools = Tools::located(),
+                          int intervalMs = shortestPreviewIntervalMs);
     ~FrameGrabber() override;
 
     void start(Target target);
@@ -62,6 +65,7 @@ private:
 
     QString ffmpeg;
     Target target;
+    int intervalMs;
     QTimer *timer = nullptr;
     ToolProcess *process = nullptr; // the running step of the preview under way
     std::unique_ptr<QTemporaryDir> folder;

@@ -1,11 +1,13 @@
 #include "core/engine/jobprocess.h"
 
+#include "core/engine/afterencode.h"
 #include "core/engine/outputchecker.h"
 #include "core/engine/outputfiles.h"
 #include "core/engine/postencode.h"
 #include "core/engine/processend.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
 
 namespace tovana {
@@ -169,6 +171,18 @@ void JobProcess::finish(bool ok, const QString &log)
     if (!ok) {
         discardPartialOutput(encodeJob.partial);
         emit finished(false, log);
+        return;
+    }
+    // Decided before the output takes its name: a file it would replace stays when it is not
+    // kept.
+    settled = afterEncode(encodeJob, QFileInfo(encodeJob.partial).size());
+    if (settled.kind != AfterEncode::Keep) {
+        // Encoded again into the same private folder: only the file goes.
+        if (settled.kind == AfterEncode::Retry)
+            QFile::remove(encodeJob.partial);
+        else
+            discardPartialOutput(encodeJob.partial);
+        emit finished(true, QString());
         return;
     }
     const CommittedOutput committed =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/toolprocess.h"
+#include "core/engine/afterencode.h"
 #include "core/engine/encodejob.h"
 #include "core/engine/progress.h"
 #include "core/engine/stallwatch.h"
@@ -44,6 +45,8 @@ public:
     bool isPaused() const { return paused; }
 
     const EncodeJob &job() const { return encodeJob; }
+    // What became of a successful encode (see afterEncode); only a kept one took its name.
+    const AfterEncode &outcome() const { return settled; }
     // What ffmpeg wrote to its error output, as far as the log tail keeps it.
     QString logText() const { return process ? decodeLog(process->logTail()) : QString(); }
     double position() const { return positionSec; }
@@ -73,6 +76,7 @@ private:
     QString lastSpeed; // as ffmpeg sent it
     bool canceled = false;
     bool outputUnfinished = false; // ffmpeg said so, whatever its exit code
+    AfterEncode settled;
     bool done = false;
     bool paused = false;
     QElapsedTimer pauseClock;

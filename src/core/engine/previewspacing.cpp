@@ -8,17 +8,16 @@ namespace tovana {
 
 namespace {
 
-constexpr int shortestMs = 1600;
 constexpr int longestByLengthMs = 8000;
 constexpr int previewsPerFile = 20;
 constexpr double mostStretch = 4;
 
 } // namespace
 
-int previewIntervalMs(double fileSeconds, double load, int cores)
+int previewIntervalMs(double fileSeconds, double load, int cores, int shortestMs)
 {
     const double byLength = std::clamp(fileSeconds * 1000 / previewsPerFile, double(shortestMs),
-                                       double(longestByLengthMs));
+                                       double(std::max(shortestMs, longestByLengthMs)));
     const double busy = cores > 0 ? load / cores : 0;
     return int(byLength * std::clamp(busy, 1.0, mostStretch));
 }

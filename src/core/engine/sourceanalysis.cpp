@@ -122,7 +122,8 @@ SourceFile withAnalysis(SourceFile source, const QList<AnalysisRun> &runs,
         if (runs.at(i).kind == AnalysisRun::CropSample) {
             if (const std::optional<CropArea> area = parseCropDetect(text))
                 samples << *area;
-        } else if (text.contains(QLatin1String("[Script Info]"))) {
+        } else if (runs.at(i).kind == AnalysisRun::SubtitleHeader &&
+                   text.contains(QLatin1String("[Script Info]"))) {
             source.subtitleScript = parseScriptResolution(text);
         }
     }
@@ -161,6 +162,8 @@ void SourceAnalyzer::start(const SourceFile &file, const QList<AnalysisRun> &lis
             const bool ran = end == ToolEnd::Exited || end == ToolEnd::Crashed;
             settle(i, ran ? process->output() : QByteArray());
         });
+        if (!runs.at(i).workDir.isEmpty())
+            process->setWorkingDirectory(runs.at(i).workDir);
         process->start(ffmpeg, runs.at(i).args);
     }
 }

@@ -18,9 +18,10 @@ namespace tovana {
 class ToolProcess;
 
 struct AnalysisRun {
-    enum Kind { CropSample, SubtitleHeader };
+    enum Kind { CropSample, SubtitleHeader, FirstPass }; // a first pass writes its own log file
     Kind kind = CropSample;
     QStringList args; // ffmpeg's arguments
+    QString workDir;  // where it runs (a first pass reads subtitles as its encode does)
 };
 
 inline constexpr int cropSamples = 3;

@@ -147,7 +147,8 @@ bool parseMediaInfo(const QByteArray &json, MediaInfo *info)
                  countOf(stream.value("sample_rate")),
                  stream.value("tags").toObject().value("language").toString(),
                  stream.value("index").toInt(), stream.value("channel_layout").toString(),
-                 numberOf(stream.value("start_time")), streamDurationOf(stream)});
+                 numberOf(stream.value("start_time")), streamDurationOf(stream),
+                 countOf(stream.value("bit_rate"))});
         } else if (type == QLatin1String("subtitle")) {
             info->subtitles.append(subtitleOf(stream, subtitleCounter++));
         }

@@ -41,6 +41,7 @@ struct AudioStreamInfo {
     QString layout;      // "stereo", "5.1(side)", ... or empty
     double startTime = 0;
     double duration = 0; // 0 when the file does not say
+    int bitRate = 0;     // bits per second; 0 when the file does not say
 };
 
 struct MediaInfo {

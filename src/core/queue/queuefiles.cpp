@@ -33,7 +33,7 @@ template <typename Exists> SideCarSubtitles searchSideCars(const QString &videoP
     return found;
 }
 
-QList<QueueFile> videosInFolder(const QString &path)
+QList<QueueFile> videosInFolder(const QString &path, const QString &subfolder = {})
 {
     const QDir folder(path);
     QFileInfoList videos = folder.entryInfoList(QDir::Files, QDir::Name);
@@ -52,18 +52,46 @@ QList<QueueFile> videosInFolder(const QString &path)
     files.reserve(videos.size());
     for (const QFileInfo &video : std::as_const(videos)) {
         const QString absolute = video.absoluteFilePath();
-        files.append({absolute, video.size(), findSideCarSubtitles(absolute, names)});
+        files.append({absolute, video.size(), findSideCarSubtitles(absolute, names), subfolder});
     }
     return files;
 }
 
+// Depth first, each folder's own files before its subfolders; `visited` holds the canonical
+// folders entered so far.
+void collectTree(const QString &path, const QString &subfolder, QSet<QString> *visited,
+                 QList<QueueFile> *files, int *leftOut)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty() || visited->contains(canonical))
+        return;
+    visited->insert(canonical);
+    *leftOut += undecodableMediaCount(path);
+    *files += videosInFolder(path, subfolder);
+    const QStringList children =
+        QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &child : children) {
+        const QString inner = subfolder.isEmpty() ? child : subfolder + QLatin1Char('/') + child;
+        collectTree(path + QLatin1Char('/') + child, inner, visited, files, leftOut);
+    }
+}
+
 } // namespace
 
-QList<QueueFile> queueFilesFor(const QString &path, int *leftOut)
+QList<QueueFile> queueFilesFor(const QString &path, int *leftOut, bool recursive)
 {
     if (leftOut)
         *leftOut = 0;
     const QFileInfo info(path);
+    if (info.isDir() && recursive) {
+        QList<QueueFile> files;
+        QSet<QString> visited;
+        int undecodable = 0;
+        collectTree(info.absoluteFilePath(), {}, &visited, &files, &undecodable);
+        if (leftOut)
+            *leftOut = undecodable;
+        return files;
+    }
     if (info.isDir()) {
         if (leftOut)
             *leftOut = undecodableMediaCount(path);

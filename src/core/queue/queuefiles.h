@@ -20,15 +20,20 @@ struct QueueFile {
     QString path; // absolute
     qint64 size = 0;
     SideCarSubtitles sideCars;
+    // The folder it lies in below the folder that was added ("시즌 1/디스크 2"); empty for a file
+    // added itself or lying directly in the added folder.
+    QString subfolder;
 };
 
 // The file itself when it is a video or a sound file, or those directly inside a folder (sorted
-// by name; subfolders are not entered). Anything else gives nothing.
+// by name). With `recursive`, a folder's subfolders too, after its own files, each in name order:
+// links to folders are followed once (a folder reached again is not entered again, so a link
+// loop ends), hidden folders are left out. Anything else gives nothing.
 // Qt cannot open a file whose name is not valid in the file-name encoding (UTF-8 off Windows: a
 // name with the bytes FF FE, say); such files cannot be queued, and `leftOut` counts them: the
 // folder's videos and sound files with such names, or the path itself when it names nothing
 // because it was already handed over undecodable (its characters replaced with U+FFFD).
-QList<QueueFile> queueFilesFor(const QString &path, int *leftOut = nullptr);
+QList<QueueFile> queueFilesFor(const QString &path, int *leftOut = nullptr, bool recursive = false);
 
 // The videos and sound files directly inside `folder` whose names Qt cannot open (none on
 // Windows, where every name is a string Qt holds).

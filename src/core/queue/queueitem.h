@@ -9,7 +9,8 @@
 
 namespace tovana {
 
-// Skipped: its output existed and the user chose to keep it; neither done nor failed.
+// Skipped: not converted, neither done nor failed: its output existed and the user chose to keep
+// it, it already was what the settings ask for, or its output was not smaller (see skipNote).
 // Canceled: the user stopped the batch while it ran; it runs again with the next start.
 enum class QueueStatus { Waiting, Running, Done, Failed, Skipped, Canceled };
 
@@ -36,6 +37,7 @@ struct QueueItem {
     QString path; // absolute
     QString name; // file name with extension
     qint64 size = 0;
+    QString subfolder; // below the folder it was added with (see QueueFile)
 
     QueueStatus status = QueueStatus::Waiting;
     int percent = 0;
@@ -43,8 +45,11 @@ struct QueueItem {
     QString eta;
     bool stalled = false; // running, but ffmpeg has not moved for a while
     QString failureLog;   // ffmpeg's log of a failed or cancelled conversion
-    // Where the batch that plans this file has it written until complete (see
-    // partialOutputPath); a file still there after a crash is half-written.
+    QString skipNote;     // why it was skipped, shown after "건너뜀"; empty: its output was kept
+    // Where the batch that plans this file puts its output, and where ffmpeg writes it until
+    // complete (see createPartialOutput); a partial file still there after a crash is
+    // half-written.
+    QString output;
     QString partial;
 
     SubtitleState subtitle;

@@ -52,6 +52,8 @@ QVariant displayOf(const QueueItem &item, int column)
 {
     switch (column) {
     case StatusColumn:
+        if (item.status == QueueStatus::Skipped && !item.skipNote.isEmpty())
+            return QStringLiteral("%1 (%2)").arg(statusText(item.status), item.skipNote);
         return isStalled(item) ? QStringLiteral("응답 없음") : statusText(item.status);
     case NameColumn:
         return nameText(item);
@@ -245,6 +247,7 @@ QList<quint64> QueueModel::append(const QList<QueueFile> &files)
         item.path = file.path;
         item.name = QFileInfo(file.path).fileName();
         item.size = file.size;
+        item.subfolder = file.subfolder;
         item.subtitle = subtitleStateFor(file.sideCars);
         rowById.insert(item.id, count());
         added << item.id;
@@ -386,6 +389,7 @@ void applyStatus(QueueItem *item, QueueStatus status)
 {
     item->status = status;
     item->stalled = false;
+    item->skipNote.clear();
     if (status == QueueStatus::Waiting || status == QueueStatus::Running) {
         // A new run starts from nothing: no old percentage, colour or log.
         item->percent = 0;
@@ -406,11 +410,18 @@ void QueueModel::setStatus(quint64 id, QueueStatus status)
     rowChanged(id);
 }
 
-void QueueModel::setPlanned(quint64 id, const QString &partial)
+void QueueModel::setSkipped(quint64 id, const QString &note)
 {
-    if (QueueItem *item = findMutable(id))
-        item->partial = partial;
-    setStatus(id, QueueStatus::Waiting);
+    QueueItem *item = findMutable(id);
+    if (!item)
+        return;
+    item->status = QueueStatus::Skipped;
+    item->stalled = false;
+    item->skipNote = note;
+    item->partial.clear(); // nothing was written, or what was is gone
+    item->speed.clear();
+    item->eta.clear();
+    rowChanged(id);
 }
 
 void QueueModel::setBatchRows(const QList<BatchRow> &rows)
@@ -421,13 +432,24 @@ void QueueModel::setBatchRows(const QList<BatchRow> &rows)
             continue;
         if (row.skip) {
             applyStatus(item, QueueStatus::Skipped);
+            item->skipNote = row.skipNote;
             continue;
         }
-        item->partial = row.partial;
+        item->output = row.output;
+        item->partial.clear();
         applyStatus(item, QueueStatus::Waiting);
     }
     if (!rows.isEmpty() && count() > 0)
         emit dataChanged(index(0, 0), index(count() - 1, QueueColumnCount - 1));
+}
+
+void QueueModel::setPartial(quint64 id, const QString &output, const QString &partial)
+{
+    if (QueueItem *item = findMutable(id)) {
+        item->output = output;
+        item->partial = partial;
+        rowChanged(id);
+    }
 }
 
 void QueueModel::setProgress(quint64 id, int percent, const QString &speed, const QString &eta)

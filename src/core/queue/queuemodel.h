@@ -75,16 +75,20 @@ public:
     int clear();
 
     void setStatus(quint64 id, QueueStatus status);
-    // Waiting in a batch that writes the file at `partial` until it is complete.
-    void setPlanned(quint64 id, const QString &partial);
-    // The rows of a starting batch, set as setPlanned and setStatus(Skipped) would, in one update
-    // of the whole table instead of one per row.
+    // Skipped, with why after "건너뜀" ("이미 목표 형식", "원본이 더 작음").
+    void setSkipped(quint64 id, const QString &note);
+    // The rows of a starting batch in one update of the whole table instead of one per row:
+    // waiting to be put at `output`, or skipped.
     struct BatchRow {
         quint64 id = 0;
-        QString partial;
+        QString output;
         bool skip = false;
+        QString skipNote; // why, after "건너뜀"; empty: its output was kept
     };
     void setBatchRows(const QList<BatchRow> &rows);
+    // Once a file's job is made: put at `output` (which a probe may have changed), and written
+    // by ffmpeg at `partial` until it is complete.
+    void setPartial(quint64 id, const QString &output, const QString &partial);
     void setProgress(quint64 id, int percent, const QString &speed, const QString &eta);
     // A running file that stopped moving shows "응답 없음" until it moves again or ends.
     void setStalled(quint64 id, bool stalled);

@@ -1,5 +1,6 @@
 #include "core/queue/queuestore.h"
 
+#include "core/common/fileidentity.h"
 #include "core/queue/queuemodel.h"
 #include "core/queue/storedqueue.h"
 
@@ -12,7 +13,13 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <utility>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 namespace tovana {
 
@@ -26,6 +33,34 @@ std::optional<qint64> sizeOnDisk(const QString &path)
     if (!info.isFile())
         return std::nullopt;
     return info.size();
+}
+
+// Writes all of `bytes`, or says why not (a short count is a full disk or quota).
+QString writeAll(QSaveFile &file, const QByteArray &bytes)
+{
+    const qint64 written = file.write(bytes);
+    if (written == bytes.size())
+        return {};
+#ifndef Q_OS_WIN
+    // The system's reason for the short count is still in errno: Qt keeps no text for it.
+    if (written >= 0 && errno != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+#endif
+    return written < 0 ? file.errorString()
+                       : QStringLiteral("%1 / %2 바이트만 썼습니다").arg(written).arg(bytes.size());
+}
+
+// The written bytes on the disk, not only in the system's cache: some file systems report a full
+// disk or an I/O error only here.
+QString syncToDisk(QSaveFile &file)
+{
+    if (!file.flush())
+        return file.errorString();
+#ifndef Q_OS_WIN
+    if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS)
+        return QString::fromLocal8Bit(std::strerror(errno));
+#endif
+    return {};
 }
 
 // queue.json → queue.damaged-20250102-030405.json beside it.
@@ -73,11 +108,13 @@ QueueStore::Restored QueueStore::restoreInto(QueueModel *target)
             stored.error = file.errorString();
         file.close();
         if (stored.error.isEmpty()) {
-            RestoredQueue restored = restoreQueue(std::move(stored.items), sizeOnDisk);
-            for (const QString &partial : std::as_const(restored.halfWritten))
-                QFile::remove(partial);
+            RestoredQueue restored =
+                restoreQueue(std::move(stored.items), sizeOnDisk,
+                             [](const QString &source) { return fileIdentity(source); });
             target->appendItems(std::move(restored.items));
             result.missing = restored.missing;
+            result.duplicates = restored.duplicates;
+            result.halfWritten = std::move(restored.halfWritten);
         } else {
             qWarning("The stored queue %s cannot be read (%s)", qPrintable(path),
                      qPrintable(stored.error));
@@ -162,13 +199,26 @@ void QueueStore::save()
     for (int row = 0; row < model->count(); ++row)
         files.append(rows.value(model->at(row).id));
     QDir().mkpath(QFileInfo(path).path());
+    // Unbuffered, so no write is left to a flush whose failure the commit would not see; every
+    // step is checked before the new file takes the old one's place, and a failed one leaves
+    // the old file as it was.
     QSaveFile file(path);
-    const bool ok =
-        file.open(QIODevice::WriteOnly) && file.write(storedQueueText(files)) >= 0 && file.commit();
+    QString error;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        error = file.errorString();
+    if (error.isEmpty()) {
+        errno = 0;
+        error = writeAll(file, storedQueueText(files));
+    }
+    if (error.isEmpty())
+        error = syncToDisk(file);
+    if (error.isEmpty() && !file.commit())
+        error = file.errorString();
     lastSaveMs = clock.elapsed();
-    if (!ok) {
+    if (!error.isEmpty()) {
+        file.cancelWriting();
         if (!std::exchange(failing, true))
-            emit saveFailed(file.errorString());
+            emit saveFailed(error);
         return;
     }
     failing = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/queue/storedqueue.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
@@ -30,19 +32,23 @@ public:
 
     struct Restored {
         int missing = 0;      // files left out: their source is gone
+        int duplicates = 0;   // files left out: stored twice
         bool damaged = false; // the file was not a stored queue
         QString setAside;     // where the damaged file was moved; empty when it could not be
+        // What interrupted batches half-wrote, to be removed by the one who knows the form of a
+        // partial output.
+        QList<HalfWritten> halfWritten;
     };
-    // Queues what the file holds (files that were being converted wait again, and what their
-    // interrupted batch half-wrote goes) and then follows `model`, whose changes it writes.
-    // A damaged file is moved aside and the queue stays as it is.
+    // Queues what the file holds (files that were being converted wait again, each file once)
+    // and then follows `model`, whose changes it writes. A damaged file is moved aside and the
+    // queue stays as it is.
     Restored restoreInto(QueueModel *model);
 
     // Writes pending changes at once.
     void saveNow();
 
 signals:
-    // A write failed; once until one succeeds again.
+    // A write failed (the file as last written stays); once until one succeeds again.
     void saveFailed(const QString &error);
 
 private:

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSet>
 
 namespace tovana {
 
@@ -89,8 +90,9 @@ QString readFile(const QJsonValue &value, QueueItem *item)
     if (!status)
         return QStringLiteral("its status is unknown");
     if (!absentOr(f, "settings", QJsonValue::String) || !absentOr(f, "log", QJsonValue::String) ||
-        !absentOr(f, "partial", QJsonValue::String))
-        return QStringLiteral("its settings, log or partial output is not text");
+        !absentOr(f, "partial", QJsonValue::String) || !absentOr(f, "output", QJsonValue::String) ||
+        !absentOr(f, "subfolder", QJsonValue::String))
+        return QStringLiteral("its settings, log, output or partial output is not text");
     if (const QString problem = readSubtitle(f.value(QLatin1String("subtitle")), &item->subtitle);
         !problem.isEmpty())
         return problem;
@@ -100,6 +102,8 @@ QString readFile(const QJsonValue &value, QueueItem *item)
     item->percent = *status == QueueStatus::Done ? 100 : 0;
     item->failureLog = f.value(QLatin1String("log")).toString();
     item->partial = f.value(QLatin1String("partial")).toString();
+    item->subfolder = f.value(QLatin1String("subfolder")).toString();
+    item->output = f.value(QLatin1String("output")).toString();
     if (const QJsonValue settings = f.value(QLatin1String("settings")); settings.isString())
         item->ownSettings =
             applySnapshot(ConversionSettings{}, snapshotFromJson(settings.toString()));
@@ -122,8 +126,12 @@ QByteArray storedFile(const QueueItem &item)
         file.insert(QLatin1String("settings"), snapshotToJson(toSnapshot(*item.ownSettings)));
     if (!item.failureLog.isEmpty())
         file.insert(QLatin1String("log"), item.failureLog);
-    if (!item.partial.isEmpty())
+    if (!item.partial.isEmpty()) {
         file.insert(QLatin1String("partial"), item.partial);
+        file.insert(QLatin1String("output"), item.output);
+    }
+    if (!item.subfolder.isEmpty())
+        file.insert(QLatin1String("subfolder"), item.subfolder);
     return QJsonDocument(file).toJson(QJsonDocument::Compact);
 }
 
@@ -186,16 +194,19 @@ StoredQueue readStoredQueue(const QByteArray &text)
 }
 
 RestoredQueue restoreQueue(QList<QueueItem> stored,
-                           const std::function<std::optional<qint64>(const QString &)> &sizeOnDisk)
+                           const std::function<std::optional<qint64>(const QString &)> &sizeOnDisk,
+                           const std::function<QString(const QString &)> &identity)
 {
     RestoredQueue restored;
+    QSet<QString> seen;
     for (QueueItem &item : stored) {
         // A file of a batch that did not end may have been written when the program went.
         const bool interrupted =
             item.status == QueueStatus::Running || item.status == QueueStatus::Waiting;
         if (interrupted && !item.partial.isEmpty())
-            restored.halfWritten << item.partial;
+            restored.halfWritten.append({item.partial, item.output});
         item.partial.clear();
+        item.output.clear();
         if (item.status == QueueStatus::Running)
             item.status = QueueStatus::Waiting;
         const std::optional<qint64> size = sizeOnDisk(item.path);
@@ -203,6 +214,12 @@ RestoredQueue restoreQueue(QList<QueueItem> stored,
             ++restored.missing;
             continue;
         }
+        const QString id = identity(item.path);
+        if (seen.contains(id)) {
+            ++restored.duplicates;
+            continue;
+        }
+        seen.insert(id);
         item.size = *size;
         restored.items.append(std::move(item));
     }

@@ -11,7 +11,8 @@
 
 // The queue as it is kept between runs: one JSON object {"version": 1, "files": [...]}. Each file
 // holds its source path, its status, its subtitle choice, its own settings (snapshot text), the
-// log of a failed conversion and where a batch writes it until complete. Nothing else of a row
+// log of a failed conversion and, while a batch has it, its output and where ffmpeg writes it
+// until complete. Nothing else of a row
 // is kept: lengths and codecs are probed again, sizes read again.
 namespace tovana {
 
@@ -32,15 +33,28 @@ struct StoredQueue {
 // items: one damaged file makes the whole store unreadable rather than a queue with holes.
 StoredQueue readStoredQueue(const QByteArray &text);
 
+// A partial output of an interrupted batch and the output it was for.
+struct HalfWritten {
+    QString partial;
+    QString output;
+    bool operator==(const HalfWritten &other) const
+    {
+        return partial == other.partial && output == other.output;
+    }
+};
+
 struct RestoredQueue {
-    QList<QueueItem> items;  // to queue again: interrupted files wait again
-    QStringList halfWritten; // partial outputs of an interrupted batch, to be removed
-    int missing = 0;         // files left out: their source is gone
+    QList<QueueItem> items;         // to queue again: interrupted files wait again
+    QList<HalfWritten> halfWritten; // to be removed where they are what they say
+    int missing = 0;                // files left out: their source is gone
+    int duplicates = 0;             // files left out: stored twice
 };
 
 // What a new start makes of the stored files. `sizeOnDisk` gives a source's size, or nothing
-// when it is no longer there.
+// when it is no longer there; `identity` tells when two stored paths are one file (a file is
+// queued once).
 RestoredQueue restoreQueue(QList<QueueItem> stored,
-                           const std::function<std::optional<qint64>(const QString &)> &sizeOnDisk);
+                           const std::function<std::optional<qint64>(const QString &)> &sizeOnDisk,
+                           const std::function<QString(const QString &)> &identity);
 
 } // namespace tovana

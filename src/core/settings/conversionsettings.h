@@ -8,7 +8,8 @@
 // for "no item" (a stored snapshot may hold one); texts are kept exactly as typed.
 namespace tovana {
 
-enum class RateMode { Quality, Bitrate };
+// TargetSize: the video bit rate follows from the wanted file size (see targetsize.h).
+enum class RateMode { Quality, Bitrate, TargetSize };
 enum class TrimMode { Whole, Segment };
 enum class ExtractMode { AudioVideo, VideoOnly, AudioOnly };
 
@@ -42,6 +43,7 @@ struct ConversionSettings {
     RateMode rateMode = RateMode::Quality;
     int crf = 23;
     QString vbitrate = QStringLiteral("8000");
+    QString targetSize = QStringLiteral("25"); // MB; also "25M", "24MiB" (see parseSizeText)
 
     // 오디오
     AudioCodec acodec = AudioCodec::Aac;
@@ -82,6 +84,11 @@ struct ConversionSettings {
     int colorBrightness = 0;
     int colorContrast = 0;
     int colorSaturation = 0;
+
+    // What a batch does with a file beyond converting it
+    bool skipIfTarget = false;  // a file already in the chosen formats is not converted
+    bool keepIfSmaller = false; // an output not smaller than its source is removed
+    bool trashSource = false;   // with keepIfSmaller: a kept output sends its source to the trash
 
     bool operator==(const ConversionSettings &other) const;
     bool operator!=(const ConversionSettings &other) const { return !(*this == other); }

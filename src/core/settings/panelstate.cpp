@@ -84,6 +84,11 @@ void videoStates(const S &s, QHash<QString, ControlState> *states)
         gif ? QStringLiteral("GIF의 화질은 색상표로 정해집니다.") : QString();
     states->insert("modeQuality", firstOf({noVideo, gifQuality}));
     states->insert("modeBitrate", firstOf({noVideo, gifQuality}));
+    states->insert("modeTargetSize", firstOf({noVideo, gifQuality}));
+    states->insert("targetSize", firstOf({noVideo, gifQuality,
+                                          s.rateMode == RateMode::TargetSize
+                                              ? QString()
+                                              : QStringLiteral("목표 크기를 고르면 쓰입니다.")}));
     states->insert("crf", firstOf({noVideo, gifQuality,
                                    s.rateMode == RateMode::Quality
                                        ? QString()

@@ -224,6 +224,11 @@ QList<SettingField> makeFields()
         text("subFontFamily", &S::subFontFamily, Tab::Subtitle, "글꼴", ControlKind::Own),
         colour("subColor", &S::subColor, Tab::Subtitle, "색상"),
         concurrentAutoField(),
+        radio("modeTargetSize", &S::rateMode, RateMode::TargetSize, Tab::Video, "목표 크기"),
+        text("targetSize", &S::targetSize, Tab::Video, "목표 크기 (MB)"),
+        check("skipIfTarget", &S::skipIfTarget, Tab::Quick, "이미 목표 형식이면 건너뛰기"),
+        check("keepIfSmaller", &S::keepIfSmaller, Tab::Quick, "원본보다 작을 때만 저장"),
+        check("trashSource", &S::trashSource, Tab::Quick, "원본을 휴지통으로"),
     };
 }
 

@@ -44,6 +44,8 @@ struct SourceFile {
     std::optional<MediaInfo> media; // empty while unprobed, or when the probe failed
     std::optional<CropArea> crop;   // black borders found before the encode
     std::optional<ScriptResolution> subtitleScript; // of an ASS subtitle to be burned
+    // The video rate that fills a target size, worked out from the length of what is encoded.
+    std::optional<int> targetVideoKbps;
 };
 
 // The subtitle file a row gets: the one typed into the panel (as typed when a file of exactly

@@ -231,11 +231,27 @@ QWidget *SettingsPanel::buildQuickTab()
     form->addRow(QString(), containerNote);
     concurrent = make<QComboBox>("concurrent");
     form->addRow(labelOf("concurrent"), concurrent);
+    auto *skipIfTarget = make<QCheckBox>("skipIfTarget");
+    skipIfTarget->setToolTip(QStringLiteral("컨테이너와 비디오·오디오 코덱이 이미 고른 것과 같고 "
+                                            "크기, 프레임 레이트, 구간, 필터, 입힐 자막을 바꾸지 "
+                                            "않는 파일은 변환하지 않습니다."));
+    auto *keepIfSmaller = make<QCheckBox>("keepIfSmaller");
+    auto *trashSource = make<QCheckBox>("trashSource");
+    trashSource->setToolTip(QStringLiteral("'원본보다 작을 때만 저장'과 함께: 결과가 검사를 통과해 "
+                                           "저장된 뒤에만 원본을 휴지통으로 옮깁니다. 바로 "
+                                           "지우지는 않습니다."));
+    QWidget *keepRow = nullptr;
+    QHBoxLayout *keep = rowOf(&keepRow);
+    keep->addWidget(skipIfTarget);
+    keep->addWidget(keepIfSmaller);
+    keep->addWidget(trashSource);
+    keep->addStretch();
     auto *hint = new QLabel(QStringLiteral("프리셋을 고르면 아래 비디오·오디오 설정이 자동으로 "
                                            "채워집니다. 세부 조정은 각 탭에서 하세요."));
     hint->setWordWrap(true);
     hint->setProperty("tone", QStringLiteral("muted")); // coloured by the look's sheet
     form->addRow(QString(), hint);
+    form->addRow(QStringLiteral("라이브러리"), keepRow);
     return page;
 }
 
@@ -321,6 +337,18 @@ QWidget *SettingsPanel::buildVideoTab()
     vbitrate->setMaximumWidth(140);
     auto *modeBitrate = make<QRadioButton>("modeBitrate");
     form->addRow(modeBitrate, vbitrate);
+
+    QWidget *targetRow = nullptr;
+    QHBoxLayout *target = rowOf(&targetRow);
+    auto *targetSize = withPlaceholder(make<QLineEdit>("targetSize"), QStringLiteral("예: 25"));
+    targetSize->setMaximumWidth(140);
+    targetSize->setToolTip(QStringLiteral("결과 파일의 크기입니다 (1 MB = 1,000,000바이트; "
+                                          "24MiB처럼 쓰면 1,048,576바이트 단위). 비트레이트는 "
+                                          "길이와 오디오에서 정해지고, 두 번 인코딩합니다."));
+    target->addWidget(targetSize);
+    target->addWidget(new QLabel(QStringLiteral("MB")));
+    target->addStretch();
+    form->addRow(make<QRadioButton>("modeTargetSize"), targetRow);
     return page;
 }
 

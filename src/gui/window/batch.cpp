@@ -1,7 +1,6 @@
 #include "gui/window/mainwindow.h"
 
-#include "core/watch/queuewatch.h"
-
+#include "core/engine/batchreport.h"
 #include "core/engine/batchsession.h"
 #include "core/engine/batchwords.h"
 #include "core/media/toolcheck.h"
@@ -13,6 +12,7 @@
 #include "gui/app/platformtexts.h"
 #include "gui/batch/existingoutputs.h"
 #include "gui/batch/progressdialog.h"
+#include "gui/batch/reportdialog.h"
 #include "gui/desktop/notifications.h"
 #include "gui/desktop/sleepinhibitor.h"
 #include "gui/settings/settingspanel.h"
@@ -78,6 +78,7 @@ void MainWindow::startChecked()
     OutputOptions output;
     output.sameFolder = sameFolderCheck->isChecked();
     output.folder = outputDirEdit->text();
+    output.keepTree = keepTreeCheck->isChecked();
     if (const QString problem = prepareOutputFolder(output); !problem.isEmpty()) {
         QMessageBox::warning(this, QStringLiteral("Tovana"), problem);
         return;
@@ -129,6 +130,8 @@ void MainWindow::startPlanned(const ConversionSettings &settings, const OutputOp
     session = new BatchSession(queueModel, mediaProbe, this, tools);
     session->setMachineSupport(machine);
     session->setFullDecodeCheck(fullDecodeCheck());
+    recorder = new BatchRecorder(session, queueModel);
+    reportButton->hide();
     progressDialog = new ProgressDialog(this);
     BatchRunner *runner = session->batchRunner();
     connect(runner, &BatchRunner::fileStarted, this, &MainWindow::onFileStarted);
@@ -161,7 +164,8 @@ void MainWindow::startPlanned(const ConversionSettings &settings, const OutputOp
             &BatchRunner::setPreviewFrames);
     // The rows say where each file will be written before any is: a crash from here on leaves
     // nothing half-written that the next start does not find.
-    connect(session, &BatchSession::aboutToRun, queueStore, &QueueStore::saveNow);
+    if (queueStore)
+        connect(session, &BatchSession::aboutToRun, queueStore, &QueueStore::saveNow);
     connect(session, &BatchSession::aboutToRun, queueWatch,
             [this] { queueWatch->batchPlanned(session->files()); });
 
@@ -334,8 +338,18 @@ void MainWindow::onBatchFinished(const BatchSummary &summary)
     progressBar->setFormat(words.bar);
     showBatchControls(false);
     saveActivity();
+    reportButton->show();
     // Files that landed in watched folders meanwhile are the next batch, once this one is over.
     QMetaObject::invokeMethod(this, &MainWindow::startWatchedFiles, Qt::QueuedConnection);
+}
+
+void MainWindow::showReport()
+{
+    if (!recorder)
+        return;
+    auto *dialog = new ReportDialog(recorder->rows(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void MainWindow::showPreviewFrame(quint64 id, const QByteArray &source, const QByteArray &encoded)

@@ -52,7 +52,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // As the stop button does: the running files end as cancelled, the rest keep waiting.
     if (batchRunning())
         session->cancel();
-    queueStore->saveNow();
+    if (queueStore)
+        queueStore->saveNow();
     saveActivity();
     event->accept();
 }

@@ -46,7 +46,7 @@
 
 namespace tovana {
 
-MainWindow::MainWindow(const Tools &tools) : tools(tools)
+MainWindow::MainWindow(const Tools &tools, KeptQueue kept) : tools(tools)
 {
     setWindowTitle(QStringLiteral("Tovana"));
     setWindowIcon(appIcon());
@@ -103,7 +103,7 @@ MainWindow::MainWindow(const Tools &tools) : tools(tools)
     buildWatch();
     applyTitleBarTheme(this);
     sleepInhibitor = new SleepInhibitor(this);
-    restoreQueue();
+    restoreQueue(kept);
     restoreActivity();
 
     restoreLastSettings();
@@ -286,6 +286,14 @@ QWidget *MainWindow::buildBottomBar()
     connect(sameFolderCheck, &QAbstractButton::toggled, outputDirEdit,
             [this](bool same) { outputDirEdit->setEnabled(!same); });
     folderRow->addWidget(sameFolderCheck);
+    keepTreeCheck = new QCheckBox(QStringLiteral("폴더 구조 유지"));
+    keepTreeCheck->setObjectName(QStringLiteral("keepTree"));
+    keepTreeCheck->setToolTip(QStringLiteral("하위 폴더까지 추가한 파일은 출력 폴더 안에 같은 "
+                                             "하위 폴더를 만들어 저장합니다."));
+    keepTreeCheck->setChecked(true);
+    connect(sameFolderCheck, &QAbstractButton::toggled, keepTreeCheck,
+            [this](bool same) { keepTreeCheck->setEnabled(!same); });
+    folderRow->addWidget(keepTreeCheck);
     rows->addLayout(folderRow);
 
     auto *progressRow = new QHBoxLayout;
@@ -337,6 +345,13 @@ QWidget *MainWindow::buildBottomBar()
     startButton->setAutoDefault(false);
     startButton->setDefault(false);
     connect(startButton, &QAbstractButton::clicked, this, &MainWindow::startBatch);
+    reportButton = new QPushButton(QStringLiteral("결과 보기"));
+    reportButton->setObjectName(QStringLiteral("reportButton"));
+    reportButton->setMinimumHeight(46);
+    reportButton->setAutoDefault(false);
+    reportButton->hide();
+    connect(reportButton, &QAbstractButton::clicked, this, &MainWindow::showReport);
+    progressRow->addWidget(reportButton);
     progressRow->addWidget(startButton);
     rows->addLayout(progressRow);
     return bottom;

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -27,6 +28,8 @@ class Updater;
 
 namespace tovana {
 
+class BatchRecorder;
+struct QueueFile;
 class BatchSession;
 class MediaProbe;
 class ProgressDialog;
@@ -52,14 +55,21 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // `tools`: the ffmpeg and ffprobe every part of the window runs.
-    explicit MainWindow(const Tools &tools = Tools::located());
+    // `tools`: the ffmpeg and ffprobe every part of the window runs. NotKept: another copy holds
+    // the kept queue, so this window neither restores nor writes it.
+    enum class KeptQueue { Kept, NotKept };
+    explicit MainWindow(const Tools &tools = Tools::located(), KeptQueue kept = KeptQueue::Kept);
     ~MainWindow() override;
+
+    // Queues the files and folders a later start handed over and comes to the front.
+    void takeHandedOver(const QStringList &paths);
 
     // Queue (queueactions.cpp). A file already queued is not added again; the status bar says
     // how many were left out. Files whose names cannot be opened are told about too, in a box
     // when the one path given is such a file.
     void addPath(const QString &path);
+    // Folders with their subfolders ("하위 폴더 포함") are read in the background and queued when
+    // read; everything else at once.
     void addPaths(const QStringList &paths);
 
     // Settings as snapshots and command lines (settingsadaptors.cpp)
@@ -94,6 +104,7 @@ private:
 
     // Queue (queueactions.cpp)
     void addFiles();
+    void queueFound(const QStringList &paths, const QList<QueueFile> &candidates, int unreadable);
     void addFolder();
     void updateQueueState();
     QueueCounts queueCounts() const;
@@ -124,7 +135,7 @@ private:
     void restoreLastSettings();
 
     // The queue kept between runs (savedqueue.cpp)
-    void restoreQueue();
+    void restoreQueue(KeptQueue kept);
 
     // Batch (batch.cpp)
     void startBatch();
@@ -153,6 +164,7 @@ private:
     void onFileFinished(quint64 id);
     void onBatchFinished(const BatchSummary &summary);
     void showPreviewFrame(quint64 id, const QByteArray &source, const QByteArray &encoded);
+    void showReport();
 
     QueueModel *queueModel = nullptr;
     Tools tools;
@@ -175,6 +187,9 @@ private:
     MachineSupport machine; // what the background checks found
     QLineEdit *outputDirEdit = nullptr;
     QCheckBox *sameFolderCheck = nullptr;
+    QCheckBox *keepTreeCheck = nullptr;
+    QPushButton *reportButton = nullptr; // "결과 보기", once a batch has ended
+    QPointer<BatchRecorder> recorder;    // the latest batch's, owned by its session
     QProgressBar *progressBar = nullptr;
     QLabel *batchLine = nullptr;          // files, speed and remaining time of the running batch
     QPushButton *pauseButton = nullptr;   // "일시 정지" / "계속" while a batch runs

@@ -9,19 +9,26 @@
 #include "core/queue/queuemodel.h"
 #include "gui/queue/queueview.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
+#include <utility>
 
 namespace tovana {
 
@@ -56,11 +63,20 @@ void MainWindow::addFiles()
 
 void MainWindow::addFolder()
 {
-    const QString dir = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("폴더 선택"), dialogStartFolder(DialogPurpose::AddFolder),
-        QFileDialog::ShowDirsOnly);
-    if (dir.isEmpty())
+    // Qt's own dialog, which takes the "하위 폴더 포함" box below its fields.
+    QFileDialog dialog(this, QStringLiteral("폴더 선택"),
+                       dialogStartFolder(DialogPurpose::AddFolder));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    auto *subfolders = new QCheckBox(QStringLiteral("하위 폴더 포함"), &dialog);
+    subfolders->setObjectName(QStringLiteral("includeSubfolders"));
+    subfolders->setChecked(includeSubfolders());
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
+        grid->addWidget(subfolders, grid->rowCount(), 0, 1, grid->columnCount());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    rememberIncludeSubfolders(subfolders->isChecked());
+    const QString dir = dialog.selectedFiles().constFirst();
     // Next time the chosen folder shows among its neighbours.
     rememberDialogFolder(DialogPurpose::AddFolder, QFileInfo(dir).absolutePath());
     addPath(dir);
@@ -73,13 +89,45 @@ void MainWindow::addPath(const QString &path)
 
 void MainWindow::addPaths(const QStringList &paths)
 {
-    QList<QueueFile> candidates;
-    int unreadable = 0;
-    for (const QString &path : paths) {
-        int leftOut = 0;
-        candidates += queueFilesFor(path, &leftOut);
-        unreadable += leftOut;
+    const bool subfolders = includeSubfolders();
+    const auto scan = [paths, subfolders] {
+        QList<QueueFile> files;
+        int unreadable = 0;
+        for (const QString &path : paths) {
+            int leftOut = 0;
+            files += queueFilesFor(path, &leftOut, subfolders);
+            unreadable += leftOut;
+        }
+        return std::make_pair(files, unreadable);
+    };
+    const bool tree = subfolders && std::any_of(paths.cbegin(), paths.cend(), [](const QString &p) {
+                          return QFileInfo(p).isDir();
+                      });
+    if (!tree) {
+        const auto [files, unreadable] = scan();
+        queueFound(paths, files, unreadable);
+        return;
     }
+    // A library's tree takes seconds to read: the window goes on meanwhile.
+    statusBar()->showMessage(QStringLiteral("하위 폴더까지 읽는 중..."));
+    QPointer<MainWindow> self(this);
+    QThread *reader = QThread::create([self, paths, scan] {
+        const auto found = scan();
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, paths, found] {
+                if (self)
+                    self->queueFound(paths, found.first, found.second);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(reader, &QThread::finished, reader, &QObject::deleteLater);
+    reader->start(QThread::LowPriority);
+}
+
+void MainWindow::queueFound(const QStringList &paths, const QList<QueueFile> &candidates,
+                            int unreadable)
+{
     if (unreadable == 1 && paths.size() == 1 && !QFileInfo(paths.first()).isDir()) {
         QMessageBox::warning(
             this, QStringLiteral("Tovana"),

@@ -1,5 +1,6 @@
 #include "support/cli/clirun.h"
 #include "support/core/fixtures.h"
+#include "support/core/partialfiles.h"
 #include "support/core/sandbox.h"
 
 #include <QJsonDocument>
@@ -64,8 +65,7 @@ private slots:
                 const bool second = e.value("id").toInt() == 2;
                 if (e.value("event") == "finished" && !second)
                     firstDone = e.value("result") == "converted";
-                const QStringList partials =
-                    QDir(w + "/out").entryList({".b.tovana-part-*"}, QDir::Files | QDir::Hidden);
+                const QStringList partials = test::partialFiles(w + "/out").filter("/b.mp4");
                 if (firstDone && second && e.value("event") == "progress" && !partials.isEmpty() &&
                     !sent) {
                     QVERIFY(::kill(pid_t(cli.processId()), signal) == 0);
@@ -90,7 +90,8 @@ private slots:
         const QJsonObject last = events.at(events.size() - 2);
         QCOMPARE(last.value("event").toString(), "finished");
         QCOMPARE(last.value("result").toString(), "canceled");
-        QCOMPARE(QDir(w + "/out").entryList(QDir::Files | QDir::Hidden), QStringList({"a.mp4"}));
+        QCOMPARE(QDir(w + "/out").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"a.mp4"}));
         QCOMPARE(test::probedCodecs(w + "/out/a.mp4"), QStringList({"h264", "aac"}));
         // No ffmpeg is left running on the folder.
         QByteArray ps;

@@ -74,6 +74,41 @@ private slots:
             "--no-probe는 --print-commands나 --print-table과 함께만");
         bad("two print forms", {"--print-commands", "--print-table", "-o", "o", "a.mp4"},
             "--print-table");
+        bad("target size no size", {"--target-size", "big", "-o", "o", "a.mp4"}, "big");
+        bad("target size zero", {"--target-size", "0M", "-o", "o", "a.mp4"}, "0M");
+        bad("report of another type", {"--report", "r.txt", "-o", "o", "a.mp4"}, ".csv나 .json");
+        bad("trash without keep-if-smaller", {"--trash-source", "-o", "o", "a.mp4"},
+            "--keep-if-smaller와 함께");
+        bad("tree beside the sources", {"--keep-tree", "--same-folder", "a.mp4"}, "--keep-tree");
+        bad("target size printed", {"--target-size", "8M", "--print-commands", "-o", "o", "a"},
+            "결과를 보고 정하므로");
+        bad("keep-if-smaller printed", {"--keep-if-smaller", "--print-table", "-o", "o", "a"},
+            "결과를 보고 정하므로");
+    }
+
+    // The library options land in the options, and those about converting in the settings.
+    void libraryOptions()
+    {
+        const CliParse parse = parseCliArguments(
+            {"-r", "--keep-tree", "--skip-if-target", "--keep-if-smaller", "--trash-source",
+             "--target-size", "24MiB", "--report=r.JSON", "-o", "o", "드라마"});
+        QCOMPARE(parse.error, QString());
+        const CliOptions &o = parse.options;
+        QVERIFY(o.recursive && o.keepTree);
+        QCOMPARE(o.reportFile, QStringLiteral("r.JSON"));
+        const ConversionSettings s = withCliChoices(ConversionSettings(), o);
+        QCOMPARE(s.rateMode, RateMode::TargetSize);
+        QCOMPARE(s.targetSize, QStringLiteral("24MiB"));
+        QVERIFY(s.skipIfTarget && s.keepIfSmaller && s.trashSource);
+
+        // Without them the settings stay as they are, also what a preset turned on.
+        ConversionSettings own;
+        own.rateMode = RateMode::Bitrate;
+        own.keepIfSmaller = true;
+        const ConversionSettings kept =
+            withCliChoices(own, parseCliArguments({"-o", "o", "a.mp4"}).options);
+        QCOMPARE(kept.rateMode, RateMode::Bitrate);
+        QVERIFY(kept.keepIfSmaller && !kept.skipIfTarget);
     }
     void parse()
     {
@@ -151,11 +186,13 @@ private slots:
         for (auto it = option.globalMatch(help); it.hasNext();)
             listed << it.next().captured(1);
         const QStringList expected{
-            "--output",        "--same-folder",  "--preset",       "--settings",  "--set",
-            "--jobs",          "--stall-timeout", "--if-exists",   "--verify",    "--json",
-            "--print-commands", "--print-table", "--no-probe",     "--watch",     "--settle",
-            "--new-only",      "--move-done",    "--trash-source", "--options-file", "--help",
-            "--version"};
+            "--output",         "--same-folder",   "--preset",       "--settings",
+            "--set",            "--jobs",          "--stall-timeout", "--if-exists",
+            "--verify",         "--json",          "--print-commands", "--print-table",
+            "--no-probe",       "--watch",         "--settle",       "--new-only",
+            "--move-done",      "--options-file",  "--recursive",    "--keep-tree",
+            "--skip-if-target", "--keep-if-smaller", "--trash-source", "--target-size",
+            "--report",         "--help",          "--version"};
         QCOMPARE(listed, expected);
         QCOMPARE(help.count(QStringLiteral("예: ")), listed.size());
         for (const QString &name : listed) {

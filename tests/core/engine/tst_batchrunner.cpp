@@ -333,19 +333,32 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder.filePath()));
     }
 
+    // Ticks come every 100 ms (at most 400 on a busy machine) and a grab takes a second: each
+    // grab ends before the next starts.
     void grabsNeverOverlap()
     {
-        const QString count = tools.filePath("grabs");
-        QFile::remove(count);
-        fakeFfmpeg("sleep 3.6\nexit 0", "echo x >> '" + count.toUtf8() + "'\nsleep 2.5\nexit 0");
+        const QString record = tools.filePath("grabs");
+        QFile::remove(record);
+        const QByteArray to = "'" + record.toUtf8() + "'";
+        fakeFfmpeg("sleep 3.5\nexit 0",
+                   "echo start >> " + to + "\nsleep 1\necho end >> " + to + "\nexit 0");
         BatchRunner runner(nullptr, toolsInUse);
+        runner.setPreviewInterval(100);
         Recorder r(runner);
         startJobs(runner, {withInput(fakeJob(1, "a.mp4"))});
         QTRY_VERIFY_WITH_TIMEOUT(r.done(), 10000);
-        // Ticks at 1.6 s and 3.2 s; the first grab still runs at the second.
-        QFile f(count);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("x\n"));
+        // The grab under way at the end still ends.
+        const auto grabs = [&record] {
+            QFile f(record);
+            return f.open(QIODevice::ReadOnly)
+                       ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)
+                       : QStringList();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(grabs().value(grabs().size() - 1) == "end", 5000);
+        const QStringList seen = grabs();
+        QVERIFY2(seen.size() >= 4, qPrintable(seen.join(','))); // more than one grab
+        for (int i = 0; i < seen.size(); ++i)
+            QCOMPARE(seen.at(i), QString(i % 2 == 0 ? "start" : "end"));
     }
 
     void cancelWhileAGrabRunsStillDeliversItsFrame()
@@ -364,6 +377,7 @@ private slots:
                                         "esac; done\ncp '" +
                                         jpeg.toUtf8() + "' \"$out\"\nexit 0");
         BatchRunner runner(nullptr, toolsInUse);
+        runner.setPreviewInterval(100);
         Recorder r(runner);
         startJobs(runner, {withInput(fakeJob(1, "a.mp4")), withInput(fakeJob(2, "b.mp4"))});
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(grabbing), 5000); // the first grab runs
@@ -373,7 +387,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(r.frames.size(), 1, 5000);
         QCOMPARE(r.frames.first().first, quint64(1));
         QCOMPARE(r.frames.first().second, bytes);
-        QTest::qWait(1800); // no further grab after the cancel
+        // No further grab after the cancel: ten ticks go by without one.
+        QFile::remove(grabbing);
+        bool tenTicks = false;
+        QTimer::singleShot(1000, this, [&tenTicks] { tenTicks = true; });
+        QTRY_VERIFY(tenTicks);
+        QVERIFY(!QFileInfo::exists(grabbing));
         QCOMPARE(r.frames.size(), 1);
     }
 };

@@ -20,20 +20,6 @@ constexpr auto failed = ProbeOutcome::Failed;
 constexpr auto notStarted = ProbeOutcome::NotStarted;
 constexpr auto timedOut = ProbeOutcome::TimedOut;
 
-// A stand-in ffmpeg: the encoders named in `working` encode, those in `hanging` never finish
-// (each records its process id first), every other one fails as a missing GPU does.
-QByteArray fakeFfmpeg(const QStringList &working, const QStringList &hanging = {},
-                      const QString &pidFile = {})
-{
-    QByteArray script = "case \"$*\" in\n";
-    for (const QString &name : working)
-        script += "  *" + name.toLatin1() + "*) exit 0 ;;\n";
-    for (const QString &name : hanging)
-        script += "  *" + name.toLatin1() + "*) echo $$ >> '" + pidFile.toLocal8Bit() +
-                  "'; exec sleep 30 ;;\n";
-    return script + "esac\necho 'Cannot load libcuda.so.1' >&2\nexit 1";
-}
-
 } // namespace
 
 class EncoderProbeTest : public QObject {
@@ -109,7 +95,7 @@ private slots:
 
     void runnerReportsEachItem()
     {
-        useFake(fakeFfmpeg({"h264_nvenc", "h264_amf"}));
+        useFake(test::fakeEncoderFfmpeg({"h264_nvenc", "h264_amf"}));
         EncoderProbe probe(nullptr, encoderProbeTimeoutMs, fakeTools());
         QSignalSpy done(&probe, &EncoderProbe::finished);
         QVERIFY(!probe.isDone());
@@ -127,7 +113,7 @@ private slots:
     {
         const QString pidFile = tools.filePath("pids");
         QFile::remove(pidFile);
-        useFake(fakeFfmpeg({"h264_qsv"}, {"h264_nvenc"}, pidFile));
+        useFake(test::fakeEncoderFfmpeg({"h264_qsv"}, {"h264_nvenc"}, pidFile));
         EncoderProbe probe(nullptr, 2000, fakeTools());
         QSignalSpy done(&probe, &EncoderProbe::finished);
         probe.start();
@@ -169,7 +155,7 @@ private slots:
     {
         const QString pidFile = tools.filePath("pids");
         QFile::remove(pidFile);
-        useFake(fakeFfmpeg({}, {"h264"}, pidFile));
+        useFake(test::fakeEncoderFfmpeg({}, {"h264"}, pidFile));
         QTest::failOnWarning(QRegularExpression("QProcess"));
         auto probe = std::make_unique<EncoderProbe>(nullptr, encoderProbeTimeoutMs, fakeTools());
         QSignalSpy done(probe.get(), &EncoderProbe::finished);

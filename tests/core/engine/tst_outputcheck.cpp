@@ -74,7 +74,7 @@ class OutputCheckTest : public QObject {
     QTemporaryDir dir;
     QString clip; // 3 s with picture and sound
 
-    // A job that writes `args` (then the partial path) into a partial file beside out.mkv.
+    // A job that writes `args` (then the partial path) into a partial file for out.mkv.
     EncodeJob job(const QStringList &args, const OutputExpectation &expected,
                   const QString &name = "out.mkv")
     {
@@ -83,7 +83,9 @@ class OutputCheckTest : public QObject {
         j.name = "clip.mkv";
         j.input = clip;
         j.output = dir.filePath(name);
-        j.partial = partialOutputPath(j.output, j.id);
+        PartialOutput partial = createPartialOutput(j.output);
+        j.partial = partial.path;
+        j.partialHold = std::move(partial.hold);
         j.args = QStringList{"-y", "-v", "error", "-i", clip} + args + QStringList{j.partial};
         j.duration = expected.duration;
         j.expected = expected;

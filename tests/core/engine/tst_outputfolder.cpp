@@ -1,6 +1,7 @@
 #include "core/engine/batchplan.h"
 #include "support/core/fixtures.h"
 #include "support/core/sandbox.h"
+#include "support/core/unprivileged.h"
 
 #include <QTemporaryDir>
 #include <unistd.h>
@@ -23,6 +24,44 @@ class OutputFolderTest : public QObject {
     }
 
 private slots:
+    // With the tree kept, each output goes below the output folder where its source lay below
+    // the added folder, and names repeat freely across folders; without it they meet in one.
+    void treesKeptBelowTheOutputFolder_data()
+    {
+        QTest::addColumn<bool>("keepTree");
+        QTest::addColumn<bool>("sameFolder");
+        QTest::addColumn<QStringList>("outputs"); // relative to the output folder or "src"
+        QTest::newRow("kept") << true << false
+                              << QStringList{"a.mp4", "시즌 1/a.mp4", "시즌 1/디스크 2/a.mp4"};
+        QTest::newRow("flat") << false << false << QStringList{"a.mp4", "a_2.mp4", "a_3.mp4"};
+        QTest::newRow("beside the sources")
+            << true << true << QStringList{"a.mp4", "시즌 1/a.mp4", "시즌 1/디스크 2/a.mp4"};
+    }
+    void treesKeptBelowTheOutputFolder()
+    {
+        QFETCH(bool, keepTree);
+        QFETCH(bool, sameFolder);
+        QFETCH(QStringList, outputs);
+        const QString src = dir.filePath("src");
+        QList<QueueItem> items;
+        quint64 id = 0;
+        for (const QString sub : {"", "시즌 1", "시즌 1/디스크 2"}) {
+            QueueItem item;
+            item.id = ++id;
+            item.subfolder = sub;
+            item.path = src + (sub.isEmpty() ? QString() : "/" + sub) + "/a.mkv";
+            items << item;
+        }
+        OutputOptions o = folder(dir.filePath("out"));
+        o.keepTree = keepTree;
+        o.sameFolder = sameFolder;
+        const QList<PlannedFile> planned = planOutputs(items, ConversionSettings(), o);
+        QStringList seen;
+        for (const PlannedFile &file : planned)
+            seen << QDir(sameFolder ? src : dir.filePath("out")).relativeFilePath(file.output);
+        QCOMPARE(seen, outputs);
+    }
+
     void missingNestedFolderIsCreated()
     {
         const QString nested = dir.filePath("새 폴더/a/b");
@@ -81,12 +120,15 @@ private slots:
         QVERIFY(QFileInfo(dir.filePath("file.txt")).isFile());
     }
 
-    // Permission bits do not stop root, so these only show something for other users.
+    // Permission bits do not stop root: as root the case runs again as an unprivileged user.
     void unwritableParentIsRefused()
     {
-        if (::geteuid() == 0)
-            QSKIP("root is not stopped by permission bits");
-        const QString parent = dir.filePath("locked");
+        if (::geteuid() == 0) {
+            const test::UnprivilegedRun run = test::rerunUnprivileged("unwritableParentIsRefused");
+            QVERIFY2(run.passed, run.output.constData());
+            return;
+        }
+        const QString parent = test::unprivilegedScratch(dir.path()) + "/locked";
         QVERIFY(QDir().mkpath(parent));
         QVERIFY(QFile::setPermissions(parent, QFile::ReadOwner | QFile::ExeOwner));
         const QString made = prepareOutputFolder(folder(parent + "/out"));

@@ -211,9 +211,9 @@ private slots:
         const QString input = tmp.filePath(QString(300, 'a') + ".mkv");
         const QString output = plainOutputPath(input, tmp.path(), "mp4");
         QCOMPARE(QFileInfo(output).fileName(), QString(251, 'a') + ".mp4");
-        const QString partial = partialOutputPath(output, std::numeric_limits<quint64>::max());
-        QCOMPARE(QFileInfo(partial).fileName(),
-                 "." + QString(217, 'a') + ".tovana-part-18446744073709551615.mp4");
+        const PartialOutput made = createPartialOutput(output);
+        const QString partial = made.path;
+        QCOMPARE(QFileInfo(partial).fileName(), QFileInfo(output).fileName());
         QVERIFY(test::writeFileOfSize(partial, 10));
         QVERIFY(test::writeFileOfSize(output, 0));
         const CommittedOutput committed = commitPartialOutput(partial, output, false);

@@ -2,6 +2,7 @@
 #include "support/core/batchharness.h"
 #include "support/core/faketool.h"
 #include "support/core/fixtures.h"
+#include "support/core/partialfiles.h"
 #include "support/core/pidfile.h"
 #include "support/core/sandbox.h"
 
@@ -110,10 +111,9 @@ private slots:
             // Caught mid-way, once part of the output is on disk.
             QTRY_VERIFY_WITH_TIMEOUT(
                 h.percents.value(id).value(h.percents.value(id).size() - 1) > 0, 20000);
-            const QStringList partial =
-                QDir(out.path()).entryList({".*tovana-part*"}, QDir::Files | QDir::Hidden);
+            const QStringList partial = test::partialFiles(out.path());
             QCOMPARE(partial.size(), 1);
-            QTRY_VERIFY(QFileInfo(out.filePath(partial.first())).size() > 0);
+            QTRY_VERIFY(QFileInfo(partial.first()).size() > 0);
             if (fault == Fault::Killed)
                 QCOMPARE(::kill(pid_t(test::recordedPids(pid).value(0)), SIGKILL), 0);
             else
@@ -126,7 +126,8 @@ private slots:
         QVERIFY2(h.failureLog(0).endsWith(lastLine), qPrintable(h.failureLog(0).right(300)));
         if (full)
             QVERIFY(h.failureLog(0).contains("File too large"));
-        const QStringList left = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
+        const QStringList left =
+            QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QCOMPARE(left, existed ? QStringList{QFileInfo(output).fileName()} : QStringList());
         if (existed) {
             QFile earlier(output);

@@ -3,6 +3,7 @@
 #include "support/core/fixtures.h"
 #include "support/core/sandbox.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 using namespace tovana;
@@ -19,6 +20,53 @@ class QueueFilesTest : public QObject {
     }
 
 private slots:
+    // A tree: each folder's files, then its subfolders in name order, each file with the folder
+    // it lies in below the added one; a link to a folder is followed once, a loop ends, hidden
+    // folders stay out, and side-cars are found beside each file.
+    void trees()
+    {
+        QTemporaryDir local;
+        const QString root = local.filePath(QStringLiteral("드라마"));
+        const auto make = [&](const QString &name) {
+            const QString path = root + QLatin1Char('/') + name;
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QVERIFY(test::writeFileOfSize(path, 1));
+        };
+        make(QStringLiteral("b.mp4"));
+        make(QStringLiteral("시즌 1/1화.mkv"));
+        make(QStringLiteral("시즌 1/1화.srt"));
+        make(QStringLiteral("시즌 1/디스크 2/2화.mp4"));
+        make(QStringLiteral("시즌 2/3화.avi"));
+        make(QStringLiteral(".숨김/비밀.mp4"));
+        make(QStringLiteral("시즌 2/notes.txt"));
+        make(QStringLiteral("a.mp4"));
+        const QString outside = local.filePath(QStringLiteral("밖/외부.mp4"));
+        QVERIFY(QDir().mkpath(QFileInfo(outside).path()));
+        QVERIFY(test::writeFileOfSize(outside, 1));
+        // A loop back to the top, a second way into a folder, and a way out of the tree.
+        QVERIFY(QFile::link(root, root + QStringLiteral("/시즌 2/처음으로")));
+        QVERIFY(QFile::link(root + QStringLiteral("/시즌 1"), root + QStringLiteral("/또 시즌 1")));
+        QVERIFY(QFile::link(local.filePath(QStringLiteral("밖")), root + QStringLiteral("/링크")));
+
+        int leftOut = -1;
+        const QList<QueueFile> files = queueFilesFor(root, &leftOut, true);
+        QCOMPARE(leftOut, 0);
+        QStringList seen;
+        for (const QueueFile &f : files)
+            seen << (f.subfolder.isEmpty() ? QString() : f.subfolder + QLatin1Char('/')) +
+                        QFileInfo(f.path).fileName();
+        QCOMPARE(seen,
+                 (QStringList{"a.mp4", "b.mp4", "또 시즌 1/1화.mkv", "또 시즌 1/디스크 2/2화.mp4",
+                              "링크/외부.mp4", "시즌 2/3화.avi"}));
+        QCOMPARE(files.at(2).sideCars.extensions, QStringList{"SRT"});
+        QVERIFY(files.at(2).path.endsWith(QStringLiteral("/또 시즌 1/1화.mkv")));
+        // Without it, the folder's own files alone, as before.
+        QCOMPARE(names(queueFilesFor(root)), (QStringList{"a.mp4", "b.mp4"}));
+        QVERIFY(queueFilesFor(root).first().subfolder.isEmpty());
+        // A file is itself also with it.
+        QCOMPARE(queueFilesFor(root + QStringLiteral("/a.mp4"), nullptr, true).size(), 1);
+    }
+
     // Qt cannot open a name that is not valid UTF-8 (Qt 6 reads file names as UTF-8 whatever the
     // locale): such videos and sound files are counted as left out, never dropped silently; a name
     // that is valid UTF-8 is queued, even one holding U+FFFD itself.

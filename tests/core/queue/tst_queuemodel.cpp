@@ -112,6 +112,15 @@ private slots:
         QTest::newRow("failed, then converted")
             << QStringList{"start", "fail:old log", "start", "done"} << QStringList{"완료", "100%"}
             << int(Tone::Good) << "";
+        QTest::newRow("skipped, already right")
+            << QStringList{"skip:이미 목표 형식"} << QStringList{"건너뜀 (이미 목표 형식)", "-"}
+            << int(Tone::Muted) << "";
+        QTest::newRow("skipped after its encode")
+            << QStringList{"start", "progress:100", "skip:원본이 더 작음"}
+            << QStringList{"건너뜀 (원본이 더 작음)", "-"} << int(Tone::Muted) << "";
+        QTest::newRow("skipped, then a new batch")
+            << QStringList{"skip:원본이 더 작음", "wait"} << QStringList{"대기", "0%"}
+            << int(Tone::Plain) << "";
     }
     void states()
     {
@@ -129,6 +138,8 @@ private slots:
                 model->setStatus(id, QueueStatus::Waiting);
             else if (step == "done")
                 model->setFinished(id, true, QString());
+            else if (step.startsWith("skip"))
+                model->setSkipped(id, value);
             else if (step.startsWith("progress"))
                 model->setProgress(id, value.toInt(), "1.5x", "00:03");
             else

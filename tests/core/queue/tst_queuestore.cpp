@@ -1,3 +1,4 @@
+#include "core/engine/outputfiles.h"
 #include "core/queue/queuemodel.h"
 #include "core/queue/queuestore.h"
 #include "core/queue/storedqueue.h"
@@ -63,19 +64,22 @@ private slots:
         QDir().mkpath(dir.filePath("out"));
     }
 
-    // After a crash: the interrupted file waits again and its half-written output goes, a file
-    // whose source is gone is left out, and the store is rewritten as restored.
+    // After a crash: the interrupted file waits again and its half-written output goes (removed
+    // as the window does it), a file whose source is gone is left out, and the store is
+    // rewritten as restored.
     void restoresAfterACrash()
     {
         QueueItem running;
         running.path = source("a.mp4");
         running.status = QueueStatus::Running;
-        running.partial = dir.filePath("out/.a.tovana-part-4.mp4");
+        running.output = dir.filePath("out/a.mp4");
+        running.partial = dir.filePath("out/.tovana-part-aaaaa4/a.mp4");
         running.subtitle.text = "없음";
         QueueItem planned = running;
         planned.path = source("b.mp4");
         planned.status = QueueStatus::Waiting; // started after the last write
-        planned.partial = dir.filePath("out/.b.tovana-part-5.mp4");
+        planned.output = dir.filePath("out/b.mp4");
+        planned.partial = dir.filePath("out/.tovana-part-bbbbb5/b.mp4");
         QueueItem gone = running;
         gone.path = dir.filePath("in/gone.mp4");
         gone.status = QueueStatus::Done;
@@ -86,8 +90,10 @@ private slots:
         for (const QueueItem &i : {running, planned, gone, done})
             files.append(storedFile(i));
         QVERIFY(write(storePath(), storedQueueText(files)));
-        QVERIFY(write(running.partial, "half"));
-        QVERIFY(write(planned.partial, "half"));
+        for (const QueueItem &i : {running, planned}) {
+            QVERIFY(QDir().mkpath(QFileInfo(i.partial).path()));
+            QVERIFY(write(i.partial, "half"));
+        }
         QVERIFY(write(dir.filePath("out/a.mp4"), "an earlier output"));
 
         QueueModel model;
@@ -100,9 +106,16 @@ private slots:
         QCOMPARE(model.at(0).size, 100);
         QCOMPARE(model.at(1).status, QueueStatus::Waiting);
         QCOMPARE(model.at(2).status, QueueStatus::Done);
+        QCOMPARE(r.halfWritten, (QList<HalfWritten>{{running.partial, running.output},
+                                                    {planned.partial, planned.output}}));
+        for (const HalfWritten &half : r.halfWritten)
+            QVERIFY(removeRecordedPartialOutput(half.partial, half.output));
         QVERIFY(!QFile::exists(running.partial));
         QVERIFY(!QFile::exists(planned.partial));
         QCOMPARE(read(dir.filePath("out/a.mp4")), QByteArray("an earlier output"));
+        QCOMPARE(QDir(dir.filePath("out"))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"a.mp4"});
         QCOMPARE(storedStatuses(storePath()),
                  (QStringList{"a.mp4:대기", "b.mp4:대기", "c.mp4:완료"}));
     }

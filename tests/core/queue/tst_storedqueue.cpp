@@ -1,3 +1,4 @@
+#include "core/queue/queuemodel.h"
 #include "core/queue/queuestore.h"
 #include "core/queue/storedqueue.h"
 #include "core/settings/snapshot.h"
@@ -39,7 +40,8 @@ private slots:
     void roundTrip()
     {
         QueueItem waiting = item("/v/a b.mp4", QueueStatus::Waiting);
-        waiting.partial = "/out/.a b.tovana-part-3.mp4";
+        waiting.output = "/out/a b.mp4";
+        waiting.partial = "/out/.tovana-part-x1Y2z3/a b.mp4";
         QueueItem done = item("/v/영상.mkv", QueueStatus::Done);
         done.subtitle = {"/v/영상.srt", std::nullopt, false, "SRT (입힘)", Tone::Good};
         QueueItem failed = item("/v/c.mov", QueueStatus::Failed);
@@ -69,6 +71,7 @@ private slots:
             QCOMPARE(b.status, a.status);
             QCOMPARE(b.failureLog, a.failureLog);
             QCOMPARE(b.partial, a.partial);
+            QCOMPARE(b.output, a.output);
             QCOMPARE(b.subtitle.path, a.subtitle.path);
             QCOMPARE(b.subtitle.track, a.subtitle.track);
             QCOMPARE(b.subtitle.off, a.subtitle.off);
@@ -169,14 +172,17 @@ private slots:
         QFETCH(int, restoredStatus);
         QFETCH(bool, partialRemoved);
         QueueItem i = item("/v/a.mp4", QueueStatus(status));
-        i.partial = "/out/.a.tovana-part-1.mp4";
+        i.output = "/out/a.mp4";
+        i.partial = "/out/.tovana-part-x1Y2z3/a.mp4";
         const QList<QueueItem> items{item("/v/first.mp4", QueueStatus::Waiting), i};
-        const RestoredQueue r =
-            restoreQueue(items, [sourceThere](const QString &path) -> std::optional<qint64> {
+        const RestoredQueue r = restoreQueue(
+            items,
+            [sourceThere](const QString &path) -> std::optional<qint64> {
                 if (path == "/v/a.mp4" && !sourceThere)
                     return std::nullopt;
                 return 1234;
-            });
+            },
+            [](const QString &path) { return path; });
         QCOMPARE(r.missing, restoredStatus < 0 ? 1 : 0);
         QCOMPARE(r.items.size(), restoredStatus < 0 ? 1 : 2);
         QCOMPARE(r.items.first().path, QString("/v/first.mp4"));
@@ -184,8 +190,29 @@ private slots:
         if (restoredStatus >= 0) {
             QCOMPARE(int(r.items.last().status), restoredStatus);
             QVERIFY(r.items.last().partial.isEmpty()); // this run has planned nothing yet
+            QVERIFY(r.items.last().output.isEmpty());
         }
-        QCOMPARE(r.halfWritten, partialRemoved ? QStringList{i.partial} : QStringList{});
+        const QList<HalfWritten> halfWritten{{i.partial, i.output}};
+        QCOMPARE(r.halfWritten, partialRemoved ? halfWritten : QList<HalfWritten>{});
+    }
+
+    // A file stored twice (under two spellings of one path, or a hand-edited store) is queued
+    // once, in its first place with its first state.
+    void restoreDropsDuplicates()
+    {
+        const QList<QueueItem> items{
+            item("/v/a.mp4", QueueStatus::Done), item("/v/b.mp4", QueueStatus::Waiting),
+            item("/v/./a.mp4", QueueStatus::Waiting), item("/v/b.mp4", QueueStatus::Failed),
+            item("/v/c.mp4", QueueStatus::Waiting)};
+        const RestoredQueue r = restoreQueue(
+            items, [](const QString &) -> std::optional<qint64> { return 1; },
+            [](const QString &path) { return QDir::cleanPath(path); });
+        QStringList kept;
+        for (const QueueItem &k : r.items)
+            kept << k.path + ":" + statusText(k.status);
+        QCOMPARE(kept, (QStringList{"/v/a.mp4:완료", "/v/b.mp4:대기", "/v/c.mp4:대기"}));
+        QCOMPARE(r.duplicates, 2);
+        QCOMPARE(r.missing, 0);
     }
 
     void saveDelay_data()

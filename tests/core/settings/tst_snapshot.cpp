@@ -28,6 +28,10 @@ QVariantMap defaultSnapshot()
     m.insert("subFontFamily", QString());
     m.insert("subColor", QStringLiteral("#FFFFFF"));
     m.insert("concurrentAuto", true);
+    m.insert("modeTargetSize", false);
+    m.insert("targetSize", QStringLiteral("25"));
+    for (const char *name : {"skipIfTarget", "keepIfSmaller", "trashSource"})
+        m.insert(name, false);
     const std::pair<const char *, const char *> texts[] = {
         {"resW", ""},         {"resH", ""},         {"fpsEdit", ""},     {"keyint", ""},
         {"vbitrate", "8000"}, {"trimStart", ""},    {"trimEnd", ""},     {"subPath", ""},
@@ -67,7 +71,7 @@ S changedEverywhere(ExtractMode extract)
     s.keyint = "48";
     s.tonemap = true;
     s.opencl = true;
-    s.rateMode = RateMode::Bitrate;
+    s.rateMode = extract == ExtractMode::AudioOnly ? RateMode::TargetSize : RateMode::Bitrate;
     s.crf = 40;
     s.vbitrate = "3M";
     s.acodec = AudioCodec::Vorbis;
@@ -96,6 +100,8 @@ S changedEverywhere(ExtractMode extract)
     s.colorBrightness = -30;
     s.colorContrast = 45;
     s.colorSaturation = 100;
+    s.targetSize = QStringLiteral("8MiB");
+    s.skipIfTarget = s.keepIfSmaller = s.trashSource = true;
     return s;
 }
 
@@ -111,7 +117,7 @@ private slots:
     {
         const QVariantMap snapshot = toSnapshot(S());
         const QVariantMap expected = defaultSnapshot();
-        QCOMPARE(snapshot.size(), 55);
+        QCOMPARE(snapshot.size(), 60);
         QCOMPARE(snapshot.keys(), expected.keys());
         QCOMPARE(snapshotKeys(), expected.keys());
         for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
@@ -168,6 +174,18 @@ private slots:
         QCOMPARE(applySnapshot(S(), {{"modeQuality", true}, {"modeBitrate", true}}).rateMode,
                  RateMode::Bitrate);
         QCOMPARE(applySnapshot(bitrate, {{"modeQuality", true}}).rateMode, RateMode::Quality);
+        // A snapshot stored before the target size and the library options converts as before.
+        QVariantMap older = toSnapshot(S());
+        for (const char *name :
+             {"modeTargetSize", "targetSize", "skipIfTarget", "keepIfSmaller", "trashSource"})
+            older.remove(name);
+        older["modeQuality"] = false;
+        older["modeBitrate"] = true;
+        const S fromOlder = applySnapshot(S(), older);
+        QCOMPARE(fromOlder.rateMode, RateMode::Bitrate);
+        QVERIFY(!fromOlder.skipIfTarget && !fromOlder.keepIfSmaller && !fromOlder.trashSource);
+        QCOMPARE(applySnapshot(S(), {{"modeBitrate", true}, {"modeTargetSize", true}}).rateMode,
+                 RateMode::TargetSize);
         QCOMPARE(applySnapshot(S(), {{"exAV", true}, {"exAudioOnly", true}, {"exVideoOnly", true}})
                      .extract,
                  ExtractMode::AudioOnly);

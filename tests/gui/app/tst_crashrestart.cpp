@@ -6,6 +6,7 @@
 #include "support/core/fixtures.h"
 #include "support/core/processes.h"
 #include "support/gui/guitest.h"
+#include "support/gui/programrun.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -13,34 +14,12 @@
 
 using namespace tovana;
 
-#ifndef TOVANA_DRIVER_PRELOAD
-#define TOVANA_DRIVER_PRELOAD ""
-#endif
-
 namespace {
-
-// Where the program (named "Tovana") keeps its queue in this sandbox.
-QString programStore()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           "/Tovana/queue.json";
-}
 
 QList<QueueItem> storedItems()
 {
-    QFile f(programStore());
+    QFile f(test::programStore());
     return f.open(QIODevice::ReadOnly) ? readStoredQueue(f.readAll()).items : QList<QueueItem>{};
-}
-
-void startProgram(QProcess &program, const QString &task, const QStringList &args = {})
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("LD_PRELOAD", TOVANA_DRIVER_PRELOAD);
-    env.insert("TOVANA_DRIVER", task);
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(TOVANA_EXECUTABLE, args);
 }
 
 // Starts the program again and returns what its window shows.
@@ -48,16 +27,8 @@ QStringList shownAfterRestart(const QString &reportPath)
 {
     QFile::remove(reportPath);
     QProcess program;
-    startProgram(program, "report:" + reportPath);
-    if (!program.waitForFinished(30000)) {
-        program.kill();
-        program.waitForFinished();
-        return {"(the program did not end)"};
-    }
-    QFile report(reportPath);
-    if (!report.open(QIODevice::ReadOnly))
-        return {"(no report)"};
-    return QString::fromUtf8(report.readAll()).split('\n', Qt::SkipEmptyParts);
+    test::startProgram(program, "report:" + reportPath);
+    return test::reportedLines(program, reportPath);
 }
 
 } // namespace
@@ -69,14 +40,14 @@ class CrashRestartTest : public QObject {
 private slots:
     void initTestCase()
     {
-        if (QString(TOVANA_DRIVER_PRELOAD).isEmpty())
+        if (test::driverPreload().isEmpty())
             QSKIP("the window driver is preloaded on Linux only");
     }
     void init()
     {
         test::clearSettings();
         setCheckUpdatesAtStart(false);
-        QDir(QFileInfo(programStore()).path()).removeRecursively();
+        QDir(QFileInfo(test::programStore()).path()).removeRecursively();
     }
 
     void killedDuringABatch()
@@ -95,7 +66,7 @@ private slots:
         QDir(out).removeRecursively();
 
         QProcess program;
-        startProgram(program, "start", {a, b});
+        test::startProgram(program, "start", {a, b});
         QVERIFY(program.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(!storedItems().isEmpty() &&
                                      storedItems().first().status == QueueStatus::Running,
@@ -120,7 +91,9 @@ private slots:
         QCOMPARE(shown, (QStringList{"대기\ta.mp4",
                                      "status bar: 원본 파일이 없어진 1개를 대기열에서 뺐습니다."}));
         QVERIFY(!QFileInfo::exists(partial));
-        QVERIFY(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        // Its private folder went with it.
+        QVERIFY(
+            QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
         // Kept as shown: started once more, the queue is the same.
         QCOMPARE(shownAfterRestart(dir.filePath("report.txt")),
                  (QStringList{"대기\ta.mp4", "status bar: "}));
@@ -128,8 +101,8 @@ private slots:
 
     void damagedStoreStartsEmpty()
     {
-        QDir().mkpath(QFileInfo(programStore()).path());
-        QFile f(programStore());
+        QDir().mkpath(QFileInfo(test::programStore()).path());
+        QFile f(test::programStore());
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("{\"version\":1,\"files\":[");
         f.close();
@@ -139,8 +112,8 @@ private slots:
                      "status bar: 저장된 대기열을 읽을 수 없어 빈 대기열로 시작합니다. 읽지 못한 "
                      "파일은 "),
                  qPrintable(shown.first()));
-        const QStringList aside =
-            QDir(QFileInfo(programStore()).path()).entryList({"queue.damaged-*.json"}, QDir::Files);
+        const QStringList aside = QDir(QFileInfo(test::programStore()).path())
+                                      .entryList({"queue.damaged-*.json"}, QDir::Files);
         QCOMPARE(aside.size(), 1);
     }
 };

@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyleHints>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -202,11 +203,13 @@ private slots:
     }
 
     // With no theme stored the look follows the system's colour scheme while the program runs:
-    // the window's icons and queue tones change with it.
+    // the window's icons and queue tones change with it. Before Qt 6.5 the scheme is read from
+    // the palette, from 6.8 on it can be set as a desktop sets it; between, the offscreen
+    // platform offers no way to change it.
     void followsTheSystem()
     {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-        QSKIP("the colour scheme of the offscreen platform cannot be changed before Qt 6.8");
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0) && QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+        QSKIP("the colour scheme of the offscreen platform cannot be changed from Qt 6.5 to 6.7");
 #else
         test::clearSettings();
         applyTheme(*qApp);
@@ -219,11 +222,15 @@ private slots:
         const QColor lightGood =
             p.cell(0, StatusColumn, Qt::ForegroundRole).value<QBrush>().color();
         QAction *add = w.findChild<QToolBar *>()->actions().first();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        QGuiApplication::styleHints()->setColorScheme(Qt::ColorScheme::Dark);
+#else
         const QPalette system = QGuiApplication::palette();
         QPalette darkSystem = system;
         darkSystem.setColor(QPalette::Window, QColor(30, 30, 30));
         darkSystem.setColor(QPalette::WindowText, QColor(230, 230, 230));
         QGuiApplication::setPalette(darkSystem); // as a desktop switching to its dark scheme
+#endif
         QTRY_VERIFY(darkLookApplied());
         QCOMPARE(qApp->styleSheet().left(32), QStringLiteral("QMainWindow{background:#221A09;}"));
         QVERIFY(p.cell(0, StatusColumn, Qt::ForegroundRole).value<QBrush>().color() != lightGood);
@@ -233,7 +240,11 @@ private slots:
             for (int x = 0; x < 20; ++x)
                 pale = pale || icon.pixelColor(x, y).rgb() == toolIconColour(true).rgb();
         QVERIFY(pale);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        QGuiApplication::styleHints()->setColorScheme(Qt::ColorScheme::Light);
+#else
         QGuiApplication::setPalette(system);
+#endif
         QTRY_VERIFY(!darkLookApplied());
 #endif
     }

@@ -14,7 +14,9 @@
 #ifndef Q_OS_WIN
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QDBusUnixFileDescriptor>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -49,6 +51,7 @@ public slots:
         shown.append({app, icon, summary, body, hints});
         return uint(shown.size());
     }
+    void Sync() {}
 };
 
 // One inhibition of the portal: closing it lifts it.
@@ -84,6 +87,7 @@ public slots:
         reasons << options.value("reason").toString();
         return QDBusObjectPath(path);
     }
+    void Sync() {}
 };
 
 // The login manager: a lock is a pipe whose far end it watches.
@@ -118,6 +122,7 @@ public slots:
         ::close(fds[1]);
         return lock;
     }
+    void Sync() {}
 };
 
 namespace {
@@ -130,6 +135,29 @@ QString status(MainWindowProbe &p, int row)
 bool batchEnded(MainWindowProbe &p)
 {
     return QTest::qWaitFor([&p] { return p.session() && !p.batchRunning(); }, 20000);
+}
+
+// Every call the window made on `bus` so far has been handled by the fake service: a call sent
+// after them on the same connection is answered only once they were.
+bool callsHandled(const QDBusConnection &bus, const char *service, const char *path,
+                  const char *interface)
+{
+    const QDBusPendingCall call = bus.asyncCall(
+        QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(path),
+                                       QString::fromLatin1(interface), QStringLiteral("Sync")));
+    return QTest::qWaitFor([&call] { return call.isFinished(); }, 10000) && !call.isError();
+}
+
+bool notificationsHandled()
+{
+    return callsHandled(QDBusConnection::sessionBus(), "org.freedesktop.Notifications",
+                        "/org/freedesktop/Notifications", "org.freedesktop.Notifications");
+}
+
+bool portalHandled()
+{
+    return callsHandled(QDBusConnection::sessionBus(), "org.freedesktop.portal.Desktop",
+                        "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Inhibit");
 }
 
 } // namespace
@@ -287,7 +315,7 @@ private slots:
         QTRY_VERIFY(QApplication::activeWindow());
         ffmpeg.release(0);
         QVERIFY(batchEnded(p));
-        QTest::qWait(300);
+        QVERIFY(notificationsHandled());
         QVERIFY(notifications.shown.isEmpty());
     }
 
@@ -326,7 +354,7 @@ private slots:
         w.addPath(input);
         p.outputDirEdit()->setText(dir.filePath("out-portal"));
         p.startBatch();
-        QTest::qWait(300); // nothing is encoded yet
+        QVERIFY(portalHandled()); // nothing is encoded yet
         QCOMPARE(portal->requests.size(), before);
         ffmpeg.releaseCheck();
         QTRY_COMPARE(portal->requests.size(), before + 1);
@@ -336,7 +364,7 @@ private slots:
         QVERIFY(login1.calls.isEmpty());
 
         p.session()->pause();
-        QTest::qWait(200);
+        QVERIFY(portalHandled());
         QVERIFY(!request->closed);
         p.session()->resume();
         ffmpeg.release(0);
@@ -359,7 +387,8 @@ private slots:
                  (QStringList{"sleep", "Tovana", "영상을 인코딩하는 중입니다", "block"}));
         QTRY_VERIFY(login1.held(0));
         p.session()->pause();
-        QTest::qWait(200);
+        QVERIFY(callsHandled(QDBusConnection::systemBus(), "org.freedesktop.login1",
+                             "/org/freedesktop/login1", "org.freedesktop.login1.Manager"));
         QVERIFY(login1.held(0));
         p.session()->resume();
         ffmpeg.release(0);

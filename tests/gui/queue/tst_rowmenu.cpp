@@ -155,8 +155,9 @@ class RowMenuTest : public QObject {
         SeenMenu seen;
         const QPointer<QTimer> watch = answerNextMenu(choice, &seen);
         p.showRowMenu(pos);
-        while (watch) // it writes into `seen`
-            QTest::qWait(20);
+        // It writes into `seen` and goes once the menu was answered.
+        if (!QTest::qWaitFor([&watch] { return !watch; }, 10000))
+            qWarning("The row menu was not answered within 10 s");
         return seen;
     }
 

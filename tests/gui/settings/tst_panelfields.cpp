@@ -36,6 +36,7 @@ class PanelFieldsTest : public QObject {
             {"resizeFilter", sized},
             {"aspectMode", sized},
             {"vbitrate", {{"modeBitrate", true}}},
+            {"targetSize", {{"modeTargetSize", true}}},
             {"trimStart", segment},
             {"trimEnd", segment},
             {"rotateMode", {{"fltRotate", true}}},

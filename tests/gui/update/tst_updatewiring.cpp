@@ -1,3 +1,4 @@
+#include "core/update/versionquery.h"
 #include "gui/window/mainwindow.h"
 #include "support/core/httpserver.h"
 #include "support/gui/guitest.h"
@@ -33,6 +34,14 @@ class UpdateWiringTest : public QObject {
                 .setValue(QStringLiteral("checkUpdates"), value);
     }
 
+    // Once the window's version check has been answered and handled (or a box is up).
+    static bool checkEnded(MainWindow &window)
+    {
+        return QTest::qWaitFor([&window] {
+            return QApplication::activeModalWidget() || !window.findChild<tovana::VersionQuery *>();
+        });
+    }
+
 private slots:
     void init()
     {
@@ -58,12 +67,13 @@ private slots:
     {
         QFETCH(QVariant, stored);
         storeCheckUpdates(stored);
+        QElapsedTimer sinceStart;
+        sinceStart.start();
         MainWindow window;
         QVERIFY(MainWindowProbe(window).updater());
-        QTest::qWait(2000);
-        QCOMPARE(versionRequests(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(versionRequests(), 1, 4000);
-        QTest::qWait(200);
+        QTRY_COMPARE_WITH_TIMEOUT(versionRequests(), 1, 6000);
+        QVERIFY2(sinceStart.elapsed() >= 2000, qPrintable(QString::number(sinceStart.elapsed())));
+        QVERIFY(checkEnded(window));
         QVERIFY(!QApplication::activeModalWidget()); // silent: up to date says nothing
         QCOMPARE(versionRequests(), 1);
     }
@@ -74,16 +84,20 @@ private slots:
         QTest::newRow("option off") << false;
         QTest::newRow("window closed before the check") << true;
     }
+    // A window opened after it with the check on is the measure: its check comes after the one
+    // the first window would have made.
     void noStartupCheck()
     {
         QFETCH(bool, optionOn);
         storeCheckUpdates(optionOn);
-        {
-            MainWindow window;
-            QTest::qWait(optionOn ? 500 : 3500);
-        }
-        QTest::qWait(optionOn ? 3000 : 0);
-        QCOMPARE(versionRequests(), 0);
+        auto first = std::make_unique<MainWindow>();
+        if (optionOn)
+            first.reset(); // closed before its check
+        storeCheckUpdates(true);
+        MainWindow later;
+        QTRY_COMPARE_WITH_TIMEOUT(versionRequests(), 1, 6000);
+        QVERIFY(checkEnded(later));
+        QCOMPARE(versionRequests(), 1);
     }
 
     void menuEntryRunsManualCheck()
@@ -109,9 +123,10 @@ private slots:
         QTRY_COMPARE(seenText, QStringLiteral("최신 버전을 사용 중입니다. (v1.0.2)"));
         QCOMPARE(versionRequests(), 1);
 
+        QVERIFY(checkEnded(window));
         MainWindowProbe(window).updater() = nullptr; // without an updater the entry does nothing
         checkNow->trigger();
-        QTest::qWait(200);
+        QVERIFY(!window.findChild<tovana::VersionQuery *>()); // a check asks at once
         QCOMPARE(versionRequests(), 1);
     }
 };

@@ -2,6 +2,7 @@
 #include "core/media/tools.h"
 #include "gui/window/mainwindow.h"
 #include "support/core/faketool.h"
+#include "support/core/pidfile.h"
 #include "support/gui/guitest.h"
 
 #include <QComboBox>
@@ -14,20 +15,6 @@
 using namespace tovana;
 
 namespace {
-
-// A stand-in ffmpeg: the encoders named in `working` encode, those in `hanging` never finish
-// (each records its process id first), every other one fails as a missing GPU does.
-QByteArray fakeFfmpeg(const QStringList &working, const QStringList &hanging = {},
-                      const QString &pidFile = {})
-{
-    QByteArray script = "case \"$*\" in\n";
-    for (const QString &name : working)
-        script += "  *" + name.toLatin1() + "*) exit 0 ;;\n";
-    for (const QString &name : hanging)
-        script += "  *" + name.toLatin1() + "*) echo $$ >> '" + pidFile.toLocal8Bit() +
-                  "'; exec sleep 30 ;;\n";
-    return script + "esac\necho 'Cannot load libcuda.so.1' >&2\nexit 1";
-}
 
 QComboBox *encoderCombo(MainWindow &w)
 {
@@ -57,24 +44,6 @@ EncoderProbe *finishedProbe(MainWindow &w, int timeoutMs = 15000)
     return nullptr;
 }
 
-QList<qint64> recordedPids(const QString &pidFile)
-{
-    QFile f(pidFile);
-    QList<qint64> pids;
-    if (!f.open(QIODevice::ReadOnly))
-        return pids;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (!line.trimmed().isEmpty())
-            pids << line.trimmed().toLongLong();
-    }
-    return pids;
-}
-
-bool processAlive(qint64 pid)
-{
-    return ::kill(pid_t(pid), 0) == 0;
-}
-
 } // namespace
 
 // The window's side of the hardware encoder check: what the encoder choice offers, and that the
@@ -93,7 +62,7 @@ private slots:
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<QList<bool>>("enabled");
         QTest::newRow("only QSV encodes")
-            << fakeFfmpeg({"h264_qsv"}) << QList<bool>{true, false, true, false};
+            << test::fakeEncoderFfmpeg({"h264_qsv"}) << QList<bool>{true, false, true, false};
         // The batch start reports a missing ffmpeg itself.
         QTest::newRow("ffmpeg missing") << QByteArray() << QList<bool>{true, true, true, true};
     }
@@ -119,16 +88,17 @@ private slots:
     {
         const QString pidFile = tools.filePath("pids");
         QFile::remove(pidFile);
-        QVERIFY(test::writeFakeTool(tools.path(), "ffmpeg", fakeFfmpeg({}, {"h264"}, pidFile)));
+        QVERIFY(test::writeFakeTool(tools.path(), "ffmpeg",
+                                    test::fakeEncoderFfmpeg({}, {"h264"}, pidFile)));
         toolsInUse = Tools::located(tools.path());
         QTest::failOnWarning(QRegularExpression("QProcess"));
         auto w = std::make_unique<MainWindow>(toolsInUse);
         w->show();
-        QTRY_COMPARE(recordedPids(pidFile).size(), 3);
+        QTRY_COMPARE(test::recordedPids(pidFile).size(), 3);
         QVERIFY(!w->findChild<EncoderProbe *>()->isDone());
         w.reset();
-        for (qint64 pid : recordedPids(pidFile))
-            QVERIFY(!processAlive(pid));
+        for (qint64 pid : test::recordedPids(pidFile))
+            QVERIFY(!test::processAlive(pid));
     }
 };
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 namespace tovana::test {
 
@@ -20,6 +21,21 @@ inline bool writeFakeTool(const QString &dir, const QString &name, const QByteAr
     if (executable)
         perms |= QFile::ExeOwner;
     return f.setPermissions(perms);
+}
+
+// A stand-in ffmpeg for the hardware encoder check: the encoders named in `working` encode,
+// those in `hanging` never finish (each records its process id in `pidFile` first, see
+// pidfile.h), every other one fails as a missing GPU does.
+inline QByteArray fakeEncoderFfmpeg(const QStringList &working, const QStringList &hanging = {},
+                                    const QString &pidFile = {})
+{
+    QByteArray script = "case \"$*\" in\n";
+    for (const QString &name : working)
+        script += "  *" + name.toLatin1() + "*) exit 0 ;;\n";
+    for (const QString &name : hanging)
+        script += "  *" + name.toLatin1() + "*) echo $$ >> '" + pidFile.toLocal8Bit() +
+                  "'; exec sleep 30 ;;\n";
+    return script + "esac\necho 'Cannot load libcuda.so.1' >&2\nexit 1";
 }
 
 } // namespace tovana::test

@@ -1,7 +1,8 @@
 // Preloaded into the built program by tests that drive it from outside, as a user would: with
 // TOVANA_DRIVER=start it presses "인코딩 시작" once files are queued; with
 // TOVANA_DRIVER=report:<file> it writes what the window shows (each row's status and name, then
-// the status bar's message) and quits. It knows the window only by its widgets.
+// the status bar's message) and quits; TOVANA_DRIVER=report-at:<rows>:<file> does so once the
+// queue has that many rows. It knows the window only by its widgets.
 #include <QApplication>
 #include <QFile>
 #include <QMainWindow>
@@ -19,6 +20,12 @@ QMainWindow *shownWindow()
             return window;
     }
     return nullptr;
+}
+
+int queuedRows(QMainWindow *window)
+{
+    const QTableView *table = window->findChild<QTableView *>();
+    return table && table->model() ? table->model()->rowCount() : 0;
 }
 
 bool pressStart(QMainWindow *window)
@@ -65,6 +72,13 @@ void drive()
         } else if (task.startsWith(QLatin1String("report:"))) {
             timer->stop();
             report(window, task.mid(7));
+            QCoreApplication::quit();
+        } else if (task.startsWith(QLatin1String("report-at:"))) {
+            const QString rows = task.section(QLatin1Char(':'), 1, 1);
+            if (queuedRows(window) < rows.toInt())
+                return;
+            timer->stop();
+            report(window, task.section(QLatin1Char(':'), 2));
             QCoreApplication::quit();
         }
     });
