@@ -6,6 +6,7 @@
 #include "core/settings/panelrules.h"
 #include "core/settings/panelstate.h"
 #include "core/settings/presetedits.h"
+#include "core/settings/settingfields.h"
 #include "gui/settings/subtitlefonts.h"
 #include "gui/settings/wheelguard.h"
 #include "gui/subtitles/subposdialog.h"
@@ -65,30 +66,82 @@ QHBoxLayout *rowOf(QWidget **field)
     return row;
 }
 
-template <typename T, std::size_t N, typename E>
-QComboBox *combo(const char *name, const T (&table)[N], E current)
+QLineEdit *withPlaceholder(QLineEdit *edit, const QString &placeholder)
 {
-    auto *c = new QComboBox;
-    c->setObjectName(QLatin1String(name));
-    c->addItems(choiceLabels(table));
-    c->setCurrentIndex(int(current));
-    return c;
+    edit->setPlaceholderText(placeholder);
+    return edit;
 }
 
-QLineEdit *lineEdit(const char *name, const QString &placeholder, const QString &text = {})
+// The control of a setting, as its field says, showing the default value.
+QWidget *newControl(const SettingField &f)
 {
-    auto *e = new QLineEdit(text);
-    e->setObjectName(QLatin1String(name));
-    e->setPlaceholderText(placeholder);
-    return e;
+    QWidget *w = nullptr;
+    switch (f.control) {
+    case ControlKind::ChoiceBox: {
+        auto *box = new QComboBox;
+        box->addItems(f.items);
+        w = box;
+        break;
+    }
+    case ControlKind::TextBox:
+        w = new QLineEdit;
+        // It shares a row, or its row's label names another: a screen reader says this.
+        w->setAccessibleName(f.label);
+        break;
+    case ControlKind::CheckBox:
+        w = new QCheckBox(f.label);
+        break;
+    case ControlKind::RadioButton:
+        w = new QRadioButton(f.label);
+        break;
+    case ControlKind::Slider: {
+        auto *slider = new QSlider(Qt::Horizontal);
+        slider->setRange(f.minimum, f.maximum);
+        slider->setAccessibleName(f.label); // its row's label names the row, not the slider
+        w = slider;
+        break;
+    }
+    case ControlKind::Own:
+        Q_ASSERT(!"the panel makes this control itself");
+        return nullptr;
+    }
+    w->setObjectName(QLatin1String(f.key));
+    return w;
 }
 
-template <typename Button> Button *named(const char *name, const QString &text, bool checked)
+QVariant controlValue(const QWidget *w)
 {
-    auto *b = new Button(text);
-    b->setObjectName(QLatin1String(name));
-    b->setChecked(checked);
-    return b;
+    if (const auto *box = qobject_cast<const QComboBox *>(w))
+        return box->currentIndex();
+    if (const auto *edit = qobject_cast<const QLineEdit *>(w))
+        return edit->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+        return button->isChecked();
+    if (const auto *slider = qobject_cast<const QSlider *>(w))
+        return slider->value();
+    return {};
+}
+
+void showControlValue(QWidget *w, const QVariant &value)
+{
+    if (auto *box = qobject_cast<QComboBox *>(w))
+        box->setCurrentIndex(value.toInt());
+    else if (auto *edit = qobject_cast<QLineEdit *>(w))
+        edit->setText(value.toString());
+    else if (auto *radio = qobject_cast<QRadioButton *>(w)) {
+        // Checking a partner is what unchecks a radio button.
+        if (value.toBool())
+            radio->setChecked(true);
+    } else if (auto *button = qobject_cast<QAbstractButton *>(w))
+        button->setChecked(value.toBool());
+    else if (auto *slider = qobject_cast<QSlider *>(w))
+        slider->setValue(value.toInt());
+}
+
+QString labelOf(const char *key)
+{
+    const SettingField *f = settingField(QLatin1String(key));
+    return f ? f->label : QString();
 }
 
 QLabel *noteLabel()
@@ -137,18 +190,6 @@ SettingsPanel::SettingsPanel(QWidget *parent) : QTabWidget(parent)
     refreshColourButton();
     refreshStates();
     guardWheel(this);
-    // Fields that share a row with others have no label of their own: a screen reader says
-    // these.
-    const std::pair<QWidget *, const char *> spoken[] = {{resW, "너비"},
-                                                         {resH, "높이"},
-                                                         {fpsEdit, "프레임 레이트 (fps)"},
-                                                         {crf, "화질 (CRF)"},
-                                                         {vbitrate, "비디오 비트레이트 (kbps)"},
-                                                         {trimStart, "시작 시간"},
-                                                         {trimEnd, "끝 시간"},
-                                                         {subPath, "자막 파일"}};
-    for (const auto &[control, name] : spoken)
-        control->setAccessibleName(QString::fromUtf8(name));
 }
 
 void SettingsPanel::remember(QWidget *control, const QString &name)
@@ -159,7 +200,6 @@ void SettingsPanel::remember(QWidget *control, const QString &name)
 
 QWidget *SettingsPanel::buildQuickTab()
 {
-    const ConversionSettings d;
     QWidget *page = addPage(this, QStringLiteral("빠른 설정"));
     QFormLayout *form = formOn(page, 22, 14);
     QWidget *presetRow = nullptr;
@@ -178,28 +218,25 @@ QWidget *SettingsPanel::buildQuickTab()
     connect(save, &QPushButton::clicked, this, &SettingsPanel::saveUserPreset);
     connect(remove, &QPushButton::clicked, this, &SettingsPanel::deleteUserPreset);
 
-    preset = combo("preset", presetChoices, d.preset);
-    form->addRow(QStringLiteral("프리셋"), preset);
+    preset = make<QComboBox>("preset");
+    form->addRow(labelOf("preset"), preset);
     // Only the user's own pick fills the other controls: settings that hold the item bring
     // their own values for them.
     connect(preset, &QComboBox::activated, this, &SettingsPanel::applyBuiltInPreset);
-    container = combo("container", containerChoices, d.container);
-    form->addRow(QStringLiteral("컨테이너"), container);
+    auto *container = make<QComboBox>("container");
+    form->addRow(labelOf("container"), container);
     // What the command line does on its own for the chosen container and codecs.
     containerNote = noteLabel();
     containerNote->setObjectName(QStringLiteral("containerNote"));
     form->addRow(QString(), containerNote);
-    concurrent = combo("concurrent", concurrencyChoices, d.concurrent);
-    form->addRow(QStringLiteral("동시 인코딩"), concurrent);
-    skipIfTarget = named<QCheckBox>("skipIfTarget", QStringLiteral("이미 목표 형식이면 건너뛰기"),
-                                    d.skipIfTarget);
+    concurrent = make<QComboBox>("concurrent");
+    form->addRow(labelOf("concurrent"), concurrent);
+    auto *skipIfTarget = make<QCheckBox>("skipIfTarget");
     skipIfTarget->setToolTip(QStringLiteral("컨테이너와 비디오·오디오 코덱이 이미 고른 것과 같고 "
                                             "크기, 프레임 레이트, 구간, 필터, 입힐 자막을 바꾸지 "
                                             "않는 파일은 변환하지 않습니다."));
-    keepIfSmaller = named<QCheckBox>("keepIfSmaller", QStringLiteral("원본보다 작을 때만 저장"),
-                                     d.keepIfSmaller);
-    trashSource =
-        named<QCheckBox>("trashSource", QStringLiteral("원본을 휴지통으로"), d.trashSource);
+    auto *keepIfSmaller = make<QCheckBox>("keepIfSmaller");
+    auto *trashSource = make<QCheckBox>("trashSource");
     trashSource->setToolTip(QStringLiteral("'원본보다 작을 때만 저장'과 함께: 결과가 검사를 통과해 "
                                            "저장된 뒤에만 원본을 휴지통으로 옮깁니다. 바로 "
                                            "지우지는 않습니다."));
@@ -220,21 +257,20 @@ QWidget *SettingsPanel::buildQuickTab()
 
 QWidget *SettingsPanel::buildVideoTab()
 {
-    const ConversionSettings d;
     QWidget *page = addPage(this, QStringLiteral("비디오"));
     QFormLayout *form = formOn(page, 22, 13);
-    vcodec = combo("vcodec", videoCodecChoices, d.vcodec);
-    form->addRow(QStringLiteral("코덱"), vcodec);
-    encoder = combo("encoder", videoEncoderChoices, d.encoder);
+    auto *vcodec = make<QComboBox>("vcodec");
+    form->addRow(labelOf("vcodec"), vcodec);
+    encoder = make<QComboBox>("encoder");
     encoder->setToolTip(
         QStringLiteral("하드웨어 가속 인코더. 설치 환경에서 지원되는 것만 자동으로 활성화됩니다."));
-    form->addRow(QStringLiteral("인코더(가속)"), encoder);
+    form->addRow(labelOf("encoder"), encoder);
 
     QWidget *sizeRow = nullptr;
     QHBoxLayout *size = rowOf(&sizeRow);
-    resolution = combo("resolution", resolutionChoices, d.resolution);
-    resW = lineEdit("resW", QStringLiteral("너비"));
-    resH = lineEdit("resH", QStringLiteral("높이"));
+    resolution = make<QComboBox>("resolution");
+    resW = withPlaceholder(make<QLineEdit>("resW"), QStringLiteral("너비"));
+    resH = withPlaceholder(make<QLineEdit>("resH"), QStringLiteral("높이"));
     for (QLineEdit *e : {resW, resH}) {
         e->setMaximumWidth(84);
         e->setValidator(new QIntValidator(1, 16384, e));
@@ -245,42 +281,43 @@ QWidget *SettingsPanel::buildVideoTab()
     size->addWidget(resW);
     size->addWidget(times);
     size->addWidget(resH);
-    form->addRow(QStringLiteral("해상도"), sizeRow);
+    form->addRow(labelOf("resolution"), sizeRow);
 
     QWidget *rateRow = nullptr;
     QHBoxLayout *rate = rowOf(&rateRow);
-    fps = combo("fps", frameRateChoices, d.fps);
-    fpsEdit = lineEdit("fpsEdit", QStringLiteral("fps"));
+    fps = make<QComboBox>("fps");
+    fpsEdit = withPlaceholder(make<QLineEdit>("fpsEdit"), QStringLiteral("fps"));
     fpsEdit->setMaximumWidth(84);
     // ffmpeg wants a decimal point whatever the user's locale writes.
     auto *fpsValidator = new QDoubleValidator(1.0, 240.0, 3, fpsEdit);
     fpsValidator->setLocale(QLocale::c());
     fpsEdit->setValidator(fpsValidator);
     fpsUnit = new QLabel(QStringLiteral("fps"));
-    cfr = named<QCheckBox>("cfr", QStringLiteral("CFR 고정"), d.cfr);
+    cfr = make<QCheckBox>("cfr");
     cfr->setToolTip(QStringLiteral("가변 프레임레이트(VFR)를 지정한 fps로 고르게 고정합니다."));
     rate->addWidget(fps, 1);
     rate->addWidget(fpsEdit);
     rate->addWidget(fpsUnit);
     rate->addWidget(cfr);
-    form->addRow(QStringLiteral("프레임레이트"), rateRow);
+    form->addRow(labelOf("fps"), rateRow);
 
-    threads = combo("threads", threadsChoices, d.threads);
+    auto *threads = make<QComboBox>("threads");
     threads->setToolTip(QStringLiteral("인코더가 쓰는 스레드 수입니다."));
-    form->addRow(QStringLiteral("스레드"), threads);
-    resizeFilter = combo("resizeFilter", resizeFilterChoices, d.resizeFilter);
-    form->addRow(QStringLiteral("리사이즈 필터"), resizeFilter);
-    aspectMode = combo("aspectMode", aspectModeChoices, d.aspectMode);
-    form->addRow(QStringLiteral("화면비 처리"), aspectMode);
-    keyint = lineEdit("keyint", QStringLiteral("자동 (예: 250 프레임 또는 2s)"));
-    form->addRow(QStringLiteral("키프레임 간격"), keyint);
+    form->addRow(labelOf("threads"), threads);
+    auto *resizeFilter = make<QComboBox>("resizeFilter");
+    form->addRow(labelOf("resizeFilter"), resizeFilter);
+    auto *aspectMode = make<QComboBox>("aspectMode");
+    form->addRow(labelOf("aspectMode"), aspectMode);
+    auto *keyint =
+        withPlaceholder(make<QLineEdit>("keyint"), QStringLiteral("자동 (예: 250 프레임 또는 2s)"));
+    form->addRow(labelOf("keyint"), keyint);
 
     QWidget *extraRow = nullptr;
     QHBoxLayout *extra = rowOf(&extraRow);
-    tonemap = named<QCheckBox>("tonemap", QStringLiteral("HDR→SDR 톤매핑"), d.tonemap);
+    auto *tonemap = make<QCheckBox>("tonemap");
     tonemap->setToolTip(QStringLiteral("HDR 원본만 SDR(BT.709)로 바꿉니다. 8비트만 되는 출력"
                                        "(H.264·GIF)의 HDR 원본은 늘 톤매핑합니다."));
-    opencl = named<QCheckBox>("opencl", QStringLiteral("OpenCL 가속"), d.opencl);
+    opencl = make<QCheckBox>("opencl");
     opencl->setToolTip(QStringLiteral("톤매핑을 그래픽 장치(OpenCL)에서 합니다."));
     extra->addWidget(tonemap);
     extra->addWidget(opencl);
@@ -289,78 +326,68 @@ QWidget *SettingsPanel::buildVideoTab()
 
     QWidget *qualityRow = nullptr;
     QHBoxLayout *quality = rowOf(&qualityRow);
-    crf = new QSlider(Qt::Horizontal);
-    crf->setObjectName(QStringLiteral("crf"));
-    crf->setRange(crfMinimum, crfMaximum);
-    crf->setValue(d.crf);
-    crfValue = new QLabel(crfLabelText(d.crf));
+    crf = make<QSlider>("crf");
+    crfValue = new QLabel(crfLabelText(crf->value()));
     quality->addWidget(crf, 1);
     quality->addWidget(crfValue);
-    modeQuality = named<QRadioButton>("modeQuality", QStringLiteral("화질 기준 (CRF · 퀀타이저)"),
-                                      d.rateMode == RateMode::Quality);
+    auto *modeQuality = make<QRadioButton>("modeQuality");
     form->addRow(modeQuality, qualityRow);
 
-    vbitrate = lineEdit("vbitrate", QStringLiteral("kbps"), d.vbitrate);
+    auto *vbitrate = withPlaceholder(make<QLineEdit>("vbitrate"), QStringLiteral("kbps"));
     vbitrate->setMaximumWidth(140);
-    modeBitrate = named<QRadioButton>("modeBitrate", QStringLiteral("비트레이트 지정"),
-                                      d.rateMode == RateMode::Bitrate);
+    auto *modeBitrate = make<QRadioButton>("modeBitrate");
     form->addRow(modeBitrate, vbitrate);
 
     QWidget *targetRow = nullptr;
     QHBoxLayout *target = rowOf(&targetRow);
-    targetSize = lineEdit("targetSize", QStringLiteral("예: 25"), d.targetSize);
+    auto *targetSize = withPlaceholder(make<QLineEdit>("targetSize"), QStringLiteral("예: 25"));
     targetSize->setMaximumWidth(140);
-    targetSize->setAccessibleName(QStringLiteral("목표 크기 (MB)"));
     targetSize->setToolTip(QStringLiteral("결과 파일의 크기입니다 (1 MB = 1,000,000바이트; "
                                           "24MiB처럼 쓰면 1,048,576바이트 단위). 비트레이트는 "
                                           "길이와 오디오에서 정해지고, 두 번 인코딩합니다."));
     target->addWidget(targetSize);
     target->addWidget(new QLabel(QStringLiteral("MB")));
     target->addStretch();
-    modeTargetSize = named<QRadioButton>("modeTargetSize", QStringLiteral("목표 크기"),
-                                         d.rateMode == RateMode::TargetSize);
-    form->addRow(modeTargetSize, targetRow);
+    form->addRow(make<QRadioButton>("modeTargetSize"), targetRow);
     return page;
 }
 
 QWidget *SettingsPanel::buildAudioTab()
 {
-    const ConversionSettings d;
     QWidget *page = addPage(this, QStringLiteral("오디오"));
     QFormLayout *form = formOn(page, 22, 14);
-    acodec = combo("acodec", audioCodecChoices, d.acodec);
-    form->addRow(QStringLiteral("코덱"), acodec);
-    arateMode = combo("arateMode", audioRateModeChoices, d.arateMode);
-    form->addRow(QStringLiteral("비트레이트 방식"), arateMode);
-    abitrate = combo("abitrate", audioBitrateChoices, d.abitrate);
-    form->addRow(QStringLiteral("비트레이트"), abitrate);
-    achannels = combo("achannels", audioChannelsChoices, d.achannels);
-    form->addRow(QStringLiteral("채널"), achannels);
-    asamplerate = combo("asamplerate", sampleRateChoices, d.asamplerate);
-    form->addRow(QStringLiteral("샘플레이트"), asamplerate);
+    auto *acodec = make<QComboBox>("acodec");
+    form->addRow(labelOf("acodec"), acodec);
+    auto *arateMode = make<QComboBox>("arateMode");
+    form->addRow(labelOf("arateMode"), arateMode);
+    auto *abitrate = make<QComboBox>("abitrate");
+    form->addRow(labelOf("abitrate"), abitrate);
+    auto *achannels = make<QComboBox>("achannels");
+    form->addRow(labelOf("achannels"), achannels);
+    auto *asamplerate = make<QComboBox>("asamplerate");
+    form->addRow(labelOf("asamplerate"), asamplerate);
     return page;
 }
 
 QWidget *SettingsPanel::buildTrimTab()
 {
-    const ConversionSettings d;
     QWidget *page = addPage(this, QStringLiteral("자르기·추출"));
     QFormLayout *form = formOn(page, 22, 13);
     auto *trimGroup = new QButtonGroup(page);
     auto *extractGroup = new QButtonGroup(page);
 
-    trimWhole =
-        named<QRadioButton>("trimWhole", QStringLiteral("전체 변환"), d.trim == TrimMode::Whole);
-    trimSeg =
-        named<QRadioButton>("trimSeg", QStringLiteral("지정 구간만"), d.trim == TrimMode::Segment);
+    auto *trimWhole = make<QRadioButton>("trimWhole");
+    auto *trimSeg = make<QRadioButton>("trimSeg");
     trimGroup->addButton(trimWhole);
     trimGroup->addButton(trimSeg);
     form->addRow(trimWhole);
     QWidget *segmentRow = nullptr;
     QHBoxLayout *segment = rowOf(&segmentRow);
-    trimStart = lineEdit("trimStart", QStringLiteral("시작 00:00:00"));
+    auto *trimStart =
+        withPlaceholder(make<QLineEdit>("trimStart"), QStringLiteral("시작 00:00:00"));
     trimStart->setMaximumWidth(130);
-    trimEnd = lineEdit("trimEnd", QStringLiteral("끝 (비우면 끝까지)"));
+    auto *trimEnd =
+        withPlaceholder(make<QLineEdit>("trimEnd"), QStringLiteral("끝 (비우면 끝까지)"));
     trimEnd->setMaximumWidth(150);
     segment->addWidget(trimStart);
     segment->addWidget(new QLabel(QStringLiteral("~")));
@@ -374,12 +401,9 @@ QWidget *SettingsPanel::buildTrimTab()
     auto *heading = new QLabel(QStringLiteral("추출 / 분리"));
     heading->setProperty("tone", QStringLiteral("heading"));
     form->addRow(heading);
-    exAV = named<QRadioButton>("exAV", QStringLiteral("영상 + 오디오 (일반 변환)"),
-                               d.extract == ExtractMode::AudioVideo);
-    exVideoOnly = named<QRadioButton>("exVideoOnly", QStringLiteral("영상만 (오디오 제거)"),
-                                      d.extract == ExtractMode::VideoOnly);
-    exAudioOnly = named<QRadioButton>("exAudioOnly", QStringLiteral("오디오만 추출 (mp3 · aac)"),
-                                      d.extract == ExtractMode::AudioOnly);
+    auto *exAV = make<QRadioButton>("exAV");
+    auto *exVideoOnly = make<QRadioButton>("exVideoOnly");
+    auto *exAudioOnly = make<QRadioButton>("exAudioOnly");
     for (QRadioButton *b : {exAV, exVideoOnly, exAudioOnly}) {
         extractGroup->addButton(b);
         form->addRow(b);
@@ -392,41 +416,41 @@ QWidget *SettingsPanel::buildSubtitleTab()
     const ConversionSettings d;
     QWidget *page = addPage(this, QStringLiteral("자막"));
     QFormLayout *form = formOn(page, 18, 11);
-    subEmbed = combo("subEmbed", subtitleEmbedChoices, d.subEmbed);
+    auto *subEmbed = make<QComboBox>("subEmbed");
     subEmbed->setToolTip(QStringLiteral("자막을 영상에 입히지 않고 트랙으로 넣습니다: MP4·MOV는 "
                                         "mov_text, MKV는 원본 그대로, WebM은 WebVTT. 파일마다 "
                                         "고른 자막과 언어가 함께 들어갑니다."));
-    form->addRow(QStringLiteral("내장 자막"), subEmbed);
-    subBurn = named<QCheckBox>("subBurn", QStringLiteral("외부 자막을 영상에 입히기 (하드섭)"),
-                               d.subBurn);
+    form->addRow(labelOf("subEmbed"), subEmbed);
+    auto *subBurn = make<QCheckBox>("subBurn");
     form->addRow(subBurn);
 
     QWidget *fileRow = nullptr;
     QHBoxLayout *file = rowOf(&fileRow);
-    subPath = lineEdit("subPath", QStringLiteral("자막 파일 (.srt · .ass · .smi · .vtt)"));
+    subPath = withPlaceholder(make<QLineEdit>("subPath"),
+                              QStringLiteral("자막 파일 (.srt · .ass · .smi · .vtt)"));
     file->addWidget(subPath, 1);
     auto *browse = new QPushButton(QStringLiteral("찾아보기"));
     file->addWidget(browse);
-    form->addRow(QStringLiteral("자막 파일"), fileRow);
+    form->addRow(labelOf("subPath"), fileRow);
     connect(browse, &QPushButton::clicked, this, &SettingsPanel::browseSubtitleFile);
 
     // The installed fonts that cover Korean; the settings keep the one picked by name.
     subFont = new QComboBox;
     subFont->setObjectName(QStringLiteral("subFont"));
     subFont->addItems(koreanFontFamilies(subtitleFontName(d)));
-    form->addRow(QStringLiteral("글꼴"), subFont);
+    form->addRow(labelOf("subFont"), subFont);
 
     QWidget *styleRow = nullptr;
     QHBoxLayout *style = rowOf(&styleRow);
-    subSize = combo("subSize", subtitleSizeChoices, d.subSize);
+    auto *subSize = make<QComboBox>("subSize");
     subColorButton = new QPushButton(colourName(d.subColor));
     subColorButton->setObjectName(QStringLiteral("subColor"));
     subColorButton->setToolTip(QStringLiteral("자막 글자 색을 고릅니다."));
     connect(subColorButton, &QPushButton::clicked, this, &SettingsPanel::chooseColour);
-    subOutline = named<QCheckBox>("subOutline", QStringLiteral("검은 외곽선"), d.subOutline);
-    style->addWidget(new QLabel(QStringLiteral("크기")));
+    auto *subOutline = make<QCheckBox>("subOutline");
+    style->addWidget(new QLabel(labelOf("subSize")));
     style->addWidget(subSize);
-    style->addWidget(new QLabel(QStringLiteral("색상")));
+    style->addWidget(new QLabel(labelOf("subColor")));
     style->addWidget(subColorButton);
     style->addWidget(subOutline);
     style->addStretch();
@@ -447,58 +471,48 @@ QWidget *SettingsPanel::buildSubtitleTab()
 
 QWidget *SettingsPanel::buildFilterTab()
 {
-    const ConversionSettings d;
     QWidget *page = addPage(this, QStringLiteral("필터"));
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(26, 22, 26, 22);
     column->setSpacing(10);
-    fltCrop = named<QCheckBox>("fltCrop", QStringLiteral("자르기 (크롭)"), d.fltCrop);
+    auto *fltCrop = make<QCheckBox>("fltCrop");
     fltCrop->setToolTip(QStringLiteral("인코딩 전에 영상 몇 곳을 살펴 검은 여백을 찾아 "
                                        "잘라냅니다."));
-    fltResize = named<QCheckBox>("fltResize", QStringLiteral("리사이즈 (위 해상도 적용)"),
-                                 resizesPicture(d));
+    fltResize = new QCheckBox(labelOf("fltResize"));
+    fltResize->setObjectName(QStringLiteral("fltResize"));
     fltResize->setToolTip(QStringLiteral("비디오 탭의 '해상도'와 같은 설정입니다. 끄면 원본 "
                                          "크기를 유지하고, 켜면 고른 해상도로 바꿉니다."));
     QWidget *rotateRow = nullptr;
     QHBoxLayout *rotate = rowOf(&rotateRow);
-    fltRotate = named<QCheckBox>("fltRotate", QStringLiteral("90도 회전 / 뒤집기"), d.fltRotate);
+    auto *fltRotate = make<QCheckBox>("fltRotate");
     fltRotate->setToolTip(QStringLiteral("휴대폰 영상의 회전 정보는 언제나 따르고, 그 위에 "
                                          "더 돌리거나 뒤집습니다."));
-    rotateMode = combo("rotateMode", rotateModeChoices, d.rotateMode);
+    auto *rotateMode = make<QComboBox>("rotateMode");
     rotate->addWidget(fltRotate);
     rotate->addWidget(rotateMode);
     rotate->addStretch();
-    fltDeinterlace =
-        named<QCheckBox>("fltDeinterlace", QStringLiteral("디인터레이스"), d.fltDeinterlace);
+    fltDeinterlace = make<QCheckBox>("fltDeinterlace");
     fltDeinterlace->setToolTip(QStringLiteral("인터레이스로 저장된 프레임만 bwdif로 "
                                               "처리합니다."));
-    fltColor = named<QCheckBox>("fltColor", QStringLiteral("밝기·대비·채도 보정"), d.fltColor);
+    auto *fltColor = make<QCheckBox>("fltColor");
 
     colorSliders = new QWidget;
     colorSliders->setObjectName(QStringLiteral("colorSliders"));
     auto *sliders = new QFormLayout(colorSliders);
     sliders->setContentsMargins(24, 0, 0, 0);
     sliders->setVerticalSpacing(4);
-    const auto addSlider = [this, sliders](const char *name, const QString &label, int value) {
+    for (const char *key : {"colorBrightness", "colorContrast", "colorSaturation"}) {
         QWidget *field = nullptr;
         QHBoxLayout *row = rowOf(&field);
-        auto *slider = new QSlider(Qt::Horizontal);
-        slider->setObjectName(QLatin1String(name));
-        slider->setAccessibleName(label); // its label names the row, not the slider
-        slider->setRange(colorMinimum, colorMaximum);
-        slider->setValue(value);
-        auto *shown = new QLabel(percentText(value));
+        auto *slider = make<QSlider>(key);
+        auto *shown = new QLabel(percentText(slider->value()));
         shown->setMinimumWidth(48);
         connect(slider, &QSlider::valueChanged, shown,
                 [shown](int v) { shown->setText(percentText(v)); });
         row->addWidget(slider, 1);
         row->addWidget(shown);
-        sliders->addRow(label, field);
-        return slider;
-    };
-    colorBrightness = addSlider("colorBrightness", QStringLiteral("밝기"), d.colorBrightness);
-    colorContrast = addSlider("colorContrast", QStringLiteral("대비"), d.colorContrast);
-    colorSaturation = addSlider("colorSaturation", QStringLiteral("채도"), d.colorSaturation);
+        sliders->addRow(labelOf(key), field);
+    }
 
     column->addWidget(fltCrop);
     column->addWidget(fltResize);
@@ -513,24 +527,30 @@ QWidget *SettingsPanel::buildFilterTab()
     return page;
 }
 
+QWidget *SettingsPanel::make(const char *key)
+{
+    const SettingField *f = settingField(QLatin1String(key));
+    Q_ASSERT(f);
+    QWidget *w = newControl(*f);
+    showControlValue(w, f->defaultValue());
+    bound.insert(QLatin1String(key), w);
+    return w;
+}
+
 void SettingsPanel::connectChanges()
 {
     const auto changed = [this] { userChanged(); };
-    for (QComboBox *c : {preset, container, concurrent, vcodec, encoder, resolution, fps, threads,
-                         resizeFilter, aspectMode, acodec, arateMode, abitrate, achannels,
-                         asamplerate, subEmbed, subFont, subSize, rotateMode})
-        connect(c, &QComboBox::currentIndexChanged, this, changed);
-    for (QLineEdit *e :
-         {resW, resH, fpsEdit, keyint, vbitrate, targetSize, trimStart, trimEnd, subPath})
-        connect(e, &QLineEdit::textChanged, this, changed);
-    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
-             cfr,         tonemap,        opencl,         subBurn,       subOutline,
-             fltCrop,     fltRotate,      fltDeinterlace, fltColor,      modeQuality,
-             modeBitrate, trimWhole,      trimSeg,        exAV,          exVideoOnly,
-             exAudioOnly, modeTargetSize, skipIfTarget,   keepIfSmaller, trashSource})
-        connect(b, &QAbstractButton::toggled, this, changed);
-    for (QSlider *s : {crf, colorBrightness, colorContrast, colorSaturation})
-        connect(s, &QSlider::valueChanged, this, changed);
+    for (QWidget *w : std::as_const(bound)) {
+        if (auto *box = qobject_cast<QComboBox *>(w))
+            connect(box, &QComboBox::currentIndexChanged, this, changed);
+        else if (auto *edit = qobject_cast<QLineEdit *>(w))
+            connect(edit, &QLineEdit::textChanged, this, changed);
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            connect(button, &QAbstractButton::toggled, this, changed);
+        else if (auto *slider = qobject_cast<QSlider *>(w))
+            connect(slider, &QSlider::valueChanged, this, changed);
+    }
+    connect(subFont, &QComboBox::currentIndexChanged, this, changed);
     connect(fltResize, &QAbstractButton::toggled, this, &SettingsPanel::resizeToggled);
     connect(fltDeinterlace, &QAbstractButton::toggled, this, [this](bool on) {
         if (!on && !showing && deinterlaceOffered)
@@ -542,54 +562,15 @@ void SettingsPanel::connectChanges()
     connect(crf, &QSlider::valueChanged, this,
             [this](int value) { crfValue->setText(crfLabelText(value)); });
 
-    const std::pair<QWidget *, const char *> named[] = {
-        {concurrent, "concurrent"},
-        {vcodec, "vcodec"},
-        {encoder, "encoder"},
-        {resolution, "resolution"},
-        {resW, "resW"},
-        {resH, "resH"},
-        {fps, "fps"},
-        {fpsEdit, "fpsEdit"},
-        {cfr, "cfr"},
-        {threads, "threads"},
-        {resizeFilter, "resizeFilter"},
-        {aspectMode, "aspectMode"},
-        {keyint, "keyint"},
-        {tonemap, "tonemap"},
-        {opencl, "opencl"},
-        {modeQuality, "modeQuality"},
-        {crf, "crf"},
-        {modeBitrate, "modeBitrate"},
-        {vbitrate, "vbitrate"},
-        {modeTargetSize, "modeTargetSize"},
-        {targetSize, "targetSize"},
-        {acodec, "acodec"},
-        {arateMode, "arateMode"},
-        {abitrate, "abitrate"},
-        {achannels, "achannels"},
-        {asamplerate, "asamplerate"},
-        {trimStart, "trimStart"},
-        {trimEnd, "trimEnd"},
-        {subEmbed, "subEmbed"},
-        {subBurn, "subBurn"},
-        {subPath, "subPath"},
+    for (auto it = bound.cbegin(); it != bound.cend(); ++it)
+        remember(it.value(), it.key());
+    const std::pair<QWidget *, const char *> own[] = {
         {subFont, "subFont"},
-        {subSize, "subSize"},
         {subColorButton, "subColor"},
-        {subOutline, "subOutline"},
         {placementButton, "subPlacement"},
-        {fltCrop, "fltCrop"},
         {fltResize, "fltResize"},
-        {fltRotate, "fltRotate"},
-        {rotateMode, "rotateMode"},
-        {fltDeinterlace, "fltDeinterlace"},
-        {fltColor, "fltColor"},
-        {colorBrightness, "colorBrightness"},
-        {colorContrast, "colorContrast"},
-        {colorSaturation, "colorSaturation"},
     };
-    for (const auto &[widget, name] : named)
+    for (const auto &[widget, name] : own)
         remember(widget, QLatin1String(name));
 }
 
@@ -656,14 +637,15 @@ void SettingsPanel::showCustomFields()
 
 void SettingsPanel::refreshPlacementSummary()
 {
-    placementSummary->setText(subPosSummaryText(subAlign, subMarginV, subMarginL, subMarginR));
+    placementSummary->setText(
+        subPosSummaryText(held.subAlign, held.subMarginV, held.subMarginL, held.subMarginR));
 }
 
 void SettingsPanel::refreshColourButton()
 {
-    const QColor colour(isColourText(subColor) ? subColor : QStringLiteral("#FFFFFF"));
+    const QColor colour(isColourText(held.subColor) ? held.subColor : QStringLiteral("#FFFFFF"));
     const bool light = colour.lightnessF() > 0.55;
-    subColorButton->setText(colourName(subColor));
+    subColorButton->setText(colourName(held.subColor));
     subColorButton->setStyleSheet(
         QStringLiteral("background:%1;color:%2;border:1px solid #ccc;border-radius:6px;"
                        "padding:4px 12px;")
@@ -702,67 +684,15 @@ void SettingsPanel::refreshStates()
 
 ConversionSettings SettingsPanel::settings() const
 {
-    ConversionSettings s;
-    s.preset = itemOf<Preset>(preset);
-    s.container = itemOf<Container>(container);
-    s.concurrent = itemOf<Concurrency>(concurrent);
-    s.vcodec = itemOf<VideoCodec>(vcodec);
-    s.encoder = itemOf<VideoEncoder>(encoder);
-    s.resolution = itemOf<Resolution>(resolution);
-    s.resW = resW->text();
-    s.resH = resH->text();
-    s.fps = itemOf<FrameRate>(fps);
-    s.fpsEdit = fpsEdit->text();
-    s.cfr = cfr->isChecked();
-    s.threads = itemOf<Threads>(threads);
-    s.resizeFilter = itemOf<ResizeFilter>(resizeFilter);
-    s.aspectMode = itemOf<AspectMode>(aspectMode);
-    s.keyint = keyint->text();
-    s.tonemap = tonemap->isChecked();
-    s.opencl = opencl->isChecked();
-    s.rateMode = modeTargetSize->isChecked() ? RateMode::TargetSize
-                 : modeBitrate->isChecked()  ? RateMode::Bitrate
-                                             : RateMode::Quality;
-    s.targetSize = targetSize->text();
-    s.skipIfTarget = skipIfTarget->isChecked();
-    s.keepIfSmaller = keepIfSmaller->isChecked();
-    s.trashSource = trashSource->isChecked();
-    s.crf = crf->value();
-    s.vbitrate = vbitrate->text();
-    s.acodec = itemOf<AudioCodec>(acodec);
-    s.arateMode = itemOf<AudioRateMode>(arateMode);
-    s.abitrate = itemOf<AudioBitrate>(abitrate);
-    s.achannels = itemOf<AudioChannels>(achannels);
-    s.asamplerate = itemOf<SampleRate>(asamplerate);
-    s.trim = trimSeg->isChecked() ? TrimMode::Segment : TrimMode::Whole;
-    s.trimStart = trimStart->text();
-    s.trimEnd = trimEnd->text();
-    s.extract = exAudioOnly->isChecked()   ? ExtractMode::AudioOnly
-                : exVideoOnly->isChecked() ? ExtractMode::VideoOnly
-                                           : ExtractMode::AudioVideo;
-    s.subEmbed = itemOf<SubtitleEmbed>(subEmbed);
-    s.subBurn = subBurn->isChecked();
-    s.subPath = subPath->text();
-    s.subFont = fontItem;
-    s.subFontFamily = fontFamily;
+    // What no control of its own shows (placement, colour, the font as held) stays as shown last.
+    ConversionSettings s = held;
+    for (const SettingField &f : settingFields()) {
+        if (const QWidget *w = bound.value(QLatin1String(f.key)))
+            f.take(s, controlValue(w));
+    }
     // A family picked from the list is kept by name; the one the settings held stays as held.
     if (const QString picked = subFont->currentText(); picked != subtitleFontName(s))
         s.subFontFamily = picked;
-    s.subSize = itemOf<SubtitleSize>(subSize);
-    s.subColor = subColor;
-    s.subOutline = subOutline->isChecked();
-    s.subAlign = subAlign;
-    s.subMarginV = subMarginV;
-    s.subMarginL = subMarginL;
-    s.subMarginR = subMarginR;
-    s.fltCrop = fltCrop->isChecked();
-    s.fltRotate = fltRotate->isChecked();
-    s.rotateMode = itemOf<RotateMode>(rotateMode);
-    s.fltDeinterlace = fltDeinterlace->isChecked();
-    s.fltColor = fltColor->isChecked();
-    s.colorBrightness = colorBrightness->value();
-    s.colorContrast = colorContrast->value();
-    s.colorSaturation = colorSaturation->value();
     return s;
 }
 
@@ -781,78 +711,17 @@ void SettingsPanel::setSettings(const ConversionSettings &s)
 void SettingsPanel::showValue(const ConversionSettings &s)
 {
     showing = true;
-    preset->setCurrentIndex(int(s.preset));
-    container->setCurrentIndex(int(s.container));
-    concurrent->setCurrentIndex(int(s.concurrent));
-    vcodec->setCurrentIndex(int(s.vcodec));
-    encoder->setCurrentIndex(int(s.encoder));
-    resolution->setCurrentIndex(int(s.resolution));
-    resW->setText(s.resW);
-    resH->setText(s.resH);
-    fps->setCurrentIndex(int(s.fps));
-    fpsEdit->setText(s.fpsEdit);
-    cfr->setChecked(s.cfr);
-    threads->setCurrentIndex(int(s.threads));
-    resizeFilter->setCurrentIndex(int(s.resizeFilter));
-    aspectMode->setCurrentIndex(int(s.aspectMode));
-    keyint->setText(s.keyint);
-    tonemap->setChecked(s.tonemap);
-    opencl->setChecked(s.opencl);
-    (s.rateMode == RateMode::TargetSize ? modeTargetSize
-     : s.rateMode == RateMode::Bitrate  ? modeBitrate
-                                        : modeQuality)
-        ->setChecked(true);
-    targetSize->setText(s.targetSize);
-    skipIfTarget->setChecked(s.skipIfTarget);
-    keepIfSmaller->setChecked(s.keepIfSmaller);
-    trashSource->setChecked(s.trashSource);
-    crf->setValue(s.crf);
-    vbitrate->setText(s.vbitrate);
-    acodec->setCurrentIndex(int(s.acodec));
-    arateMode->setCurrentIndex(int(s.arateMode));
-    abitrate->setCurrentIndex(int(s.abitrate));
-    achannels->setCurrentIndex(int(s.achannels));
-    asamplerate->setCurrentIndex(int(s.asamplerate));
-    (s.trim == TrimMode::Segment ? trimSeg : trimWhole)->setChecked(true);
-    trimStart->setText(s.trimStart);
-    trimEnd->setText(s.trimEnd);
-    switch (s.extract) {
-    case ExtractMode::AudioOnly:
-        exAudioOnly->setChecked(true);
-        break;
-    case ExtractMode::VideoOnly:
-        exVideoOnly->setChecked(true);
-        break;
-    default:
-        exAV->setChecked(true);
-        break;
+    held = s;
+    for (const SettingField &f : settingFields()) {
+        if (QWidget *w = bound.value(QLatin1String(f.key)))
+            showControlValue(w, f.shown(s));
     }
-    subEmbed->setCurrentIndex(int(s.subEmbed));
-    subBurn->setChecked(s.subBurn);
-    subPath->setText(s.subPath);
-    fontItem = s.subFont;
-    fontFamily = s.subFontFamily;
     const QString font = subtitleFontName(s);
     if (subFont->findText(font, Qt::MatchExactly) < 0)
         subFont->insertItem(0, font);
     subFont->setCurrentIndex(subFont->findText(font, Qt::MatchExactly));
-    subSize->setCurrentIndex(int(s.subSize));
-    subColor = s.subColor;
     refreshColourButton();
-    subOutline->setChecked(s.subOutline);
-    subAlign = s.subAlign;
-    subMarginV = s.subMarginV;
-    subMarginL = s.subMarginL;
-    subMarginR = s.subMarginR;
     refreshPlacementSummary();
-    fltCrop->setChecked(s.fltCrop);
-    fltRotate->setChecked(s.fltRotate);
-    rotateMode->setCurrentIndex(int(s.rotateMode));
-    fltDeinterlace->setChecked(s.fltDeinterlace);
-    fltColor->setChecked(s.fltColor);
-    colorBrightness->setValue(s.colorBrightness);
-    colorContrast->setValue(s.colorContrast);
-    colorSaturation->setValue(s.colorSaturation);
     showing = false;
 }
 
@@ -899,13 +768,13 @@ void SettingsPanel::applyBuiltInPreset(int item)
 
 void SettingsPanel::openPlacementDialog()
 {
-    SubPosDialog dialog(subAlign, subMarginV, subMarginL, subMarginR, window());
+    SubPosDialog dialog(held.subAlign, held.subMarginV, held.subMarginL, held.subMarginR, window());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    subAlign = dialog.alignment();
-    subMarginV = dialog.marginV();
-    subMarginL = dialog.marginL();
-    subMarginR = dialog.marginR();
+    held.subAlign = dialog.alignment();
+    held.subMarginV = dialog.marginV();
+    held.subMarginL = dialog.marginL();
+    held.subMarginR = dialog.marginR();
     refreshPlacementSummary();
     emit settingsChanged();
 }
@@ -913,10 +782,10 @@ void SettingsPanel::openPlacementDialog()
 void SettingsPanel::chooseColour()
 {
     const QColor chosen =
-        QColorDialog::getColor(QColor(subColor), window(), QStringLiteral("자막 색 선택"));
+        QColorDialog::getColor(QColor(held.subColor), window(), QStringLiteral("자막 색 선택"));
     if (!chosen.isValid())
         return;
-    subColor = chosen.name().toUpper();
+    held.subColor = chosen.name().toUpper();
     refreshColourButton();
     emit settingsChanged();
 }

@@ -79,16 +79,18 @@ private:
     void applyBuiltInPreset(int item);
     void resizeToggled(bool on);
     void remember(QWidget *control, const QString &name);
+    // The control of the setting `key`, made as its field says and bound to it: settings(),
+    // showValue() and the change signals go through every bound control.
+    QWidget *make(const char *key);
+    template <typename T> T *make(const char *key) { return static_cast<T *>(make(key)); }
 
     QComboBox *userPresetCombo = nullptr; // each item holds its preset's name as data
     QString userPresetName;                 // loaded or saved last
     std::optional<ConversionSettings> userPresetValue;
 
     QComboBox *preset = nullptr;
-    QComboBox *container = nullptr;
     QLabel *containerNote = nullptr;
     QComboBox *concurrent = nullptr;
-    QComboBox *vcodec = nullptr;
     QComboBox *encoder = nullptr;
     QComboBox *resolution = nullptr;
     QLineEdit *resW = nullptr;
@@ -98,67 +100,26 @@ private:
     QLineEdit *fpsEdit = nullptr;
     QLabel *fpsUnit = nullptr;
     QCheckBox *cfr = nullptr;
-    QComboBox *threads = nullptr;
-    QComboBox *resizeFilter = nullptr;
-    QComboBox *aspectMode = nullptr;
-    QLineEdit *keyint = nullptr;
-    QCheckBox *tonemap = nullptr;
     QCheckBox *opencl = nullptr;
-    QRadioButton *modeQuality = nullptr;
-    QRadioButton *modeBitrate = nullptr;
     QSlider *crf = nullptr;
     QLabel *crfValue = nullptr;
-    QLineEdit *vbitrate = nullptr;
-    QRadioButton *modeTargetSize = nullptr;
-    QLineEdit *targetSize = nullptr;
-    QCheckBox *skipIfTarget = nullptr;
-    QCheckBox *keepIfSmaller = nullptr;
-    QCheckBox *trashSource = nullptr;
 
-    QComboBox *acodec = nullptr;
-    QComboBox *arateMode = nullptr;
-    QComboBox *abitrate = nullptr;
-    QComboBox *achannels = nullptr;
-    QComboBox *asamplerate = nullptr;
-
-    QRadioButton *trimWhole = nullptr;
-    QRadioButton *trimSeg = nullptr;
-    QLineEdit *trimStart = nullptr;
-    QLineEdit *trimEnd = nullptr;
     QLabel *trimNote = nullptr;
-    QRadioButton *exAV = nullptr;
-    QRadioButton *exVideoOnly = nullptr;
-    QRadioButton *exAudioOnly = nullptr;
 
-    QComboBox *subEmbed = nullptr;
-    QCheckBox *subBurn = nullptr;
     QLineEdit *subPath = nullptr;
     QComboBox *subFont = nullptr;
-    QComboBox *subSize = nullptr;
     QPushButton *subColorButton = nullptr;
-    QCheckBox *subOutline = nullptr;
     QPushButton *placementButton = nullptr;
     QLabel *placementSummary = nullptr;
-    // Placement values: set by the position dialog, carried by the settings, never shown as text.
-    int subAlign = 2;
-    int subMarginV = 36;
-    int subMarginL = 0;
-    int subMarginR = 0;
-    // The font as the settings hold it: the font list shows the name it stands for.
-    SubtitleFont fontItem = SubtitleFont::MalgunGothic;
-    QString fontFamily;
-    QString subColor = QStringLiteral("#FFFFFF");
 
-    QCheckBox *fltCrop = nullptr;
     QCheckBox *fltResize = nullptr;
-    QCheckBox *fltRotate = nullptr;
-    QComboBox *rotateMode = nullptr;
     QCheckBox *fltDeinterlace = nullptr;
-    QCheckBox *fltColor = nullptr;
     QWidget *colorSliders = nullptr;
-    QSlider *colorBrightness = nullptr;
-    QSlider *colorContrast = nullptr;
-    QSlider *colorSaturation = nullptr;
+
+    // The settings shown last, with what the dialogs changed since: they hold what no control
+    // of its own shows (placement, colour, the font as the settings name it).
+    ConversionSettings held;
+    QHash<QString, QWidget *> bound;
 
     // The size "리사이즈" brings back when it is ticked again.
     Resolution lastSize = Resolution::R720;

@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -163,9 +164,11 @@ private slots:
         // window stays minimised.
         ffmpeg.release(0);
         w.showMinimized();
-        BatchSession *stopped = p.session();
+        // Watched, not compared by address: the next session may be made where this one was.
+        const QPointer<BatchSession> stopped = p.session();
         start->click();
-        QTRY_VERIFY(p.session() != stopped); // once ffmpeg is found
+        QTRY_VERIFY(!stopped); // replaced once ffmpeg is found
+        QVERIFY(p.session());
         QVERIFY(waitForBatchEnd(p));
         QCOMPARE(statuses(p), (QStringList{"완료", "완료"}));
         QCOMPARE(p.progressBar()->format(), QString("인코딩 완료"));
