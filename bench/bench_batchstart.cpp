@@ -96,6 +96,11 @@ struct StartFigures {
 // the runner reports fileStarted), then cancels the batch.
 StartFigures pressStart(MainWindowProbe &window)
 {
+    // Each start writes into a folder of its own: outputs an earlier round finished would
+    // otherwise bring up the question about existing files, and nobody answers it here.
+    static const QString first = window.outputDirEdit()->text();
+    static int starts = 0;
+    window.outputDirEdit()->setText(first + QLatin1Char('-') + QString::number(++starts));
     QueueModel *model = window.queueModel();
     StartFigures figures;
     QElapsedTimer sincePress;
