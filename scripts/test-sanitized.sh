@@ -24,6 +24,15 @@ status=0
 # The packaging checks look at files and at a packager's build of their own; nothing of this
 # build runs in them.
 ctest --output-on-failure --parallel "$(nproc)" --exclude-regex '^packaging\.' || status=$?
+# LeakSanitizer says only this when a thread of a process that is ending cannot be stopped for
+# the leak check (a killed child mid-exit); such a file holds no finding.
+for report in "$reports"/*; do
+  [ -f "$report" ] || continue
+  if ! grep -qv 'Unable to get registers from thread' "$report"; then
+    echo "(no finding in $report: $(head -n 1 "$report"))"
+    rm -f "$report"
+  fi
+done
 if compgen -G "$reports/*" >/dev/null; then
   for report in "$reports"/*; do
     echo "=== $report"
