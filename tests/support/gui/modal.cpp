@@ -13,7 +13,8 @@ namespace tovana::test {
 QPointer<QObject> answerNextModal(std::function<void(QWidget *)> answer, int timeoutMs)
 {
     auto *timer = new QTimer(qApp);
-    auto *clock = new QElapsedTimer;
+    // Goes with the connection, also when the test ends before the timer does.
+    const auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, answer, timeoutMs] {
@@ -22,7 +23,6 @@ QPointer<QObject> answerNextModal(std::function<void(QWidget *)> answer, int tim
             return;
         timer->stop();
         timer->deleteLater();
-        delete clock;
         if (modal)
             answer(modal);
     });
