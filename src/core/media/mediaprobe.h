@@ -50,7 +50,7 @@ public:
     // These ids go first, in this order (the ones still waiting).
     void prioritise(const QList<quint64> &ids);
     bool isPending(quint64 id) const;
-    int pendingCount() const { return int(waiting.size()) + int(running.size()); }
+    int pendingCount() const { return int(waitingPaths.size()) + int(running.size()); }
 
 signals:
     void finished(quint64 id, const tovana::MediaProbeResult &result);

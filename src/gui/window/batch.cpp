@@ -165,7 +165,7 @@ void MainWindow::startPlanned(const ConversionSettings &settings, const OutputOp
     // The rows say where each file will be written before any is: a crash from here on leaves
     // nothing half-written that the next start does not find.
     if (queueStore)
-        connect(session, &BatchSession::aboutToRun, queueStore, &QueueStore::saveNow);
+        connect(session, &BatchSession::aboutToRun, queueStore, &QueueStore::saveSoon);
     connect(session, &BatchSession::aboutToRun, queueWatch,
             [this] { queueWatch->batchPlanned(session->files()); });
 
