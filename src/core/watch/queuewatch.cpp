@@ -87,10 +87,12 @@ void QueueWatch::take(int index, const QString &path)
     for (int row = 0; row < queue->count(); ++row) {
         const QueueItem &item = queue->at(row);
         if (item.path == path && item.status == QueueStatus::Waiting) {
-            if (followed.contains(item.id))
+            if (followed.contains(item.id)) {
                 watch->finished(path, WatchOutcome::Present);
-            else
-                followed.insert(item.id, {watch, path, item.output, !item.output.isEmpty()});
+                return;
+            }
+            followed.insert(item.id, {watch, path, item.output, !item.output.isEmpty()});
+            emit filesQueued(0);
             return;
         }
     }
