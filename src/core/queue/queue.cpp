@@ -63,22 +63,22 @@ QList<quint64> Queue::appendItems(QList<QueueItem> restored)
 
 QList<quint64> Queue::addAll(QList<QueueItem> adding)
 {
-    QList<quint64> added;
+    QList<quint64> ids;
     if (adding.isEmpty())
-        return added;
+        return ids;
     const int first = count();
     const int last = first + int(adding.size()) - 1;
     emit aboutToAdd(first, last);
     items.reserve(items.size() + std::size_t(adding.size()));
-    added.reserve(adding.size());
+    ids.reserve(adding.size());
     for (QueueItem &item : adding) {
         item.id = nextId++;
         rowById.insert(item.id, count());
-        added << item.id;
+        ids << item.id;
         items.push_back(std::move(item));
     }
-    emit this->added(first, last);
-    return added;
+    emit added(first, last);
+    return ids;
 }
 
 int Queue::rowOf(quint64 id) const

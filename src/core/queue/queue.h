@@ -98,7 +98,7 @@ private:
     QueueItem *findMutable(quint64 id);
     void reindex() const;
     void removeWhere(const std::function<bool(const QueueItem &)> &drop);
-    QList<quint64> addAll(QList<QueueItem> added);
+    QList<quint64> addAll(QList<QueueItem> adding);
 
     std::vector<QueueItem> items;
     // Rebuilt on the next look-up after rows went, so a removal in many runs stays linear and

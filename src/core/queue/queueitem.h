@@ -31,7 +31,7 @@ struct SubtitleState {
     QStringList found;        // the side-cars' kinds found beside it ("SRT", "ASS")
     QString language;         // the chosen stream's language code ("kor", "und")
     bool sideCarChosen = false;  // the side-car picked from the list
-    bool chosenAfterOff = false; // ... while burning was off: the row keeps the look of "off"
+    bool chosenAfterOff = false; // ... while burning was off (it is shown as it was then)
 };
 
 // One queued file. The id stays with the file through moves and batches.
