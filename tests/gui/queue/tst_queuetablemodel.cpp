@@ -1,9 +1,13 @@
 #include "core/queue/queue.h"
+#include "core/queue/storedqueue.h"
 #include "gui/queue/queuetablemodel.h"
 #include "support/core/fixtures.h"
 #include "support/core/sandbox.h"
 
 #include <QAbstractItemModelTester>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -311,6 +315,36 @@ private slots:
         QVERIFY(!cell(0, StatusColumn, SubtitleOffRole).isValid());
         QVERIFY(!cell(0, StatusColumn, SubtitlePathRole).isValid());
         QVERIFY(!cell(0, SubtitleColumn, FailureLogRole).isValid());
+    }
+
+    // A queue stored by the first version, whose files kept their subtitle cell's text and
+    // colour, shows the same cells again.
+    void cellsOfAFirstVersionStore()
+    {
+        const QList<std::pair<QString, QString>> cells{
+            {"SRT · ASS", "good"}, {"없음", "muted"},      {"끔", "muted"},
+            {"내장:kor", "good"},  {"SRT (입힘)", "good"}, {"SRT (입힘)", "muted"}};
+        const QMap<QString, Tone> tones{{"good", Tone::Good}, {"muted", Tone::Muted}};
+        QJsonArray files;
+        for (const auto &[text, tone] : cells) {
+            QJsonObject subtitle{{"path", text == "없음" ? "" : "/v/a.srt"},
+                                 {"off", text == "끔"},
+                                 {"text", text},
+                                 {"tone", tone}};
+            if (text.startsWith("내장"))
+                subtitle.insert("track", 1);
+            files.append(
+                QJsonObject{{"path", "/v/a.mp4"}, {"status", "done"}, {"subtitle", subtitle}});
+        }
+        const StoredQueue stored =
+            readStoredQueue(QJsonDocument(QJsonObject{{"version", 1}, {"files", files}}).toJson());
+        QVERIFY2(stored.error.isEmpty(), qPrintable(stored.error));
+        queue->appendItems(stored.items);
+        QCOMPARE(model->rowCount(), cells.size());
+        for (int row = 0; row < cells.size(); ++row) {
+            QCOMPARE(cell(row, SubtitleColumn).toString(), cells[row].first);
+            QCOMPARE(cell(row, SubtitleColumn, ToneRole).toInt(), int(tones[cells[row].second]));
+        }
     }
 
     // The table follows moves and removals row for row, and a change after them lands on the
