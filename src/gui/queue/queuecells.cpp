@@ -50,32 +50,6 @@ QString mediaText(const QueueItem &item, int column)
     }
 }
 
-} // namespace
-
-QString columnTitle(int column)
-{
-    return column >= 0 && column < QueueColumnCount ? QString::fromUtf8(titles[column]) : QString();
-}
-
-QString statusText(QueueStatus status)
-{
-    switch (status) {
-    case QueueStatus::Running:
-        return QStringLiteral("인코딩");
-    case QueueStatus::Done:
-        return QStringLiteral("완료");
-    case QueueStatus::Failed:
-        return QStringLiteral("실패");
-    case QueueStatus::Skipped:
-        return QStringLiteral("건너뜀");
-    case QueueStatus::Canceled:
-        return QStringLiteral("취소됨");
-    case QueueStatus::Waiting:
-        break;
-    }
-    return QStringLiteral("대기");
-}
-
 QString nameText(const QueueItem &item)
 {
     // A file a watched folder queued says which: "[감시: 받은영상] a.mp4".
@@ -107,6 +81,32 @@ Tone subtitleTone(const SubtitleState &subtitle)
     if (subtitle.sideCarChosen)
         return subtitle.chosenAfterOff ? Tone::Muted : Tone::Good;
     return subtitle.found.isEmpty() ? Tone::Muted : Tone::Good;
+}
+
+} // namespace
+
+QString columnTitle(int column)
+{
+    return column >= 0 && column < QueueColumnCount ? QString::fromUtf8(titles[column]) : QString();
+}
+
+QString statusText(QueueStatus status)
+{
+    switch (status) {
+    case QueueStatus::Running:
+        return QStringLiteral("인코딩");
+    case QueueStatus::Done:
+        return QStringLiteral("완료");
+    case QueueStatus::Failed:
+        return QStringLiteral("실패");
+    case QueueStatus::Skipped:
+        return QStringLiteral("건너뜀");
+    case QueueStatus::Canceled:
+        return QStringLiteral("취소됨");
+    case QueueStatus::Waiting:
+        break;
+    }
+    return QStringLiteral("대기");
 }
 
 QString cellText(const QueueItem &item, int column)

@@ -26,14 +26,8 @@ QString columnTitle(int column);
 
 QString statusText(QueueStatus status);
 
-// The name cell: the file name, marked when the file has settings of its own or a watched folder
-// queued it.
-QString nameText(const QueueItem &item);
-
-// The subtitle cell: "SRT · ASS", "없음", "끔", "내장:kor", "SRT (입힘)".
-QString subtitleText(const SubtitleState &subtitle);
-Tone subtitleTone(const SubtitleState &subtitle);
-
+// Each cell of a row: the name marked when the file has settings of its own or a watched folder
+// queued it, the subtitle as "SRT · ASS", "없음", "끔", "내장:kor" or "SRT (입힘)".
 QString cellText(const QueueItem &item, int column);
 QString cellToolTip(const QueueItem &item, int column); // empty for none
 Tone cellTone(const QueueItem &item, int column);
