@@ -12,8 +12,8 @@
 #include "common/ranwhat.h"
 #include "common/scratchhome.h"
 #include "core/engine/batchplan.h"
+#include "core/queue/queue.h"
 #include "core/queue/queuefiles.h"
-#include "core/queue/queuemodel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -110,7 +110,7 @@ int main(int argc, char **argv)
                     againstGoal(scanMs, scanGoalMs, goalSize).constData());
     }
 
-    QueueModel queue;
+    Queue queue;
     clock.restart();
     queue.append(queueFilesFor(root, nullptr, true));
     std::printf("scan and queue: %d rows in %.0f ms\n", queue.count(), clock.nsecsElapsed() / 1e6);

@@ -1,7 +1,7 @@
 #include "core/queue/queuestore.h"
 
 #include "core/common/fileidentity.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "core/queue/storedqueue.h"
 
 #include <QCoreApplication>
@@ -28,6 +28,10 @@ namespace tovana {
 namespace {
 
 constexpr qint64 maximumSaveDelayMs = 5000;
+
+// What a row keeps in the store; a change of anything else needs no comparison.
+constexpr QueueChanges stored = QueueChanges(QueueChange::Status) | QueueChange::Output |
+                                QueueChange::Subtitle | QueueChange::Settings;
 
 std::optional<qint64> sizeOnDisk(const QString &path)
 {
@@ -170,7 +174,7 @@ QueueStore::~QueueStore()
     thread->wait();
 }
 
-QueueStore::Restored QueueStore::restoreInto(QueueModel *target)
+QueueStore::Restored QueueStore::restoreInto(Queue *target)
 {
     Restored result;
     QFile file(path);
@@ -205,29 +209,32 @@ QueueStore::Restored QueueStore::restoreInto(QueueModel *target)
     return result;
 }
 
-void QueueStore::follow(QueueModel *target)
+void QueueStore::follow(Queue *target)
 {
     model = target;
     rows.clear();
     remember(0, model->count() - 1);
-    connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int first, int last) {
-                remember(first, last);
-                changed();
-            });
-    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex &, int first, int last) {
-                for (int row = first; row <= last; ++row)
-                    rows.remove(model->at(row).id);
-                changed();
-            });
-    connect(model, &QAbstractItemModel::rowsMoved, this, &QueueStore::changed);
+    connect(model, &Queue::added, this, [this](int first, int last) {
+        remember(first, last);
+        changed();
+    });
+    connect(model, &Queue::aboutToRemove, this, [this](int first, int last) {
+        for (int row = first; row <= last; ++row)
+            rows.remove(model->at(row).id);
+        changed();
+    });
+    connect(model, &Queue::moved, this, &QueueStore::changed);
     // Progress and probes change nothing that is stored: most updates end here.
-    connect(model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-                    compare(model->at(row));
-            });
+    connect(model, &Queue::changed, this, [this](quint64 id, QueueChanges what) {
+        if (what & stored)
+            compare(id);
+    });
+    connect(model, &Queue::manyChanged, this, [this](const QList<quint64> &ids, QueueChanges what) {
+        if (what & stored) {
+            for (quint64 id : ids)
+                compare(id);
+        }
+    });
     connect(model, &QObject::destroyed, this, [this] {
         model = nullptr;
         timer->stop();
@@ -244,12 +251,15 @@ void QueueStore::remember(int first, int last)
                     std::make_shared<const QueueItem>(storedPart(model->at(row))));
 }
 
-void QueueStore::compare(const QueueItem &item)
+void QueueStore::compare(quint64 id)
 {
-    std::shared_ptr<const QueueItem> &kept = rows[item.id];
-    if (kept && storedAlike(*kept, item))
+    const QueueItem *item = model->find(id);
+    if (!item)
         return;
-    kept = std::make_shared<const QueueItem>(storedPart(item));
+    std::shared_ptr<const QueueItem> &kept = rows[id];
+    if (kept && storedAlike(*kept, *item))
+        return;
+    kept = std::make_shared<const QueueItem>(storedPart(*item));
     changed();
 }
 

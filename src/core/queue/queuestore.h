@@ -12,7 +12,7 @@ class QTimer;
 
 namespace tovana {
 
-class QueueModel;
+class Queue;
 
 // Quiet time before changes are written: at least `minimumMs`, and ten times what the last
 // write took, so a long queue is not rewritten many times a second while files come and go.
@@ -48,7 +48,7 @@ public:
     // Queues what the file holds (files that were being converted wait again, each file once)
     // and then follows `model`, whose changes it writes. A damaged file is moved aside and the
     // queue stays as it is.
-    Restored restoreInto(QueueModel *model);
+    Restored restoreInto(Queue *model);
 
     // Writes pending changes at once, and returns when they are on disk.
     void saveNow();
@@ -63,16 +63,16 @@ signals:
 private:
     using Rows = QList<std::shared_ptr<const QueueItem>>;
 
-    void follow(QueueModel *model);
+    void follow(Queue *model);
     void remember(int first, int last);
-    void compare(const QueueItem &item);
+    void compare(quint64 id);
     void changed();
     // The stored parts in queue order; nothing is pending from here on.
     Rows snapshot();
     void written(int number, const QString &error, qint64 ms);
 
     QString path;
-    QueueModel *model = nullptr;
+    Queue *model = nullptr;
     QTimer *timer = nullptr;
     QHash<quint64, std::shared_ptr<const QueueItem>> rows; // each row's stored part
     QThread *thread = nullptr;
