@@ -176,14 +176,14 @@ private slots:
             model.append({{source("a.mp4"), 100, {}}, {source("b.mp4"), 100, {}}});
             store.saveSoon();
         }
-        QCOMPARE(storedStatuses(storePath()), (QStringList{"a.mp4:대기", "b.mp4:대기"}));
+        QCOMPARE(storedStatuses(storePath()), (QStringList{"a.mp4:Waiting", "b.mp4:Waiting"}));
         {
             Queue model;
             QueueStore store(storePath());
             store.restoreInto(&model);
             model.setFinished(model.at(1).id, false, "ffmpeg ended with 1");
         }
-        QCOMPARE(storedStatuses(storePath()), (QStringList{"a.mp4:대기", "b.mp4:실패"}));
+        QCOMPARE(storedStatuses(storePath()), (QStringList{"a.mp4:Waiting", "b.mp4:Failed"}));
         QCOMPARE(readStoredQueue(read(storePath())).items.value(1).failureLog,
                  QString("ffmpeg ended with 1"));
     }
