@@ -111,7 +111,9 @@ QString OutputNamer::take(const QString &input, const QString &dir, const QStrin
     const QString inputId =
         known != identityOfInput.cend() ? *known : fileIdentity(input, {}, &folders);
     const int limit = nameLimit(baseDir.isEmpty() ? dir : QDir(baseDir).filePath(dir));
-    const QString stem = QFileInfo(input).completeBaseName();
+    // The complete base name, cut as text.
+    const QString name = input.mid(input.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString stem = name.left(name.lastIndexOf(QLatin1Char('.')));
     QString suffix;
     QString output = outputPath(stem, dir, suffix, extension, limit);
     QString outputId = identity(output, baseDir);
