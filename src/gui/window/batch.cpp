@@ -84,10 +84,11 @@ void MainWindow::startChecked()
         return;
     }
     const ConversionSettings settings = settingsPanel->settings();
-    if (!acceptCopyRefusals(settings))
-        return;
-    // A long queue takes seconds to plan: it is planned on a thread of its own, from a copy.
+    // A long queue takes seconds to plan: it is planned on a thread of its own, from a copy (one
+    // for the question and the plan: copying 100,000 rows holds up the window).
     QList<QueueItem> items = itemsLeftToRun();
+    if (!acceptCopyRefusals(settings, items))
+        return;
     auto plan = std::make_shared<PlannedOutputs>();
     planning = QThread::create([items = std::move(items), settings, output, plan] {
         plan->files = planOutputs(items, settings, output, ExistingOutputs::Overwrite);
@@ -183,9 +184,10 @@ void MainWindow::startPlanned(const ConversionSettings &settings, const OutputOp
         progressDialog->show();
 }
 
-bool MainWindow::acceptCopyRefusals(const ConversionSettings &settings)
+bool MainWindow::acceptCopyRefusals(const ConversionSettings &settings,
+                                    const QList<QueueItem> &items)
 {
-    QStringList refusals = copyRefusals(itemsLeftToRun(), settings);
+    QStringList refusals = copyRefusals(items, settings);
     if (refusals.isEmpty())
         return true;
     constexpr int shown = 10;

@@ -141,7 +141,7 @@ private:
     void startBatch();
     void startChecked();
     // Asks whether files whose picture copy becomes an encode may start so; false: do not start.
-    bool acceptCopyRefusals(const ConversionSettings &settings);
+    bool acceptCopyRefusals(const ConversionSettings &settings, const QList<QueueItem> &items);
     // The outputs of the queue as it was when planned, and those of them already on disk.
     struct PlannedOutputs {
         QList<PlannedFile> files;
