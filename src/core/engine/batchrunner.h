@@ -86,6 +86,9 @@ signals:
     // A running file stopped moving (it keeps running until it ends or is cancelled), or moves
     // again.
     void fileStalled(quint64 id, bool stalled);
+    // ffmpeg wrote the whole file and gave up its place; the file ends (fileFinished) once its
+    // output passed the check and took its name.
+    void fileChecking(quint64 id);
     void overallProgress(int percent);
     void fileFinished(quint64 id, bool ok, const QString &errorLog);
     // Not converted, with the note its row shows (already what was asked for, or its output was
@@ -106,10 +109,14 @@ private:
         JobProcess *process = nullptr; // null while its job is being made
         std::optional<EncodeJob> held; // made while paused: starts on resume
         double done = 0;
+        bool checking = false; // its output is looked at beside the next encodes
     };
 
     void startPreview();
     void fill();
+    // Files that hold one of the N places: all but those whose output is being checked.
+    int placesTaken() const;
+    void onEncoded(quint64 id);
     void launch(quint64 id, const EncodeJob &job);
     void run(quint64 id, const EncodeJob &job);
     void onFinished(quint64 id, bool ok, const QString &log);
