@@ -35,6 +35,7 @@ public:
     std::optional<MediaProbeResult> find(const ProbeKey &key) const;
     void insert(const ProbeKey &key, const MediaProbeResult &result);
     int size() const { return int(entries.size()); }
+    void clear() { entries.clear(); }
 
 private:
     struct Entry {
