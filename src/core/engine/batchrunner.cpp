@@ -206,8 +206,8 @@ void BatchRunner::fill()
 
 int BatchRunner::placesTaken() const
 {
-    return int(
-        std::count_if(active.cbegin(), active.cend(), [](const Active &a) { return !a.checking; }));
+    return int(std::count_if(active.cbegin(), active.cend(),
+                             [](const Active &a) { return a.holdsPlace; }));
 }
 
 void BatchRunner::onEncoded(quint64 id)
@@ -216,12 +216,17 @@ void BatchRunner::onEncoded(quint64 id)
     if (it == active.end())
         return;
     it->done = 1;
-    // A target size output may be encoded again: it keeps its place until that is decided.
-    if (it->process->job().sizeLimit > 0)
-        return;
     it->checking = true;
     emit fileChecking(id);
     reportOverall();
+    // A target size output may be encoded again: it keeps its place until that is decided. At
+    // most N checks run beside the encodes, so full decodes of quick copies cannot pile up.
+    const int checksBeside = int(std::count_if(active.cbegin(), active.cend(), [](const Active &a) {
+        return a.checking && !a.holdsPlace;
+    }));
+    if (it->process->job().sizeLimit > 0 || checksBeside >= concurrency)
+        return;
+    it->holdsPlace = false;
     fill();
 }
 
@@ -250,6 +255,7 @@ void BatchRunner::run(quint64 id, const EncodeJob &job)
     it->process = process;
     it->done = 0;
     it->checking = false;
+    it->holdsPlace = true;
     if (job.duration > 0)
         durations.insert(id, job.duration);
     connect(process, &JobProcess::progress, this,

@@ -158,7 +158,9 @@ private slots:
     }
 
     // A written file is checked beside the next encode: its row stays running at 100 % while the
-    // next file starts; pause stops the check too, and cancel ends it with nothing left behind.
+    // next file starts. One at a time, one check runs beside the encode: a second written file
+    // keeps its place while the first check runs. Pause stops the checks too, and cancel ends
+    // them with nothing left behind.
     void checkRunsBesideTheNextEncode()
     {
         QTemporaryDir tools;
@@ -174,12 +176,14 @@ private slots:
                                         "' \"$@\""));
         const Tools fake = Tools::located(tools.path());
         const QString quick = dir.filePath("quick.mp4");
-        QVERIFY(test::makeClip(quick, 1.0));
+        QVERIFY(test::makeClip(quick, 0.5));
+        const QString second = dir.filePath("second.mp4");
+        QVERIFY(test::makeClip(second, 0.5));
 
         QueueModel model;
         MediaProbe probe(nullptr, 2, MediaProbe::defaultTimeoutMs, fake);
         connectProbe(&model, &probe);
-        model.append(queueFilesFor(quick) + queueFilesFor(input));
+        model.append(queueFilesFor(quick) + queueFilesFor(second) + queueFilesFor(input));
         QTRY_COMPARE(probe.pendingCount(), 0);
         BatchSession session(&model, &probe, nullptr, fake);
         BatchRunner *runner = session.batchRunner();
@@ -194,29 +198,37 @@ private slots:
         settings.concurrent = Concurrency::One;
         session.start(settings, output);
 
-        QTRY_VERIFY_WITH_TIMEOUT(test::recordedPids(pids).size() == 1, 30000);
-        const qint64 check = test::recordedPids(pids).first();
-        QCOMPARE(started.size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(test::recordedPids(pids).size() == 2, 30000);
+        const QList<qint64> checks = test::recordedPids(pids);
         QVERIFY(ended.isEmpty());
-        QCOMPARE(model.at(0).status, QueueStatus::Running);
-        QCOMPARE(model.at(0).percent, 100);
-        QCOMPARE(model.at(1).status, QueueStatus::Running);
-        const QString partial = model.at(0).partial;
-        QVERIFY(QFileInfo::exists(partial));
+        for (int row : {0, 1}) {
+            QCOMPARE(model.at(row).status, QueueStatus::Running);
+            QCOMPARE(model.at(row).percent, 100);
+        }
+        // The second check started in the same turn as the third file would have.
+        QCOMPARE(started.size(), 2);
+        QCOMPARE(model.at(2).status, QueueStatus::Waiting);
+        const QStringList partials{model.at(0).partial, model.at(1).partial};
+        for (const QString &partial : partials)
+            QVERIFY(QFileInfo::exists(partial));
 
         session.pause();
-        QTRY_VERIFY(test::processInfo(check) && test::processInfo(check)->state == 'T');
-        QTRY_VERIFY(encoder() && encoder()->state == 'T');
+        for (qint64 check : checks)
+            QTRY_VERIFY(test::processInfo(check) && test::processInfo(check)->state == 'T');
         session.resume();
-        QTRY_VERIFY(test::processInfo(check)->state != 'T');
+        for (qint64 check : checks)
+            QTRY_VERIFY(test::processInfo(check)->state != 'T');
 
         session.cancel();
         QCOMPARE(finished.size(), 1);
         QCOMPARE(model.at(0).status, QueueStatus::Canceled);
         QCOMPARE(model.at(1).status, QueueStatus::Canceled);
-        QTRY_VERIFY(test::processEnded(check));
+        QCOMPARE(model.at(2).status, QueueStatus::Waiting);
+        for (qint64 check : checks)
+            QTRY_VERIFY(test::processEnded(check));
         QTRY_VERIFY(ourFfmpegs().isEmpty());
-        QVERIFY(!QFileInfo::exists(partial));
+        for (const QString &partial : partials)
+            QVERIFY(!QFileInfo::exists(partial));
         QCOMPARE(
             QDir(output.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList());
