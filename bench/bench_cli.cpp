@@ -8,7 +8,7 @@
 #include "common/plainloop.h"
 #include "common/ranwhat.h"
 #include "core/engine/batchplan.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,7 +73,7 @@ int main(int argc, char **argv)
     }
 
     // The loop's commands: the same plan and argument builder as tovana-cli's.
-    QueueModel queue;
+    Queue queue;
     for (const QString &name : QDir(clips).entryList(QDir::Files, QDir::Name))
         queue.append(queueFilesFor(clips + '/' + name));
     QList<QueueItem> items;

@@ -13,7 +13,7 @@
 #include "common/wait.h"
 #include "core/media/mediaprobe.h"
 #include "core/media/probecache.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "gui/window/mainwindow.h"
 #include "support/gui/mainwindowprobe.h"
 
@@ -32,19 +32,15 @@ namespace {
 constexpr double filledGoalMs = 2000;
 constexpr double stallGoalMs = 100;
 
-int rowsFilled(const QueueModel &model)
+int rowsFilled(const Queue &model)
 {
     int filled = 0;
-    for (int row = 0; row < model.count(); ++row) {
-        bool all = true;
-        for (int column : {CodecColumn, ResolutionColumn, LengthColumn})
-            all = all && model.data(model.index(row, column)).toString() != QLatin1String("-");
-        filled += all ? 1 : 0;
-    }
+    for (int row = 0; row < model.count(); ++row)
+        filled += model.at(row).probe == ProbeState::Probed ? 1 : 0;
     return filled;
 }
 
-bool mediaColumnsFilled(const QueueModel &model)
+bool mediaColumnsFilled(const Queue &model)
 {
     return model.count() > 0 && rowsFilled(model) == model.count();
 }
@@ -59,7 +55,7 @@ struct Figures {
 
 Figures queueAndWait(MainWindowProbe &window, const QString &folder)
 {
-    QueueModel *model = window.queueModel();
+    Queue *model = window.queueModel();
     Figures figures;
     StallMeter meter;
     QElapsedTimer clock;

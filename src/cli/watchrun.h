@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/reporter.h"
+#include "cli/stallfollower.h"
 #include "core/engine/batchplan.h"
 #include "core/watch/folderwatch.h"
 
@@ -16,7 +17,7 @@ namespace tovana {
 class BatchSession;
 class InterruptWatcher;
 class MediaProbe;
-class QueueModel;
+class Queue;
 
 // tovana-cli --watch: every file the FolderWatch hands over is converted, one batch after
 // another, until SIGINT or SIGTERM ends the running encodes. Ends with the exit status.
@@ -30,6 +31,7 @@ public:
         OutputOptions output;
         ExistingOutputs existing = ExistingOutputs::Rename;
         std::optional<int> jobs;
+        std::optional<int> stallTimeout; // seconds; none: a stalled file is waited for
         QString moveDone; // converted sources go here, keeping their place below the folder
         bool trashSource = false;
         bool fullDecodeCheck = false; // --verify full
@@ -58,8 +60,9 @@ private:
     std::unique_ptr<Reporter> reporter;
     InterruptWatcher *interrupts;
     FolderWatch *watcher;
-    QueueModel *queue;
+    Queue *queue;
     MediaProbe *probe;
+    StallFollower *stalls;
     BatchSession *session = nullptr;
     QStringList waiting;
     bool batchDue = false;

@@ -1,24 +1,26 @@
 #include "core/watch/queuewatch.h"
 
+#include "core/queue/queue.h"
 #include "core/queue/queuefiles.h"
-#include "core/queue/queuemodel.h"
+#include "core/watch/watchedtree.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace tovana {
 
-QueueWatch::QueueWatch(QueueModel *queue, PresetSettings presets, qint64 settleMs, QObject *parent)
+QueueWatch::QueueWatch(Queue *queue, PresetSettings presets, qint64 settleMs, QObject *parent)
     : QObject(parent), queue(queue), presets(std::move(presets)), settleMs(settleMs)
 {
-    connect(queue, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &from, const QModelIndex &to) {
-                lookAtRows(from.row(), to.row());
-            });
-    connect(queue, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex &, int first, int last) { rowsLeaving(first, last); });
-    connect(queue, &QAbstractItemModel::modelAboutToBeReset, this,
-            [this] { rowsLeaving(0, this->queue->count() - 1); });
+    connect(queue, &Queue::changed, this, [this](quint64 id, QueueChanges what) {
+        if (what & QueueChange::Status)
+            lookAt({id});
+    });
+    connect(queue, &Queue::manyChanged, this, [this](const QList<quint64> &ids, QueueChanges what) {
+        if (what & QueueChange::Status)
+            lookAt(ids);
+    });
+    connect(queue, &Queue::aboutToRemove, this, &QueueWatch::rowsLeaving);
 }
 
 QueueWatch::~QueueWatch() = default;
@@ -80,11 +82,18 @@ void QueueWatch::take(int index, const QString &path)
 {
     const WatchedFolder &folder = current.folders.at(index);
     FolderWatch *watch = watches[std::size_t(index)].get();
-    // Queued already and waiting (a folder watched again after a change of its settings).
+    // Queued already and waiting (a row kept from before a restart, or a folder watched again
+    // after a change of its settings): followed from now on, its end told back as any other's;
+    // a batch that planned it gave it its output.
     for (int row = 0; row < queue->count(); ++row) {
         const QueueItem &item = queue->at(row);
         if (item.path == path && item.status == QueueStatus::Waiting) {
-            watch->finished(path, WatchOutcome::Present);
+            if (followed.contains(item.id)) {
+                watch->finished(path, WatchOutcome::Present);
+                return;
+            }
+            followed.insert(item.id, {watch, path, item.output, !item.output.isEmpty()});
+            emit filesQueued(0);
             return;
         }
     }
@@ -116,6 +125,7 @@ void QueueWatch::take(int index, const QString &path)
         item.size = file.size;
         item.subtitle = subtitleStateFor(file.sideCars);
         item.ownSettings = own;
+        item.subfolder = subfolderBelow(file.path, watch->folders().constFirst());
         item.watchFolder = folder.path;
         item.outputFolder = outputFolder;
         items << item;
@@ -155,12 +165,15 @@ bool QueueWatch::hasWaiting() const
     return false;
 }
 
-void QueueWatch::lookAtRows(int first, int last)
+void QueueWatch::lookAt(const QList<quint64> &ids)
 {
     if (outputs.isEmpty())
         return;
-    for (int row = std::max(first, 0); row <= last && row < queue->count(); ++row) {
-        const QueueItem &item = queue->at(row);
+    for (quint64 id : ids) {
+        const QueueItem *found = queue->find(id);
+        if (!found)
+            continue;
+        const QueueItem &item = *found;
         if (item.status == QueueStatus::Done || item.status == QueueStatus::Failed) {
             if (const QString output = outputs.take(item.id);
                 !output.isEmpty() && item.status == QueueStatus::Done) {

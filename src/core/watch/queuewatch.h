@@ -13,7 +13,7 @@
 
 namespace tovana {
 
-class QueueModel;
+class Queue;
 
 // The window's watched folders: each complete file that lands joins the queue, marked with its
 // folder, with the folder's preset as its own settings and the folder's output folder; what
@@ -28,7 +28,7 @@ public:
         std::function<std::variant<ConversionSettings, QString>(const QString &preset)>;
 
     // `settleMs`: how long a file must stay unchanged (the command line's default).
-    QueueWatch(QueueModel *queue, PresetSettings presets, qint64 settleMs = 5000,
+    QueueWatch(Queue *queue, PresetSettings presets, qint64 settleMs = 5000,
                QObject *parent = nullptr);
     ~QueueWatch() override;
 
@@ -45,6 +45,8 @@ public:
     bool hasWaiting() const;
 
 signals:
+    // `count` files joined the queue; 0: a row already there is followed again (one kept from
+    // before a restart), so that "자동 시작" runs it as well.
     void filesQueued(int count);
     // A folder's preset could not be read; the panel's settings apply to its files.
     void problem(const QString &text);
@@ -57,10 +59,10 @@ private:
         bool planned = false;
     };
     void take(int index, const QString &path);
-    void lookAtRows(int first, int last);
+    void lookAt(const QList<quint64> &ids);
     void rowsLeaving(int first, int last);
 
-    QueueModel *queue;
+    Queue *queue;
     PresetSettings presets;
     qint64 settleMs;
     WatchFolderList current;

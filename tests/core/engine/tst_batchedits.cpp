@@ -37,13 +37,13 @@ private slots:
         // and cannot go yet. e moves up above the running d; a goes once it is done.
         QVERIFY(b.waitForStarted(2));
         QCOMPARE(b.started.last(), d);
-        QCOMPARE(b.text(0, StatusColumn), QString("인코딩"));
-        QCOMPARE(b.text(0, ProgressColumn), QString("100%"));
+        QCOMPARE(b.state(0), QString("Running"));
+        QCOMPARE(b.model.at(0).percent, 100);
         QCOMPARE(b.model.remove({0}), 1);
         QVERIFY(b.model.move(b.model.rowOf(e), -1));
         QVERIFY(b.model.move(b.model.rowOf(e), -1));
         QCOMPARE(b.model.ids(), (QList<quint64>{a, e, d, bb}));
-        QTRY_COMPARE_WITH_TIMEOUT(b.text(0, StatusColumn), QString("완료"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(b.state(0), QString("Done"), 20000);
         QCOMPARE(b.model.remove({0}), 0);
         QCOMPARE(b.model.ids(), (QList<quint64>{e, d, bb}));
 
@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(b.totals, (QList<int>{5, 4, 4, 4}));
         QVERIFY(b.summary->ok());
         QCOMPARE(b.summary->converted, 4);
-        QCOMPARE(b.column(StatusColumn), (QStringList{"완료", "완료", "완료"}));
+        QCOMPARE(b.states(), (QStringList{"Done", "Done", "Done"}));
         QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files),
                  (QStringList{"a.mp4", "b.mp4", "d.mp4", "e.mp4"}));
         QCOMPARE(b.overall.last(), 100);

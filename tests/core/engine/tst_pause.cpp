@@ -1,6 +1,6 @@
 #include "core/engine/batchsession.h"
 #include "core/media/mediaprobe.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "support/core/faketool.h"
 #include "support/core/fixtures.h"
 #include "support/core/pidfile.h"
@@ -54,7 +54,7 @@ class PauseTest : public QObject {
     QString input;
 
     struct Batch {
-        QueueModel model;
+        Queue model;
         MediaProbe probe;
         BatchSession session{&model, &probe};
         OutputOptions output;
@@ -180,7 +180,7 @@ private slots:
         const QString second = dir.filePath("second.mp4");
         QVERIFY(test::makeClip(second, 0.5));
 
-        QueueModel model;
+        Queue model;
         MediaProbe probe(nullptr, 2, MediaProbe::defaultTimeoutMs, fake);
         connectProbe(&model, &probe);
         model.append(queueFilesFor(quick) + queueFilesFor(second) + queueFilesFor(input));
