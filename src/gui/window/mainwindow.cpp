@@ -2,6 +2,7 @@
 
 #include "core/common/constants.h"
 #include "core/common/dialogfolders.h"
+#include "core/engine/batchplan.h"
 #include "core/engine/batchsession.h"
 #include "core/engine/encoderprobe.h"
 #include "core/engine/openclprobe.h"
@@ -80,6 +81,7 @@ MainWindow::MainWindow(const Tools &tools, KeptQueue kept) : tools(tools)
     queueView->setMinimumHeight(120);
     settingsPanel = new SettingsPanel(this);
     settingsPanel->setMinimumHeight(150);
+    settingsPanel->setFrameSource([this] { return subtitleFrameSource(); });
     auto *central = new QWidget(this);
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
@@ -233,6 +235,22 @@ void MainWindow::buildToolBar()
         if (QWidget *button = bar->widgetForAction(action); qobject_cast<QToolButton *>(button))
             button->setFocusPolicy(Qt::TabFocus);
     }
+}
+
+std::optional<SubtitleFrameSource> MainWindow::subtitleFrameSource() const
+{
+    // The selected row's video, else the first row's.
+    const QList<int> selected = queueView->selectedRows();
+    const int row = selected.isEmpty() ? 0 : selected.first();
+    if (row >= queueModel->count())
+        return std::nullopt;
+    const QueueItem &item = queueModel->at(row);
+    const SourceFile source = sourceOf(item);
+    if (isAudioSource(source))
+        return std::nullopt;
+    return SubtitleFrameSource{
+        source, subtitleFilePath(settingsPanel->settings().subPath, rowSubtitle(item.subtitle)),
+        tools};
 }
 
 void MainWindow::showPreferences()
