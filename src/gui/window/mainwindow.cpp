@@ -136,8 +136,10 @@ void MainWindow::buildToolBar()
     bar->setIconSize(QSize(20, 20));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
-    auto addAction = [this, bar](const QString &icon, const QString &text) {
+    // `key`: the access key its button shows and answers (Alt+key); the entry's text stays plain.
+    auto addAction = [this, bar](const QString &icon, const QString &text, char key) {
         QAction *action = bar->addAction(text);
+        action->setIconText(QStringLiteral("%1(&%2)").arg(text, QChar::fromLatin1(key)));
         if (!icon.isEmpty()) {
             action->setIcon(toolIcon(icon));
             // A new look brings icons in its own colour.
@@ -146,22 +148,22 @@ void MainWindow::buildToolBar()
         }
         return action;
     };
-    QAction *addFilesAction = addAction("file-plus", QStringLiteral("파일 추가"));
+    QAction *addFilesAction = addAction("file-plus", QStringLiteral("파일 추가"), 'A');
     addFilesAction->setShortcut(QKeySequence::Open);
     connect(addFilesAction, &QAction::triggered, this, &MainWindow::addFiles);
-    QAction *addFolderAction = addAction("folder-plus", QStringLiteral("폴더 추가"));
+    QAction *addFolderAction = addAction("folder-plus", QStringLiteral("폴더 추가"), 'O');
     addFolderAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     connect(addFolderAction, &QAction::triggered, this, &MainWindow::addFolder);
-    connect(addAction(QString(), QStringLiteral("감시 폴더")), &QAction::triggered, this,
+    connect(addAction(QString(), QStringLiteral("감시 폴더"), 'G'), &QAction::triggered, this,
             &MainWindow::showWatchFolders);
     bar->addSeparator();
-    connect(addAction("chevron-up", QStringLiteral("위로")), &QAction::triggered, this,
+    connect(addAction("chevron-up", QStringLiteral("위로"), 'U'), &QAction::triggered, this,
             [this] { moveSelected(-1); });
-    connect(addAction("chevron-down", QStringLiteral("아래로")), &QAction::triggered, this,
+    connect(addAction("chevron-down", QStringLiteral("아래로"), 'D'), &QAction::triggered, this,
             [this] { moveSelected(+1); });
-    connect(addAction("trash", QStringLiteral("제거")), &QAction::triggered, this,
+    connect(addAction("trash", QStringLiteral("제거"), 'R'), &QAction::triggered, this,
             &MainWindow::removeSelected);
-    connect(addAction(QString(), QStringLiteral("모두 제거")), &QAction::triggered, this,
+    connect(addAction(QString(), QStringLiteral("모두 제거"), 'X'), &QAction::triggered, this,
             &MainWindow::clearQueue);
 
     // The keys of the window as a whole; the tool tips name them.
@@ -197,7 +199,7 @@ void MainWindow::buildToolBar()
     settingsButton->setIcon(toolIcon(QStringLiteral("settings")));
     connect(LookNotifier::instance(), &LookNotifier::lookChanged, settingsButton,
             [settingsButton] { settingsButton->setIcon(toolIcon(QStringLiteral("settings"))); });
-    settingsButton->setText(QStringLiteral("환경설정"));
+    settingsButton->setText(QStringLiteral("환경설정(&S)"));
     settingsButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     settingsButton->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(settingsButton);
@@ -208,23 +210,23 @@ void MainWindow::buildToolBar()
     QWidget::addAction(preferences); // its key works with the menu closed
     connect(menu->addAction(QStringLiteral("작업 기록(&H)...")), &QAction::triggered, this,
             [this] { showActivity(); });
-    connect(menu->addAction(QStringLiteral("감시 폴더...")), &QAction::triggered, this,
+    connect(menu->addAction(QStringLiteral("감시 폴더(&G)...")), &QAction::triggered, this,
             &MainWindow::showWatchFolders);
     menu->addSeparator();
 #if TOVANA_UPDATER
-    QAction *checkNow = menu->addAction(QStringLiteral("업데이트 확인..."));
+    QAction *checkNow = menu->addAction(QStringLiteral("업데이트 확인(&U)..."));
     connect(checkNow, &QAction::triggered, this, [this] {
         if (updater)
             updater->check(false);
     });
-    checkUpdatesAction = menu->addAction(QStringLiteral("시작 시 자동으로 확인"));
+    checkUpdatesAction = menu->addAction(QStringLiteral("시작 시 자동으로 확인(&A)"));
     checkUpdatesAction->setCheckable(true);
     // The state is set before the toggle is connected, so building the menu writes nothing.
     checkUpdatesAction->setChecked(checkUpdatesAtStart());
     connect(checkUpdatesAction, &QAction::toggled, this, &setCheckUpdatesAtStart);
     menu->addSeparator();
 #endif
-    connect(menu->addAction(QStringLiteral("Tovana 정보...")), &QAction::triggered, this,
+    connect(menu->addAction(QStringLiteral("Tovana 정보(&I)...")), &QAction::triggered, this,
             &MainWindow::showAbout);
     settingsButton->setMenu(menu);
     bar->addWidget(settingsButton);
