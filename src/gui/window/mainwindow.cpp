@@ -87,14 +87,20 @@ MainWindow::MainWindow(const Tools &tools, KeptQueue kept) : tools(tools)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     // The user decides how the queue and the settings share the height; the split is kept.
-    split = new QSplitter(Qt::Vertical, central);
+    split = new QSplitter(queueSettingsOrientation(height()), central);
     split->setObjectName(QStringLiteral("queueSettingsSplit"));
     split->setChildrenCollapsible(false);
     split->addWidget(queueView);
     split->addWidget(settingsPanel);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 0);
+    // A split kept from a screen where the two stood the other way round does not apply here.
+    const Qt::Orientation shown = split->orientation();
     split->restoreState(storedWindowSplit());
+    if (split->orientation() != shown) {
+        split->setOrientation(shown);
+        split->setSizes({queueView->sizeHint().width(), settingsPanel->sizeHint().width()});
+    }
     connect(split, &QSplitter::splitterMoved, this,
             [this] { storeWindowSplit(split->saveState()); });
     column->addWidget(split, 1);
@@ -290,7 +296,9 @@ QWidget *MainWindow::buildBottomBar()
     auto *bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("bottomBar")); // the sheets give it its look
     auto *rows = new QVBoxLayout(bottom);
-    rows->setContentsMargins(20, 14, 20, 16);
+    // A short window (queue and settings side by side) spends less height around the rows.
+    const bool shortWindow = queueSettingsOrientation(height()) == Qt::Horizontal;
+    rows->setContentsMargins(20, shortWindow ? 8 : 14, 20, shortWindow ? 8 : 16);
     rows->setSpacing(12);
 
     auto *folderRow = new QHBoxLayout;
