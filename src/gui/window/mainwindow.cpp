@@ -256,9 +256,12 @@ std::optional<SubtitleFrameSource> MainWindow::subtitleFrameSource() const
     const SourceFile source = sourceOf(item);
     if (isAudioSource(source))
         return std::nullopt;
-    return SubtitleFrameSource{
-        source, subtitleFilePath(settingsPanel->settings().subPath, rowSubtitle(item.subtitle)),
-        tools};
+    // A track inside the video is not read for its first line: the sample line stands in.
+    const RowSubtitle subtitle = rowSubtitle(item.subtitle);
+    const QString file = subtitle.track && *subtitle.track >= 0
+                             ? QString()
+                             : subtitleFilePath(settingsPanel->settings().subPath, subtitle);
+    return SubtitleFrameSource{source, file, tools};
 }
 
 void MainWindow::showPreferences()
