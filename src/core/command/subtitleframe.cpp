@@ -26,8 +26,11 @@ FfmpegCommand subtitleFrameCommand(const ConversionSettings &settings, const Sou
     s.trim = TrimMode::Whole;
     if (s.vcodec == VideoCodec::Copy)
         s.vcodec = VideoCodec::H264;
+    // The one-cue file is text, laid out as text is, whatever the row's own subtitle was.
+    SourceFile picture = source;
+    picture.subtitleScript.reset();
     const FfmpegCommand encode =
-        buildFfmpegCommand(s, RowSubtitle(), source, QStringLiteral("frame.mkv"));
+        buildFfmpegCommand(s, RowSubtitle(), picture, QStringLiteral("frame.mkv"));
     const QStringList &args = encode.args;
     const qsizetype inputAt = args.indexOf(QStringLiteral("-i"));
     const qsizetype filtersAt = args.indexOf(QStringLiteral("-vf"));
@@ -44,14 +47,14 @@ FfmpegCommand subtitleFrameCommand(const ConversionSettings &settings, const Sou
     }
     // The picture the encode maps (a probed source may hold cover art first).
     const qsizetype mapAt = args.indexOf(QStringLiteral("-map"));
-    const QString picture =
+    const QString mapped =
         mapAt > inputAt && mapAt + 1 < args.size() ? args.at(mapAt + 1) : QStringLiteral("0:v:0");
     const QString scale = QStringLiteral("scale=%1:%2:force_original_aspect_ratio=decrease")
                               .arg(std::max(fit.width(), 2))
                               .arg(std::max(fit.height(), 2));
     frame.args << QStringLiteral("-v") << QStringLiteral("error") << QStringLiteral("-ss")
                << QString::number(std::max(0.0, atSec), 'f', 3) << QStringLiteral("-i")
-               << source.path << QStringLiteral("-map") << picture << QStringLiteral("-frames:v")
+               << source.path << QStringLiteral("-map") << mapped << QStringLiteral("-frames:v")
                << QStringLiteral("1") << QStringLiteral("-vf")
                << args.at(filtersAt + 1) + QLatin1Char(',') + scale << QStringLiteral("-c:v")
                << QStringLiteral("png") << QStringLiteral("-f") << QStringLiteral("image2pipe")
