@@ -58,7 +58,8 @@ public:
 
     // Where the position dialog takes its picture from when it opens; none: the drawn caption.
     using FrameSource = std::function<std::optional<SubtitleFrameSource>()>;
-    void setFrameSource(FrameSource source) { frameSource = std::move(source); }
+    void setFrameSource(FrameSource source) { pictureSource = std::move(source); }
+    const FrameSource &frameSource() const { return pictureSource; }
 
 signals:
     void settingsChanged();
@@ -125,7 +126,7 @@ private:
     // The settings shown last, with what the dialogs changed since: they hold what no control
     // of its own shows (placement, colour, the font as the settings name it).
     ConversionSettings held;
-    FrameSource frameSource;
+    FrameSource pictureSource;
     QHash<QString, QWidget *> bound;
 
     // The size "리사이즈" brings back when it is ticked again.

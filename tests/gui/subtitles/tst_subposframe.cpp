@@ -1,5 +1,6 @@
 #include "core/command/ffmpegargs.h"
 #include "core/engine/subtitlepreview.h"
+#include "gui/settings/filesettingsdialog.h"
 #include "gui/settings/settingspanel.h"
 #include "gui/subtitles/subposdialog.h"
 #include "gui/window/mainwindow.h"
@@ -222,6 +223,27 @@ private slots:
         buttonNamed(panel, QStringLiteral("위치 설정..."))->click();
         QVERIFY(test::waitForNoModal());
         QVERIFY(checked);
+    }
+
+    // The settings of single files place their subtitle on the same frame as the window's.
+    void fileSettingsShowTheFrame()
+    {
+        SettingsPanel main;
+        main.setFrameSource([this] {
+            return std::optional<SubtitleFrameSource>(
+                SubtitleFrameSource{SourceFile(grey), srt, Tools::located()});
+        });
+        FileSettingsDialog files(ConversionSettings(), {QStringLiteral("grey.mp4")}, main);
+        bool pictured = false;
+        test::answerNextModal([&](QWidget *modal) {
+            const auto closing = qScopeGuard([modal] { modal->close(); });
+            PosCanvas *canvas = canvasOf(modal);
+            QTRY_VERIFY_WITH_TIMEOUT(canvas->hasPicture(), 30000);
+            pictured = centreIs(canvas->grab().toImage(), qRgb(0x80, 0x80, 0x80));
+        });
+        buttonNamed(files.findChild<SettingsPanel *>(), QStringLiteral("위치 설정..."))->click();
+        QVERIFY(test::waitForNoModal());
+        QVERIFY(pictured);
     }
 
     // Without a queued video, or when ffmpeg cannot make the frame, the drawn caption stays and
