@@ -769,6 +769,7 @@ void SettingsPanel::applyBuiltInPreset(int item)
 void SettingsPanel::openPlacementDialog()
 {
     SubPosDialog dialog(held.subAlign, held.subMarginV, held.subMarginL, held.subMarginR, window());
+    dialog.showFrames(settings(), pictureSource ? pictureSource() : std::nullopt);
     if (dialog.exec() != QDialog::Accepted)
         return;
     held.subAlign = dialog.alignment();

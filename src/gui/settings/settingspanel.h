@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/engine/subtitlepreview.h"
 #include "core/settings/conversionsettings.h"
 
 #include <QHash>
 #include <QList>
 #include <QTabWidget>
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -53,6 +55,11 @@ public:
     // Ticks "디인터레이스" for a source stored interlaced, once: not again after the user has
     // turned it off. True when it was ticked now.
     bool offerDeinterlace();
+
+    // Where the position dialog takes its picture from when it opens; none: the drawn caption.
+    using FrameSource = std::function<std::optional<SubtitleFrameSource>()>;
+    void setFrameSource(FrameSource source) { pictureSource = std::move(source); }
+    const FrameSource &frameSource() const { return pictureSource; }
 
 signals:
     void settingsChanged();
@@ -119,6 +126,7 @@ private:
     // The settings shown last, with what the dialogs changed since: they hold what no control
     // of its own shows (placement, colour, the font as the settings name it).
     ConversionSettings held;
+    FrameSource pictureSource;
     QHash<QString, QWidget *> bound;
 
     // The size "리사이즈" brings back when it is ticked again.
