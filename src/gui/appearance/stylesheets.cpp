@@ -198,27 +198,45 @@ const char darkStyleSheet[] =
     "QLabel[tone=\"dropHint\"]{color:#B8A270;font-size:13px;}"
     "QToolTip{background:#F3EAD2;color:#241C08;border:none;padding:5px 9px;}";
 
+namespace {
+
+struct LookColour {
+    QPalette::ColorGroup group;
+    QPalette::ColorRole role;
+    const char *light;
+    const char *dark;
+};
+
+// Over what QPalette works out from the button and window colours.
+const LookColour lookColours[] = {
+    {QPalette::All, QPalette::WindowText, "#4A3B10", "#E8DCBB"},
+    {QPalette::All, QPalette::Base, "#FFFFFF", "#1D1706"},
+    {QPalette::All, QPalette::AlternateBase, "#FDFAF0", "#2E2410"},
+    {QPalette::All, QPalette::Text, "#4A3B10", "#F3EAD2"},
+    {QPalette::All, QPalette::ButtonText, "#4A3B10", "#E8DCBB"},
+    {QPalette::All, QPalette::BrightText, "#C62828", "#F06E64"},
+    {QPalette::All, QPalette::Highlight, "#FFE9A8", "#5C4A15"},
+    {QPalette::All, QPalette::HighlightedText, "#2E2300", "#FFEFC2"},
+    {QPalette::All, QPalette::ToolTipBase, "#4A3B10", "#F3EAD2"},
+    {QPalette::All, QPalette::ToolTipText, "#FFF6DC", "#241C08"},
+    {QPalette::All, QPalette::PlaceholderText, "#8A7A4A", "#9A8A60"},
+    {QPalette::All, QPalette::Link, "#8A6400", "#F0C050"},
+    {QPalette::All, QPalette::LinkVisited, "#6E5000", "#D8A840"},
+    {QPalette::Disabled, QPalette::WindowText, "#A89970", "#7A6A45"},
+    {QPalette::Disabled, QPalette::Text, "#A89970", "#7A6A45"},
+    {QPalette::Disabled, QPalette::ButtonText, "#A89970", "#7A6A45"},
+};
+
+} // namespace
+
 QPalette lookPalette(bool dark)
 {
     const auto colour = [dark](const char *light, const char *darkOne) {
         return QColor(QLatin1String(dark ? darkOne : light));
     };
     QPalette p(colour("#FFFFFF", "#332A12"), colour("#FFFDF8", "#221A09"));
-    p.setColor(QPalette::WindowText, colour("#4A3B10", "#E8DCBB"));
-    p.setColor(QPalette::Base, colour("#FFFFFF", "#1D1706"));
-    p.setColor(QPalette::AlternateBase, colour("#FDFAF0", "#2E2410"));
-    p.setColor(QPalette::Text, colour("#4A3B10", "#F3EAD2"));
-    p.setColor(QPalette::ButtonText, colour("#4A3B10", "#E8DCBB"));
-    p.setColor(QPalette::BrightText, colour("#C62828", "#F06E64"));
-    p.setColor(QPalette::Highlight, colour("#FFE9A8", "#5C4A15"));
-    p.setColor(QPalette::HighlightedText, colour("#2E2300", "#FFEFC2"));
-    p.setColor(QPalette::ToolTipBase, colour("#4A3B10", "#F3EAD2"));
-    p.setColor(QPalette::ToolTipText, colour("#FFF6DC", "#241C08"));
-    p.setColor(QPalette::PlaceholderText, colour("#8A7A4A", "#9A8A60"));
-    p.setColor(QPalette::Link, colour("#8A6400", "#F0C050"));
-    p.setColor(QPalette::LinkVisited, colour("#6E5000", "#D8A840"));
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, colour("#A89970", "#7A6A45"));
+    for (const LookColour &c : lookColours)
+        p.setColor(c.group, c.role, colour(c.light, c.dark));
     return p;
 }
 

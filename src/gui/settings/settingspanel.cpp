@@ -7,6 +7,7 @@
 #include "core/settings/panelstate.h"
 #include "core/settings/presetedits.h"
 #include "core/settings/settingfields.h"
+#include "gui/settings/fieldcontrols.h"
 #include "gui/settings/subtitlefonts.h"
 #include "gui/settings/wheelguard.h"
 #include "gui/subtitles/subposdialog.h"
@@ -70,72 +71,6 @@ QLineEdit *withPlaceholder(QLineEdit *edit, const QString &placeholder)
 {
     edit->setPlaceholderText(placeholder);
     return edit;
-}
-
-// The control of a setting, as its field says, showing the default value.
-QWidget *newControl(const SettingField &f)
-{
-    QWidget *w = nullptr;
-    switch (f.control) {
-    case ControlKind::ChoiceBox: {
-        auto *box = new QComboBox;
-        box->addItems(f.items);
-        w = box;
-        break;
-    }
-    case ControlKind::TextBox:
-        w = new QLineEdit;
-        // It shares a row, or its row's label names another: a screen reader says this.
-        w->setAccessibleName(f.label);
-        break;
-    case ControlKind::CheckBox:
-        w = new QCheckBox(f.label);
-        break;
-    case ControlKind::RadioButton:
-        w = new QRadioButton(f.label);
-        break;
-    case ControlKind::Slider: {
-        auto *slider = new QSlider(Qt::Horizontal);
-        slider->setRange(f.minimum, f.maximum);
-        slider->setAccessibleName(f.label); // its row's label names the row, not the slider
-        w = slider;
-        break;
-    }
-    case ControlKind::Own:
-        Q_ASSERT(!"the panel makes this control itself");
-        return nullptr;
-    }
-    w->setObjectName(QLatin1String(f.key));
-    return w;
-}
-
-QVariant controlValue(const QWidget *w)
-{
-    if (const auto *box = qobject_cast<const QComboBox *>(w))
-        return box->currentIndex();
-    if (const auto *edit = qobject_cast<const QLineEdit *>(w))
-        return edit->text();
-    if (const auto *button = qobject_cast<const QAbstractButton *>(w))
-        return button->isChecked();
-    if (const auto *slider = qobject_cast<const QSlider *>(w))
-        return slider->value();
-    return {};
-}
-
-void showControlValue(QWidget *w, const QVariant &value)
-{
-    if (auto *box = qobject_cast<QComboBox *>(w))
-        box->setCurrentIndex(value.toInt());
-    else if (auto *edit = qobject_cast<QLineEdit *>(w))
-        edit->setText(value.toString());
-    else if (auto *radio = qobject_cast<QRadioButton *>(w)) {
-        // Checking a partner is what unchecks a radio button.
-        if (value.toBool())
-            radio->setChecked(true);
-    } else if (auto *button = qobject_cast<QAbstractButton *>(w))
-        button->setChecked(value.toBool());
-    else if (auto *slider = qobject_cast<QSlider *>(w))
-        slider->setValue(value.toInt());
 }
 
 QString labelOf(const char *key)
@@ -540,16 +475,8 @@ QWidget *SettingsPanel::make(const char *key)
 void SettingsPanel::connectChanges()
 {
     const auto changed = [this] { userChanged(); };
-    for (QWidget *w : std::as_const(bound)) {
-        if (auto *box = qobject_cast<QComboBox *>(w))
-            connect(box, &QComboBox::currentIndexChanged, this, changed);
-        else if (auto *edit = qobject_cast<QLineEdit *>(w))
-            connect(edit, &QLineEdit::textChanged, this, changed);
-        else if (auto *button = qobject_cast<QAbstractButton *>(w))
-            connect(button, &QAbstractButton::toggled, this, changed);
-        else if (auto *slider = qobject_cast<QSlider *>(w))
-            connect(slider, &QSlider::valueChanged, this, changed);
-    }
+    for (QWidget *w : std::as_const(bound))
+        onControlChange(w, this, changed);
     connect(subFont, &QComboBox::currentIndexChanged, this, changed);
     connect(fltResize, &QAbstractButton::toggled, this, &SettingsPanel::resizeToggled);
     connect(fltDeinterlace, &QAbstractButton::toggled, this, [this](bool on) {

@@ -2,6 +2,7 @@
 #include "core/settings/builtinpresets.h"
 #include "core/settings/compat.h"
 #include "core/settings/snapshot.h"
+#include "support/core/presetcases.h"
 #include "support/core/sandbox.h"
 
 #include <QDir>
@@ -14,35 +15,6 @@ namespace {
 
 const QString IN = QDir::rootPath() + QStringLiteral("in/v.mkv");
 const QString OUT = QDir::rootPath() + QStringLiteral("out/v.out");
-
-// Settings a user may have made before picking a preset; the video, size and audio ones are what
-// the presets overwrite, the rest must survive every preset.
-S userChoices(const char *extraction)
-{
-    return applySnapshot(S(), {{"container", 1},
-                               {"vcodec", 4},
-                               {"modeBitrate", true},
-                               {"crf", 40},
-                               {"fps", 3},
-                               {"acodec", 9},
-                               {"abitrate", 1},
-                               {extraction, true},
-                               {"encoder", 1},
-                               {"resolution", 4},
-                               {"trimSeg", true},
-                               {"trimStart", "5"},
-                               {"keyint", "60"},
-                               {"subBurn", false}});
-}
-
-QVariantMap video(int container, int vcodec, int crf, int acodec, int abitrate)
-{
-    return {{"container", container}, {"vcodec", vcodec},     {"modeQuality", true},
-            {"modeBitrate", false},   {"crf", crf},           {"fps", 0},
-            {"acodec", acodec},       {"abitrate", abitrate}, {"exAV", true},
-            {"exVideoOnly", false},   {"exAudioOnly", false}, {"resolution", 0},
-            {"fltResize", false}};
-}
 
 QStringList command(const S &s)
 {
@@ -69,28 +41,8 @@ private slots:
     {
         QTest::addColumn<int>("index");
         QTest::addColumn<QVariantMap>("expected");
-        QTest::newRow("MP4 H.264 high quality") << 0 << video(0, 0, 18, 1, 6);
-        QTest::newRow("MP4 H.264 normal") << 1 << video(0, 0, 23, 1, 5);
-        QTest::newRow("MP4 H.265 efficient") << 2 << video(0, 1, 26, 1, 5);
-        QTest::newRow("WebM VP9") << 3 << video(2, 2, 32, 2, 3);
-        QVariantMap gif = video(4, 0, 23, 1, 5);
-        // 480 lines high, the width following the picture's shape.
-        gif.insert({{"fps", 6},
-                    {"fpsEdit", "15"},
-                    {"exAV", false},
-                    {"exVideoOnly", true},
-                    {"resolution", 6},
-                    {"resW", ""},
-                    {"resH", "480"},
-                    {"fltResize", true}});
-        QTest::newRow("GIF") << 4 << gif;
-        QTest::newRow("audio only MP3") << 5
-                                        << QVariantMap{{"exAudioOnly", true},
-                                                       {"exAV", false},
-                                                       {"exVideoOnly", false},
-                                                       {"acodec", 3},
-                                                       {"abitrate", 5}};
-        QTest::newRow("custom") << 6 << QVariantMap{};
+        for (const test::PresetCase &c : test::presetCases())
+            QTest::newRow(c.name) << c.index << c.sets;
         QTest::newRow("no item") << -1 << QVariantMap{};
         QTest::newRow("past the list") << 7 << QVariantMap{};
     }
@@ -99,19 +51,13 @@ private slots:
         QFETCH(int, index);
         QFETCH(QVariantMap, expected);
         for (const char *extraction : {"exAudioOnly", "exVideoOnly"}) {
-            const S user = userChoices(extraction);
+            const S user = applySnapshot(S(), test::userChoicesBeforePreset(extraction));
             const QVariantMap before = toSnapshot(user);
             const QVariantMap after = toSnapshot(withBuiltInPreset(user, Preset(index)));
             QCOMPARE(after.keys(), before.keys());
-            for (auto it = after.cbegin(); it != after.cend(); ++it) {
-                const QString key = it.key();
-                const QVariant want =
-                    expected.contains(key) ? expected.value(key) : before.value(key);
-                QVERIFY2(
-                    it.value() == want,
-                    qPrintable(QStringLiteral("%1 after %2: %3, expected %4")
-                                   .arg(key, extraction, it.value().toString(), want.toString())));
-            }
+            const QStringList wrong = test::presetMismatches(before, after, expected);
+            QVERIFY2(wrong.isEmpty(),
+                     qPrintable(QStringLiteral("after %1: %2").arg(extraction, wrong.join("; "))));
         }
     }
 
