@@ -153,19 +153,16 @@ QWidget *SettingsPanel::buildQuickTab()
     connect(save, &QPushButton::clicked, this, &SettingsPanel::saveUserPreset);
     connect(remove, &QPushButton::clicked, this, &SettingsPanel::deleteUserPreset);
 
-    preset = make<QComboBox>("preset");
-    form->addRow(labelOf("preset"), preset);
+    preset = makeRow<QComboBox>(form, "preset");
     // Only the user's own pick fills the other controls: settings that hold the item bring
     // their own values for them.
     connect(preset, &QComboBox::activated, this, &SettingsPanel::applyBuiltInPreset);
-    auto *container = make<QComboBox>("container");
-    form->addRow(labelOf("container"), container);
+    makeRow(form, "container");
     // What the command line does on its own for the chosen container and codecs.
     containerNote = noteLabel();
     containerNote->setObjectName(QStringLiteral("containerNote"));
     form->addRow(QString(), containerNote);
-    concurrent = make<QComboBox>("concurrent");
-    form->addRow(labelOf("concurrent"), concurrent);
+    concurrent = makeRow<QComboBox>(form, "concurrent");
     auto *skipIfTarget = make<QCheckBox>("skipIfTarget");
     skipIfTarget->setToolTip(QStringLiteral("컨테이너와 비디오·오디오 코덱이 이미 고른 것과 같고 "
                                             "크기, 프레임 레이트, 구간, 필터, 입힐 자막을 바꾸지 "
@@ -187,6 +184,7 @@ QWidget *SettingsPanel::buildQuickTab()
     hint->setProperty("tone", QStringLiteral("muted")); // coloured by the look's sheet
     form->addRow(QString(), hint);
     form->addRow(QStringLiteral("라이브러리"), keepRow);
+    placeOtherFields(SettingsTab::Quick, form);
     return page;
 }
 
@@ -194,8 +192,7 @@ QWidget *SettingsPanel::buildVideoTab()
 {
     QWidget *page = addPage(this, QStringLiteral("비디오"));
     QFormLayout *form = formOn(page, 22, 13);
-    auto *vcodec = make<QComboBox>("vcodec");
-    form->addRow(labelOf("vcodec"), vcodec);
+    makeRow(form, "vcodec");
     encoder = make<QComboBox>("encoder");
     encoder->setToolTip(
         QStringLiteral("하드웨어 가속 인코더. 설치 환경에서 지원되는 것만 자동으로 활성화됩니다."));
@@ -239,10 +236,8 @@ QWidget *SettingsPanel::buildVideoTab()
     auto *threads = make<QComboBox>("threads");
     threads->setToolTip(QStringLiteral("인코더가 쓰는 스레드 수입니다."));
     form->addRow(labelOf("threads"), threads);
-    auto *resizeFilter = make<QComboBox>("resizeFilter");
-    form->addRow(labelOf("resizeFilter"), resizeFilter);
-    auto *aspectMode = make<QComboBox>("aspectMode");
-    form->addRow(labelOf("aspectMode"), aspectMode);
+    makeRow(form, "resizeFilter");
+    makeRow(form, "aspectMode");
     auto *keyint =
         withPlaceholder(make<QLineEdit>("keyint"), QStringLiteral("자동 (예: 250 프레임 또는 2s)"));
     form->addRow(labelOf("keyint"), keyint);
@@ -284,6 +279,7 @@ QWidget *SettingsPanel::buildVideoTab()
     target->addWidget(new QLabel(QStringLiteral("MB")));
     target->addStretch();
     form->addRow(make<QRadioButton>("modeTargetSize"), targetRow);
+    placeOtherFields(SettingsTab::Video, form);
     return page;
 }
 
@@ -291,16 +287,12 @@ QWidget *SettingsPanel::buildAudioTab()
 {
     QWidget *page = addPage(this, QStringLiteral("오디오"));
     QFormLayout *form = formOn(page, 22, 14);
-    auto *acodec = make<QComboBox>("acodec");
-    form->addRow(labelOf("acodec"), acodec);
-    auto *arateMode = make<QComboBox>("arateMode");
-    form->addRow(labelOf("arateMode"), arateMode);
-    auto *abitrate = make<QComboBox>("abitrate");
-    form->addRow(labelOf("abitrate"), abitrate);
-    auto *achannels = make<QComboBox>("achannels");
-    form->addRow(labelOf("achannels"), achannels);
-    auto *asamplerate = make<QComboBox>("asamplerate");
-    form->addRow(labelOf("asamplerate"), asamplerate);
+    makeRow(form, "acodec");
+    makeRow(form, "arateMode");
+    makeRow(form, "abitrate");
+    makeRow(form, "achannels");
+    makeRow(form, "asamplerate");
+    placeOtherFields(SettingsTab::Audio, form);
     return page;
 }
 
@@ -343,6 +335,7 @@ QWidget *SettingsPanel::buildTrimTab()
         extractGroup->addButton(b);
         form->addRow(b);
     }
+    placeOtherFields(SettingsTab::Trim, form);
     return page;
 }
 
@@ -401,6 +394,7 @@ QWidget *SettingsPanel::buildSubtitleTab()
     place->addWidget(placementButton);
     form->addRow(QStringLiteral("자막 위치"), placeRow);
     connect(placementButton, &QPushButton::clicked, this, &SettingsPanel::openPlacementDialog);
+    placeOtherFields(SettingsTab::Subtitle, form);
     return page;
 }
 
@@ -455,6 +449,9 @@ QWidget *SettingsPanel::buildFilterTab()
     column->addWidget(fltDeinterlace);
     column->addWidget(fltColor);
     column->addWidget(colorSliders);
+    auto *others = new QFormLayout;
+    column->addLayout(others);
+    placeOtherFields(SettingsTab::Filter, others);
     column->addStretch();
     auto *note = new QLabel(QStringLiteral("* 필터는 영상을 다시 인코딩할 때 적용됩니다."));
     note->setProperty("tone", QStringLiteral("muted"));
@@ -470,6 +467,24 @@ QWidget *SettingsPanel::make(const char *key)
     showControlValue(w, f->defaultValue());
     bound.insert(QLatin1String(key), w);
     return w;
+}
+
+QWidget *SettingsPanel::makeRow(QFormLayout *form, const char *key)
+{
+    QWidget *w = make(key);
+    if (qobject_cast<QAbstractButton *>(w))
+        form->addRow(w);
+    else
+        form->addRow(labelOf(key), w);
+    return w;
+}
+
+void SettingsPanel::placeOtherFields(SettingsTab tab, QFormLayout *form)
+{
+    for (const SettingField &f : settingFields()) {
+        if (f.tab == tab && f.control != ControlKind::Own && !bound.contains(QLatin1String(f.key)))
+            makeRow(form, f.key);
+    }
 }
 
 void SettingsPanel::connectChanges()
