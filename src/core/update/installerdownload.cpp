@@ -11,14 +11,6 @@
 
 namespace tovana {
 
-namespace {
-
-// What the network thread holds before it is written out. Each read takes about this much, whose
-// hashing stays within a few milliseconds of the event loop.
-constexpr qint64 readBufferBytes = 256 * 1024;
-
-} // namespace
-
 InstallerDownload::InstallerDownload(QNetworkAccessManager &network, const InstallerOffer &offer,
                                      std::chrono::milliseconds stallDeadline, QObject *parent)
     : QObject(parent), network(network), offer(offer),

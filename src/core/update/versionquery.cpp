@@ -7,13 +7,6 @@
 
 namespace tovana {
 
-namespace {
-
-// What the network thread may hold for the reply before it is read here.
-constexpr qint64 readBufferBytes = 64 * 1024;
-
-} // namespace
-
 VersionQuery::VersionQuery(QNetworkAccessManager &network, const QNetworkRequest &request,
                            std::chrono::milliseconds deadline, QObject *parent)
     : QObject(parent), reply(sendBounded(network, request, readBufferBytes, this,

@@ -133,10 +133,9 @@ void SettingsPanel::remember(QWidget *control, const QString &name)
     toolTips.insert(control, control->toolTip());
 }
 
-QWidget *SettingsPanel::buildQuickTab()
+void SettingsPanel::buildQuickTab()
 {
-    QWidget *page = addPage(this, QStringLiteral("빠른 설정"));
-    QFormLayout *form = formOn(page, 22, 14);
+    QFormLayout *form = formOn(addPage(this, QStringLiteral("빠른 설정")), 22, 14);
     QWidget *presetRow = nullptr;
     QHBoxLayout *row = rowOf(&presetRow);
     userPresetCombo = new QComboBox;
@@ -185,13 +184,11 @@ QWidget *SettingsPanel::buildQuickTab()
     form->addRow(QString(), hint);
     form->addRow(QStringLiteral("라이브러리"), keepRow);
     placeOtherFields(SettingsTab::Quick, form);
-    return page;
 }
 
-QWidget *SettingsPanel::buildVideoTab()
+void SettingsPanel::buildVideoTab()
 {
-    QWidget *page = addPage(this, QStringLiteral("비디오"));
-    QFormLayout *form = formOn(page, 22, 13);
+    QFormLayout *form = formOn(addPage(this, QStringLiteral("비디오")), 22, 13);
     makeRow(form, "vcodec");
     encoder = make<QComboBox>("encoder");
     encoder->setToolTip(
@@ -280,23 +277,20 @@ QWidget *SettingsPanel::buildVideoTab()
     target->addStretch();
     form->addRow(make<QRadioButton>("modeTargetSize"), targetRow);
     placeOtherFields(SettingsTab::Video, form);
-    return page;
 }
 
-QWidget *SettingsPanel::buildAudioTab()
+void SettingsPanel::buildAudioTab()
 {
-    QWidget *page = addPage(this, QStringLiteral("오디오"));
-    QFormLayout *form = formOn(page, 22, 14);
+    QFormLayout *form = formOn(addPage(this, QStringLiteral("오디오")), 22, 14);
     makeRow(form, "acodec");
     makeRow(form, "arateMode");
     makeRow(form, "abitrate");
     makeRow(form, "achannels");
     makeRow(form, "asamplerate");
     placeOtherFields(SettingsTab::Audio, form);
-    return page;
 }
 
-QWidget *SettingsPanel::buildTrimTab()
+void SettingsPanel::buildTrimTab()
 {
     QWidget *page = addPage(this, QStringLiteral("자르기·추출"));
     QFormLayout *form = formOn(page, 22, 13);
@@ -336,14 +330,12 @@ QWidget *SettingsPanel::buildTrimTab()
         form->addRow(b);
     }
     placeOtherFields(SettingsTab::Trim, form);
-    return page;
 }
 
-QWidget *SettingsPanel::buildSubtitleTab()
+void SettingsPanel::buildSubtitleTab()
 {
     const ConversionSettings d;
-    QWidget *page = addPage(this, QStringLiteral("자막"));
-    QFormLayout *form = formOn(page, 18, 11);
+    QFormLayout *form = formOn(addPage(this, QStringLiteral("자막")), 18, 11);
     auto *subEmbed = make<QComboBox>("subEmbed");
     subEmbed->setToolTip(QStringLiteral("자막을 영상에 입히지 않고 트랙으로 넣습니다: MP4·MOV는 "
                                         "mov_text, MKV는 원본 그대로, WebM은 WebVTT. 파일마다 "
@@ -395,10 +387,9 @@ QWidget *SettingsPanel::buildSubtitleTab()
     form->addRow(QStringLiteral("자막 위치"), placeRow);
     connect(placementButton, &QPushButton::clicked, this, &SettingsPanel::openPlacementDialog);
     placeOtherFields(SettingsTab::Subtitle, form);
-    return page;
 }
 
-QWidget *SettingsPanel::buildFilterTab()
+void SettingsPanel::buildFilterTab()
 {
     QWidget *page = addPage(this, QStringLiteral("필터"));
     auto *column = new QVBoxLayout(page);
@@ -456,7 +447,6 @@ QWidget *SettingsPanel::buildFilterTab()
     auto *note = new QLabel(QStringLiteral("* 필터는 영상을 다시 인코딩할 때 적용됩니다."));
     note->setProperty("tone", QStringLiteral("muted"));
     column->addWidget(note);
-    return page;
 }
 
 QWidget *SettingsPanel::make(const char *key)

@@ -60,12 +60,12 @@ signals:
     void settingsChanged();
 
 private:
-    QWidget *buildQuickTab();
-    QWidget *buildVideoTab();
-    QWidget *buildAudioTab();
-    QWidget *buildTrimTab();
-    QWidget *buildSubtitleTab();
-    QWidget *buildFilterTab();
+    void buildQuickTab();
+    void buildVideoTab();
+    void buildAudioTab();
+    void buildTrimTab();
+    void buildSubtitleTab();
+    void buildFilterTab();
     void connectChanges();
     void userChanged();
     void showValue(const ConversionSettings &settings);
