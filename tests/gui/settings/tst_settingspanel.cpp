@@ -4,6 +4,7 @@
 #include "support/core/fixtures.h"
 #include "support/gui/guitest.h"
 #include "support/gui/modal.h"
+#include "support/gui/panelfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,15 +22,9 @@
 
 using namespace tovana;
 
-class SettingsPanelTest : public QObject {
+class SettingsPanelTest : public QObject, test::PanelFixture {
     Q_OBJECT
 
-    std::unique_ptr<SettingsPanel> panel;
-
-    template <typename T> T *control(const char *name)
-    {
-        return panel->findChild<T *>(QLatin1String(name));
-    }
     QLabel *labelWithText(const QString &text)
     {
         for (QLabel *l : panel->findChildren<QLabel *>()) {
@@ -47,19 +42,10 @@ class SettingsPanelTest : public QObject {
             return l->text();
         return {};
     }
-    // As a stored snapshot is applied.
-    void apply(const QVariantMap &snapshot)
-    {
-        panel->setSettings(applySnapshot(panel->settings(), snapshot));
-    }
 
 private slots:
-    void init()
-    {
-        test::clearSettings();
-        panel = std::make_unique<SettingsPanel>();
-    }
-    void cleanup() { panel.reset(); }
+    void init() { makePanel(); }
+    void cleanup() { dropPanel(); }
 
     void freshPanelShowsTheDefaults()
     {
