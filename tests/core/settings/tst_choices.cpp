@@ -5,8 +5,8 @@
 #include "support/core/choicetexts.h"
 #include "support/core/fixtures.h"
 #include "support/core/sandbox.h"
+#include "support/core/settingsargs.h"
 
-#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -15,14 +15,6 @@ using namespace tovana;
 using S = ConversionSettings;
 
 namespace {
-
-const QString IN = QDir::rootPath() + QStringLiteral("in/v.mkv");
-const QString OUT = QDir::rootPath() + QStringLiteral("out/v.mp4");
-
-QStringList argsOf(const S &s)
-{
-    return buildFfmpegCommand(s, {}, IN, OUT).args;
-}
 
 // The value that follows `flag` in the command, empty when the flag is missing.
 QString valueOf(const QStringList &args, const char *flag)
@@ -78,7 +70,7 @@ private slots:
             const ResolutionChoice &c = resolutionChoices[i];
             S s;
             s.resolution = Resolution(i);
-            const QString vf = valueOf(argsOf(s), "-vf");
+            const QString vf = valueOf(test::argsOfSettings(s), "-vf");
             if (c.width > 0) {
                 QCOMPARE(QString::fromUtf8(c.label),
                          QStringLiteral("%1 x %2").arg(c.width).arg(c.height));
@@ -93,7 +85,7 @@ private slots:
             s.fps = FrameRate(i);
             if (*c.rate)
                 QCOMPARE(QString::fromUtf8(c.label), QString::fromLatin1(c.rate));
-            QCOMPARE(valueOf(argsOf(s), "-r"), QString::fromLatin1(c.rate));
+            QCOMPARE(valueOf(test::argsOfSettings(s), "-r"), QString::fromLatin1(c.rate));
         }
         for (int i = 0; i < choiceCount(audioBitrateChoices); ++i) {
             const AudioBitrateChoice &c = audioBitrateChoices[i];
@@ -101,9 +93,10 @@ private slots:
             s.abitrate = AudioBitrate(i);
             if (c.kbps > 0) {
                 QCOMPARE(QString::fromUtf8(c.label), QStringLiteral("%1 kbps").arg(c.kbps));
-                QCOMPARE(valueOf(argsOf(s), "-b:a"), QStringLiteral("%1k").arg(c.kbps));
+                QCOMPARE(valueOf(test::argsOfSettings(s), "-b:a"),
+                         QStringLiteral("%1k").arg(c.kbps));
             } else {
-                QVERIFY(!argsOf(s).contains("-b:a"));
+                QVERIFY(!test::argsOfSettings(s).contains("-b:a"));
             }
         }
         for (int i = 0; i < choiceCount(sampleRateChoices); ++i) {
@@ -112,13 +105,15 @@ private slots:
             s.asamplerate = SampleRate(i);
             if (c.hertz > 0)
                 QCOMPARE(QString::fromUtf8(c.label), QStringLiteral("%1 Hz").arg(c.hertz));
-            QCOMPARE(valueOf(argsOf(s), "-ar"), c.hertz > 0 ? QString::number(c.hertz) : "");
+            QCOMPARE(valueOf(test::argsOfSettings(s), "-ar"),
+                     c.hertz > 0 ? QString::number(c.hertz) : "");
         }
         for (int i = 0; i < choiceCount(audioChannelsChoices); ++i) {
             const AudioChannelsChoice &c = audioChannelsChoices[i];
             S s;
             s.achannels = AudioChannels(i);
-            QCOMPARE(valueOf(argsOf(s), "-ac"), c.channels > 0 ? QString::number(c.channels) : "");
+            QCOMPARE(valueOf(test::argsOfSettings(s), "-ac"),
+                     c.channels > 0 ? QString::number(c.channels) : "");
         }
         for (int i = 0; i < choiceCount(resizeFilterChoices); ++i) {
             const ResizeFilterChoice &c = resizeFilterChoices[i];
@@ -126,7 +121,8 @@ private slots:
             s.resolution = Resolution::R720;
             s.resizeFilter = ResizeFilter(i);
             const QString flags = *c.flags ? QStringLiteral(":flags=") + c.flags : QString();
-            QCOMPARE(valueOf(argsOf(s), "-vf"), "scale=1280:720" + flags + ",setsar=1");
+            QCOMPARE(valueOf(test::argsOfSettings(s), "-vf"),
+                     "scale=1280:720" + flags + ",setsar=1");
         }
         // The first font is the platform's own Korean font where it is not installed.
         for (int i = 0; i < choiceCount(subtitleFontChoices); ++i) {

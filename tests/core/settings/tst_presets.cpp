@@ -4,22 +4,13 @@
 #include "core/settings/snapshot.h"
 #include "support/core/presetcases.h"
 #include "support/core/sandbox.h"
-
-#include <QDir>
+#include "support/core/settingsargs.h"
 
 using namespace tovana;
 
 using S = ConversionSettings;
 
 namespace {
-
-const QString IN = QDir::rootPath() + QStringLiteral("in/v.mkv");
-const QString OUT = QDir::rootPath() + QStringLiteral("out/v.out");
-
-QStringList command(const S &s)
-{
-    return buildFfmpegCommand(s, {}, IN, OUT).args;
-}
 
 S afterPresets(std::initializer_list<int> presets)
 {
@@ -89,11 +80,12 @@ private slots:
             const S alone = afterPresets({later});
             for (int earlier = 0; earlier <= 6; ++earlier) {
                 const S both = afterPresets({earlier, later});
-                QVERIFY2(command(both) == command(alone),
+                QVERIFY2(test::argsOfSettings(both) == test::argsOfSettings(alone),
                          qPrintable(QStringLiteral("%1 then %2: %3\nalone: %4")
                                         .arg(earlier)
                                         .arg(later)
-                                        .arg(command(both).join(' '), command(alone).join(' '))));
+                                        .arg(test::argsOfSettings(both).join(' '),
+                                             test::argsOfSettings(alone).join(' '))));
                 QCOMPARE(outputExtension(both), outputExtension(alone));
             }
         }
@@ -102,11 +94,11 @@ private slots:
     void videoPresetAfterAudioOnly()
     {
         const S audio = afterPresets({5});
-        QVERIFY(command(audio).contains("-vn"));
+        QVERIFY(test::argsOfSettings(audio).contains("-vn"));
         QCOMPARE(outputExtension(audio), QStringLiteral("mp3"));
         const S back = withBuiltInPreset(audio, Preset::Normal);
         QCOMPARE(back.extract, ExtractMode::AudioVideo);
-        QCOMPARE(command(back), command(S()));
+        QCOMPARE(test::argsOfSettings(back), test::argsOfSettings(S()));
         QCOMPARE(outputExtension(back), QStringLiteral("mp4"));
     }
 };

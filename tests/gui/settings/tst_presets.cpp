@@ -1,12 +1,12 @@
 #include "core/settings/compat.h"
 #include "gui/settings/settingspanel.h"
 #include "support/core/presetcases.h"
+#include "support/core/settingsargs.h"
 #include "support/gui/guitest.h"
 #include "support/gui/mainwindowprobe.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
@@ -42,9 +42,6 @@ bool choosePreset(QWidget *panel, int index)
     return preset->currentIndex() == index && !list->isVisible();
 }
 
-const QString IN = QDir::rootPath() + QStringLiteral("in/v.mkv");
-const QString OUT = QDir::rootPath() + QStringLiteral("out/v.out");
-
 } // namespace
 
 class PresetsTest : public QObject {
@@ -54,7 +51,10 @@ class PresetsTest : public QObject {
     SettingsPanel *root = nullptr;
     QVariantMap fresh;
 
-    QStringList command() const { return window->buildArgs(IN, OUT, 0, nullptr); }
+    QStringList command() const
+    {
+        return window->buildArgs(test::sampleInput(), test::sampleOutput(), 0, nullptr);
+    }
     QString extension() const { return outputExtension(root->settings()); }
 
 private slots:
