@@ -33,7 +33,7 @@ struct QueueFile;
 class BatchSession;
 class MediaProbe;
 class ProgressDialog;
-class QueueModel;
+class Queue;
 class QueueStore;
 class SleepInhibitor;
 class QueueView;
@@ -166,7 +166,7 @@ private:
     void showPreviewFrame(quint64 id, const QByteArray &source, const QByteArray &encoded);
     void showReport();
 
-    QueueModel *queueModel = nullptr;
+    Queue *queueModel = nullptr;
     Tools tools;
     MediaProbe *mediaProbe = nullptr;
     QueueStore *queueStore = nullptr;
