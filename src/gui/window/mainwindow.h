@@ -5,6 +5,7 @@
 #include "core/media/tools.h"
 #include "core/queue/activitylog.h"
 #include "core/queue/queueitem.h"
+#include "core/queue/queuestore.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -79,6 +80,7 @@ public:
                           QString *workDir) const;
 
 protected:
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -125,8 +127,17 @@ private:
     void chooseSubtitleTrack();
     void pickSubtitle(quint64 id);
 
+    // Start-up work the first picture does without (startup.cpp): the kept queue and "작업 기록"
+    // are read on a thread from the constructor on; they, the watched folders and the encoder
+    // checks are put in place after the first paint (or, for a window not shown, once read), or
+    // at once by any action that needs them (adding files, starting, closing, the dialogs).
+    void beginStartup(KeptQueue kept);
+    void startupRead();
+    void finishStartup();
+
     // "작업 기록" (activity.cpp): every file that ran, kept beside the stored queue.
-    void restoreActivity();
+    static QList<ActivityEntry> readActivity(const QString &path);
+    void restoreActivity(QList<ActivityEntry> stored);
     void recordActivity(bool ok, const EncodeJob &job, const QString &ffmpegOutput);
     void saveActivity();
     void showActivity(const QString &input = {});
@@ -135,7 +146,7 @@ private:
     void restoreLastSettings();
 
     // The queue kept between runs (savedqueue.cpp)
-    void restoreQueue(KeptQueue kept);
+    void restoreQueue(KeptQueue kept, QueueStore::Read stored);
 
     // Batch (batch.cpp)
     void startBatch();
@@ -168,6 +179,16 @@ private:
 
     QueueModel *queueModel = nullptr;
     Tools tools;
+    // What the start-up reader found; filled on its thread, read once it has ended.
+    struct StartupFiles {
+        KeptQueue kept = KeptQueue::Kept;
+        QueueStore::Read queue;
+        QList<ActivityEntry> activity;
+    };
+    StartupFiles startupFiles;
+    QThread *startupReader = nullptr;
+    bool firstPaintSeen = false;
+    bool startupFinished = false;
     MediaProbe *mediaProbe = nullptr;
     QueueStore *queueStore = nullptr;
     SleepInhibitor *sleepInhibitor = nullptr; // held from a batch's first file to its end

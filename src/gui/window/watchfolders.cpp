@@ -41,6 +41,7 @@ void MainWindow::buildWatch()
 
 void MainWindow::showWatchFolders()
 {
+    finishStartup(); // the list shown is the one kept
     QStringList presets;
     for (int i = 0; i < choiceCount(presetChoices); ++i)
         presets << QString::fromUtf8(presetChoices[i].label);
