@@ -101,6 +101,8 @@ MainWindow::MainWindow(const Tools &tools, KeptQueue kept) : tools(tools)
     setCentralWidget(central);
 
     buildStatusBar();
+    // Watched from the start; a landed file waits its settle time, long after the kept rows.
+    buildWatch();
     applyTitleBarTheme(this);
     sleepInhibitor = new SleepInhibitor(this);
 

@@ -128,9 +128,9 @@ private:
     void pickSubtitle(quint64 id);
 
     // Start-up work the first picture does without (startup.cpp): the kept queue and "작업 기록"
-    // are read on a thread from the constructor on; they, the watched folders and the encoder
-    // checks are put in place after the first paint (or, for a window not shown, once read), or
-    // at once by any action that needs them (adding files, starting, closing, the dialogs).
+    // are read on a thread from the constructor on; they and the encoder checks are put in place
+    // after the first paint (or, for a window not shown, once read), or at once by any action
+    // that needs them (adding files, starting, clearing, closing, the dialogs).
     void beginStartup(KeptQueue kept);
     void startupRead();
     void finishStartup();

@@ -59,8 +59,6 @@ void MainWindow::finishStartup()
     startupReader->wait();
     restoreQueue(startupFiles.kept, std::move(startupFiles.queue));
     restoreActivity(std::move(startupFiles.activity));
-    // After the kept rows, so that what the watched folders queue comes after them.
-    buildWatch();
     updateQueueState();
     checkHardwareEncoders();
 }

@@ -41,7 +41,6 @@ void MainWindow::buildWatch()
 
 void MainWindow::showWatchFolders()
 {
-    finishStartup(); // the list shown is the one kept
     QStringList presets;
     for (int i = 0; i < choiceCount(presetChoices); ++i)
         presets << QString::fromUtf8(presetChoices[i].label);
