@@ -82,6 +82,7 @@ struct Start {
     int rowsAtPaint = 0;
     int rows = 0;
     double rowsAt = -1; // every asked row in the table
+    double cpu = -1;    // processor time used by the first picture
 };
 
 // One start, timed from just before the process starts (see firstpaint/firstpaintprobe.cpp).
@@ -94,14 +95,19 @@ std::optional<Start> startOnce(const QString &program, const QStringList &args, 
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TOVANA_FIRST_PAINT_PROBE));
     env.insert(QStringLiteral("TOVANA_FIRST_PAINT"), report);
     env.insert(QStringLiteral("TOVANA_FIRST_PAINT_ROWS"), QString::number(rows));
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const qint64 t0 = std::chrono::duration_cast<std::chrono::nanoseconds>(
                           std::chrono::steady_clock::now().time_since_epoch())
                           .count();
     env.insert(QStringLiteral("TOVANA_FIRST_PAINT_T0"), QString::number(t0));
     process.setProcessEnvironment(env);
     process.start(program, args);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+    const bool ended = process.waitForFinished(60000);
+    // What the child said, less the offscreen platform's note that comes with every window.
+    for (const QByteArray &line : process.readAllStandardError().split('\n')) {
+        if (!line.isEmpty() && !line.contains("propagateSizeHints"))
+            std::fprintf(stderr, "%s\n", line.constData());
+    }
+    if (!ended || process.exitCode() != 0) {
         process.kill();
         process.waitForFinished(5000);
         return std::nullopt;
@@ -110,10 +116,10 @@ std::optional<Start> startOnce(const QString &program, const QStringList &args, 
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QList<QByteArray> f = file.readAll().trimmed().split(' ');
-    if (f.size() != 6)
+    if (f.size() != 7)
         return std::nullopt;
-    return Start{f[0].toDouble(), f[1].toDouble(), f[2].toDouble(),
-                 f[3].toInt(),    f[4].toInt(),    f[5].toDouble()};
+    return Start{f[0].toDouble(), f[1].toDouble(), f[2].toDouble(), f[3].toInt(),
+                 f[4].toInt(),    f[5].toDouble(), f[6].toDouble()};
 }
 
 // N byte copies of one small clip, each a file of its own, and the queue that keeps them as the
@@ -165,14 +171,22 @@ double minimum(const QList<double> &values)
 
 struct Series {
     const char *label;
-    QList<double> app, frame, rowsAt;
+    QList<double> app, frame, rowsAt, cpu;
+    void add(const Start &start, bool withRows = false)
+    {
+        app << start.app;
+        frame << start.frame;
+        cpu << start.cpu;
+        if (withRows && start.rowsAt >= 0)
+            rowsAt << start.rowsAt;
+    }
 };
 
 void print(const Series &s)
 {
-    std::printf("  %-34s first picture min %6.1f ms, median %6.1f ms | application object "
-                "median %6.1f ms",
-                s.label, minimum(s.frame), median(s.frame), median(s.app));
+    std::printf("  %-30s first picture min %6.1f ms, median %6.1f ms | processor time median "
+                "%6.1f ms | application object median %5.1f ms",
+                s.label, minimum(s.frame), median(s.frame), median(s.cpu), median(s.app));
     if (!s.rowsAt.isEmpty())
         std::printf(" | rows in place median %6.1f ms", median(s.rowsAt));
     std::printf("\n");
@@ -182,8 +196,10 @@ void printDifference(const char *label, const Series &s, const Series &bare, dou
 {
     const double byMedian = median(s.frame) - median(bare.frame);
     const double byMin = minimum(s.frame) - minimum(bare.frame);
-    std::printf("  %s: median %+.1f ms, min %+.1f ms (goal <= %.0f ms, ratio %.2f by median)\n",
-                label, byMedian, byMin, goal, byMedian / goal);
+    const double byCpu = median(s.cpu) - median(bare.cpu);
+    std::printf("  %s: median %+.1f ms, min %+.1f ms, processor time median %+.1f ms (goal <= "
+                "%.0f ms, ratio %.2f by median, %.2f by min)\n",
+                label, byMedian, byMin, byCpu, goal, byMedian / goal, byMin / goal);
 }
 
 } // namespace
@@ -221,9 +237,9 @@ int main(int argc, char **argv)
                 request->rounds, bareTabs, request->files,
                 request->keptQueue ? "distinct copies" : "NOT written");
     RanWhat ran;
-    Series bare{"(a) bare tabbed QMainWindow", {}, {}, {}};
-    Series empty{"(b) Tovana, nothing stored", {}, {}, {}};
-    Series kept{"(c) Tovana, kept queue", {}, {}, {}};
+    Series bare{"(a) bare tabbed QMainWindow", {}, {}, {}, {}};
+    Series empty{"(b) Tovana, nothing stored", {}, {}, {}, {}};
+    Series kept{"(c) Tovana, kept queue", {}, {}, {}, {}};
     const QByteArray keptQueue = makeKeptQueue(clip, folder, request->files);
     if (keptQueue.isEmpty()) {
         std::fprintf(stderr, "cannot make the kept files in %s\n", qPrintable(folder));
@@ -232,15 +248,13 @@ int main(int argc, char **argv)
     int painted = 0;
     for (int round = 0; round < request->rounds; ++round) {
         if (const auto a = startOnce(self, {QStringLiteral("--bare-window")}, 0, report)) {
-            bare.app << a->app;
-            bare.frame << a->frame;
+            bare.add(*a);
             painted += a->frame >= 0;
         }
         removeStore();
         storeLastSettings(QString());
         if (const auto b = startOnce(program, {}, 0, report)) {
-            empty.app << b->app;
-            empty.frame << b->frame;
+            empty.add(*b);
             painted += b->frame >= 0;
             ran.expect("rows shown with nothing stored", 0, b->rows);
         }
@@ -251,10 +265,7 @@ int main(int argc, char **argv)
         }
         storeLastSettings(keptSettings);
         if (const auto c = startOnce(program, {}, request->files, report)) {
-            kept.app << c->app;
-            kept.frame << c->frame;
-            if (c->rowsAt >= 0)
-                kept.rowsAt << c->rowsAt;
+            kept.add(*c, true);
             painted += c->frame >= 0;
             ran.expect("kept rows shown", request->files, c->rows);
             if (round == 0)

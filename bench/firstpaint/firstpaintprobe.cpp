@@ -2,7 +2,9 @@
 // on the steady clock, when the application object was made, when the main window got its first
 // paint event and when that first picture was done (the event loop's next turn), then waits up to
 // 15 s for TOVANA_FIRST_PAINT_ROWS rows in the window's table, writes one line and quits:
-//   <app> <paint> <frame> <rows at paint> <rows shown> <rows in place at>
+//   <app> <paint> <frame> <rows at paint> <rows shown> <rows in place at> <cpu at frame>
+// The last is the processor time the process had used by then (all its threads), which a busy
+// machine stretches less than the times on the clock.
 // Times are milliseconds from TOVANA_FIRST_PAINT_T0 (nanoseconds, steady clock, taken by the
 // parent just before it started the process); -1 for what did not happen.
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -23,6 +26,14 @@ qint64 nowNs()
         .count();
 }
 
+// Nanoseconds of processor time this process has used.
+qint64 cpuNs()
+{
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return qint64(used.tv_sec) * 1000 * 1000 * 1000 + used.tv_nsec;
+}
+
 struct Figures {
     qint64 t0 = 0;
     qint64 app = -1;
@@ -31,6 +42,7 @@ struct Figures {
     int rowsAtPaint = 0;
     int rows = 0;
     qint64 rowsAt = -1;
+    qint64 frameCpu = -1;
 };
 
 int tableRows(const QMainWindow *window)
@@ -73,6 +85,7 @@ protected:
             this,
             [this] {
                 figures.frame = nowNs();
+                figures.frameCpu = cpuNs();
                 waitForRows();
             },
             Qt::QueuedConnection);
@@ -102,13 +115,14 @@ private:
     {
         QFile file(out);
         if (file.open(QIODevice::WriteOnly)) {
-            file.write(QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+            file.write(QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
                            .arg(ms(figures, figures.app))
                            .arg(ms(figures, figures.paint))
                            .arg(ms(figures, figures.frame))
                            .arg(figures.rowsAtPaint)
                            .arg(figures.rows)
                            .arg(ms(figures, figures.rowsAt))
+                           .arg(figures.frameCpu / 1e6)
                            .toLatin1());
         }
         QCoreApplication::quit();
