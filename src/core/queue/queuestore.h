@@ -12,7 +12,7 @@ class QTimer;
 
 namespace tovana {
 
-class QueueModel;
+class Queue;
 
 // Quiet time before changes are written: at least `minimumMs`, and ten times what the last
 // write took, so a long queue is not rewritten many times a second while files come and go.
@@ -49,9 +49,9 @@ public:
 
     // Queues what the file holds and then follows `model`, whose changes it writes. A damaged
     // file leaves the queue as it is.
-    Restored restoreInto(QueueModel *model);
+    Restored restoreInto(Queue *model);
     // The same with the file read before (by `read` of this store's path).
-    Restored restoreInto(QueueModel *model, Read stored);
+    Restored restoreInto(Queue *model, Read stored);
 
     // Writes pending changes at once.
     void saveNow();
@@ -61,13 +61,14 @@ signals:
     void saveFailed(const QString &error);
 
 private:
-    void follow(QueueModel *model);
+    void follow(Queue *model);
     void remember(int first, int last);
+    void compare(quint64 id);
     void changed();
     void save();
 
     QString path;
-    QueueModel *model = nullptr;
+    Queue *model = nullptr;
     QTimer *timer = nullptr;
     QHash<quint64, QByteArray> rows; // each row as stored, kept up to date
     bool dirty = false;

@@ -4,8 +4,7 @@
 #include "core/engine/batchsession.h"
 #include "core/engine/batchwords.h"
 #include "core/media/toolcheck.h"
-#include "core/queue/queuecounts.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "core/queue/queuestore.h"
 #include "core/settings/settingsstore.h"
 #include "core/watch/queuewatch.h"
@@ -15,6 +14,7 @@
 #include "gui/batch/reportdialog.h"
 #include "gui/desktop/notifications.h"
 #include "gui/desktop/sleepinhibitor.h"
+#include "gui/queue/queuecounts.h"
 #include "gui/settings/settingspanel.h"
 
 #include <QApplication>

@@ -34,7 +34,7 @@ struct QueueFile;
 class BatchSession;
 class MediaProbe;
 class ProgressDialog;
-class QueueModel;
+class Queue;
 class QueueStore;
 class SleepInhibitor;
 class QueueView;
@@ -177,7 +177,7 @@ private:
     void showPreviewFrame(quint64 id, const QByteArray &source, const QByteArray &encoded);
     void showReport();
 
-    QueueModel *queueModel = nullptr;
+    Queue *queueModel = nullptr;
     Tools tools;
     // What the start-up reader found; filled on its thread, read once it has ended.
     struct StartupFiles {

@@ -4,9 +4,9 @@
 #include "core/common/dialogfolders.h"
 #include "core/engine/outputnames.h"
 #include "core/queue/newfiles.h"
-#include "core/queue/queuecounts.h"
+#include "core/queue/queue.h"
 #include "core/queue/queuefiles.h"
-#include "core/queue/queuemodel.h"
+#include "gui/queue/queuecounts.h"
 #include "gui/queue/queueview.h"
 
 #include <QApplication>

@@ -43,7 +43,6 @@ class StartupLoadingTest : public QObject {
             QueueItem item;
             item.path = path;
             item.status = QueueStatus::Done;
-            item.subtitle.text = QStringLiteral("없음");
             files << storedFile(item);
         }
         QDir().mkpath(QFileInfo(QueueStore::defaultPath()).path());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/queue/queue.h"
+#include "gui/queue/queuetablemodel.h"
 #include "gui/queue/queueview.h"
 #include "gui/window/mainwindow.h"
 
@@ -14,7 +16,7 @@ struct MainWindowProbe {
     explicit MainWindowProbe(MainWindow &w) : w(w) {}
     MainWindow &w;
 
-    QueueModel *queueModel() { return w.queueModel; }
+    Queue *queueModel() { return w.queueModel; }
     MediaProbe *mediaProbe() { return w.mediaProbe; }
     BatchSession *session() { return w.session; }
     ProgressDialog *progressDialog() { return w.progressDialog; }
