@@ -2,11 +2,11 @@
 
 #include "gui/appearance/theme.h"
 
-#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QSet>
 #include <functional>
 
 namespace tovana {
@@ -143,7 +143,7 @@ public:
             }
         }
         if (!drawn.contains(extent)) {
-            drawn.insert(extent, true);
+            drawn.insert(extent);
             made.addPixmap(draw(extent));
         }
         return made.pixmap(size, mode, state);
@@ -173,7 +173,7 @@ private:
     Draw draw;
     QList<int> extents; // ascending
     QIcon made;
-    QHash<int, bool> drawn;
+    QSet<int> drawn; // the extents in `made`
 };
 
 } // namespace
