@@ -131,6 +131,11 @@ QueueStore::Read QueueStore::read(const QString &path)
     return result;
 }
 
+QueueStore::Restored QueueStore::restoreInto(Queue *target)
+{
+    return restoreInto(target, read(path));
+}
+
 QueueStore::Restored QueueStore::restoreInto(Queue *target, Read stored)
 {
     target->appendItems(std::move(stored.items));

@@ -47,8 +47,10 @@ public:
     };
     static Read read(const QString &path);
 
-    // Queues what `read` found in this store's file and then follows `model`, whose changes it
-    // writes. A damaged file leaves the queue as it is.
+    // Queues what the file holds and then follows `model`, whose changes it writes. A damaged
+    // file leaves the queue as it is.
+    Restored restoreInto(Queue *model);
+    // The same with the file read before (by `read` of this store's path).
     Restored restoreInto(Queue *model, Read stored);
 
     // Writes pending changes at once.
