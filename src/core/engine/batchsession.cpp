@@ -138,7 +138,7 @@ void BatchSession::start(const ConversionSettings &settings, QList<PlannedFile> 
             removeStalePartialOutputs(folder);
         }
         order << id;
-        rows.append({id, file.output, false});
+        rows.append({id, file.output, false, {}});
         if (const QueueItem *item = queue->find(id); item && item->probe == ProbeState::Probed)
             runner->setDuration(id, item->media.duration);
     }

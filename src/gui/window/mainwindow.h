@@ -2,6 +2,7 @@
 
 #include "core/command/ffmpegargs.h"
 #include "core/engine/batchstatus.h"
+#include "core/engine/subtitlepreview.h"
 #include "core/media/tools.h"
 #include "core/queue/activitylog.h"
 #include "core/queue/queueitem.h"
@@ -94,6 +95,8 @@ private:
     void buildStatusBar();
     void showAbout();
     void showPreferences();
+    // The position dialog's picture: the selected (else the first) queued video.
+    std::optional<SubtitleFrameSource> subtitleFrameSource() const;
     static QString outputFolderAtStart();
 
     // Watched folders (watchfolders.cpp)
