@@ -39,6 +39,7 @@ bool MainWindow::batchRunning() const
 
 void MainWindow::startBatch()
 {
+    finishStartup(); // the kept rows are part of the batch
     if (batchRunning()) {
         session->cancel(); // the button says "중지" while a batch runs
         return;

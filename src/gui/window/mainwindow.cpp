@@ -59,6 +59,7 @@ MainWindow::MainWindow(const Tools &tools, KeptQueue kept) : tools(tools)
     setAcceptDrops(true);
 
     queueModel = new Queue(this);
+    beginStartup(kept); // the files are read while the widgets are made
     mediaProbe = new MediaProbe(this, MediaProbe::defaultParallelProbes(),
                                 MediaProbe::defaultTimeoutMs, tools);
     connectProbe(queueModel, mediaProbe);
@@ -108,18 +109,16 @@ MainWindow::MainWindow(const Tools &tools, KeptQueue kept) : tools(tools)
     setCentralWidget(central);
 
     buildStatusBar();
+    // Watched from the start; a landed file waits its settle time, long after the kept rows.
     buildWatch();
     applyTitleBarTheme(this);
     sleepInhibitor = new SleepInhibitor(this);
-    restoreQueue(kept);
-    restoreActivity();
 
     restoreLastSettings();
     settingsPanel->refreshUserPresets();
     // Closing compares against the settings as they stood after start-up.
     baselineSnapshot = captureSettings();
     updateQueueState();
-    QTimer::singleShot(0, this, &MainWindow::checkHardwareEncoders);
 #if TOVANA_UPDATER
     updater = new Updater(this, QString::fromLatin1(productId), QString::fromLatin1(appVersion));
     // The timer is bound to the window, so a window closed early never checks.
@@ -133,6 +132,7 @@ MainWindow::~MainWindow()
     // A plan under way reads only its own copies; it ends before the window goes.
     if (planning)
         planning->wait();
+    startupReader->wait(); // it writes into the window
 }
 
 void MainWindow::buildToolBar()
