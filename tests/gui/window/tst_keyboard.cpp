@@ -241,6 +241,10 @@ private slots:
         poll.start(20);
         QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
         QTRY_COMPARE(entries, QStringList{QStringLiteral("환경설정(&P)...")});
+        // A menu closed before its own activation came through is left the active window here (no
+        // window manager hands it back), and the window's keys answer only in the active window.
+        w.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&w));
         QString title;
         test::answerNextModal([&](QWidget *modal) {
             title = modal->windowTitle();
