@@ -25,7 +25,7 @@ void MainWindow::recordActivity(bool ok, const EncodeJob &job, const QString &ff
     if (!job.workDir.isEmpty())
         command = QStringLiteral("cd %1 && %2").arg(shellQuote(job.workDir), command);
     const QString outcome = ok                                     ? QStringLiteral("완료")
-                            : session->batchRunner()->isCanceled() ? QStringLiteral("취소됨")
+                            : batch->session()->isCanceled() ? QStringLiteral("취소됨")
                                                                    : QStringLiteral("실패");
     const QFileInfo written(job.output);
     activity.append({QDateTime::currentDateTimeUtc(), job.input, job.output, command, outcome,

@@ -1,6 +1,5 @@
 #include "gui/window/mainwindow.h"
 
-#include "core/engine/batchsession.h"
 #include "core/queue/queuestore.h"
 #include "core/settings/settingsstore.h"
 #include "core/settings/snapshot.h"
@@ -27,7 +26,7 @@ void MainWindow::restoreLastSettings()
 // once both answers let the window close, so a Cancel on the second question stops nothing.
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (batchRunning() &&
+    if (batch->isRunning() &&
         QMessageBox::question(
             this, QStringLiteral("Tovana"), QStringLiteral("인코딩 중입니다. 중단하고 종료할까요?"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
@@ -50,8 +49,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         }
     }
     // As the stop button does: the running files end as cancelled, the rest keep waiting.
-    if (batchRunning())
-        session->cancel();
+    batch->stop();
     if (queueStore)
         queueStore->saveNow();
     saveActivity();

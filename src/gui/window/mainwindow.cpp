@@ -2,7 +2,6 @@
 
 #include "core/common/constants.h"
 #include "core/common/dialogfolders.h"
-#include "core/engine/batchsession.h"
 #include "core/engine/encoderprobe.h"
 #include "core/engine/openclprobe.h"
 #include "core/media/mediaprobe.h"
@@ -10,8 +9,6 @@
 #include "core/settings/settingsstore.h"
 #include "gui/appearance/icons.h"
 #include "gui/appearance/theme.h"
-#include "gui/batch/progressdialog.h"
-#include "gui/desktop/sleepinhibitor.h"
 #include "gui/queue/queueview.h"
 #include "gui/settings/settingspanel.h"
 #if TOVANA_UPDATER
@@ -102,7 +99,6 @@ MainWindow::MainWindow(const Tools &tools, KeptQueue kept) : tools(tools)
     buildStatusBar();
     buildWatch();
     applyTitleBarTheme(this);
-    sleepInhibitor = new SleepInhibitor(this);
     restoreQueue(kept);
     restoreActivity();
 
@@ -120,12 +116,7 @@ MainWindow::MainWindow(const Tools &tools, KeptQueue kept) : tools(tools)
 #endif
 }
 
-MainWindow::~MainWindow()
-{
-    // A plan under way reads only its own copies; it ends before the window goes.
-    if (planning)
-        planning->wait();
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::buildToolBar()
 {
@@ -172,10 +163,7 @@ void MainWindow::buildToolBar()
     startKey->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     // Only ever starts: a stop by a stray key would throw away the running files' work.
-    connect(startKey, &QAction::triggered, this, [this] {
-        if (!batchRunning())
-            startBatch();
-    });
+    connect(startKey, &QAction::triggered, this, [this] { batch->start(); });
     QWidget::addAction(startKey);
     auto *quitKey = new QAction(QStringLiteral("끝내기"), this);
     quitKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q)); // not every platform theme names one
@@ -277,12 +265,15 @@ QWidget *MainWindow::buildBottomBar()
     auto *folderLabel = new QLabel(QStringLiteral("출력 폴더(&F)"));
     folderRow->addWidget(folderLabel);
     outputDirEdit = new QLineEdit(outputFolderAtStart());
+    outputDirEdit->setObjectName(QStringLiteral("outputDirEdit"));
     folderLabel->setBuddy(outputDirEdit); // Alt+F, and the name a screen reader says
     folderRow->addWidget(outputDirEdit, 1);
     auto *browse = new QPushButton(QStringLiteral("찾아보기(&B)"));
+    browse->setObjectName(QStringLiteral("browseButton"));
     connect(browse, &QAbstractButton::clicked, this, &MainWindow::browseOutputDir);
     folderRow->addWidget(browse);
     sameFolderCheck = new QCheckBox(QStringLiteral("원본과 같은 폴더(&M)"));
+    sameFolderCheck->setObjectName(QStringLiteral("sameFolderCheck"));
     connect(sameFolderCheck, &QAbstractButton::toggled, outputDirEdit,
             [this](bool same) { outputDirEdit->setEnabled(!same); });
     folderRow->addWidget(sameFolderCheck);
@@ -297,7 +288,7 @@ QWidget *MainWindow::buildBottomBar()
     rows->addLayout(folderRow);
 
     auto *progressRow = new QHBoxLayout;
-    progressBar = new QProgressBar;
+    auto *progressBar = new QProgressBar;
     progressBar->setObjectName(QStringLiteral("batchProgress"));
     progressBar->setRange(0, 100);
     progressBar->setValue(0);
@@ -306,54 +297,38 @@ QWidget *MainWindow::buildBottomBar()
     progressBar->setFormat(QStringLiteral("대기 중"));
     progressBar->setFixedHeight(32);
     progressRow->addWidget(progressBar, 1);
-    batchLine = new QLabel;
+    auto *batchLine = new QLabel;
     batchLine->setObjectName(QStringLiteral("batchLine"));
     batchLine->setProperty("tone", QStringLiteral("muted"));
     progressRow->addWidget(batchLine);
-    pauseButton = new QPushButton(QStringLiteral("일시 정지"));
+    auto *pauseButton = new QPushButton(QStringLiteral("일시 정지"));
     pauseButton->setObjectName(QStringLiteral("batchPauseButton"));
-    connect(pauseButton, &QAbstractButton::clicked, this, [this] {
-        if (!batchRunning())
-            return;
-        if (session->isPaused())
-            session->resume();
-        else
-            session->pause();
-    });
     progressRow->addWidget(pauseButton);
-    detailsButton = new QPushButton(QStringLiteral("진행 창(&W)"));
+    auto *detailsButton = new QPushButton(QStringLiteral("진행 창(&W)"));
     detailsButton->setObjectName(QStringLiteral("detailsButton"));
     detailsButton->setToolTip(QStringLiteral("미리보기와 파일별 진행을 보여 줍니다"));
-    connect(detailsButton, &QAbstractButton::clicked, this, [this] {
-        if (!progressDialog)
-            return;
-        progressDialog->show();
-        progressDialog->raise();
-        progressDialog->activateWindow();
-    });
     progressRow->addWidget(detailsButton);
     for (QPushButton *button : {pauseButton, detailsButton}) {
         button->setMinimumHeight(32);
         button->setAutoDefault(false);
         button->hide();
     }
-    startButton = new QPushButton(QStringLiteral("인코딩 시작"));
+    auto *startButton = new QPushButton(QStringLiteral("인코딩 시작"));
     startButton->setObjectName(QStringLiteral("startButton"));
     startButton->setMinimumSize(150, 46);
     startButton->setCursor(Qt::PointingHandCursor);
     // Enter elsewhere in the window must never start a batch.
     startButton->setAutoDefault(false);
     startButton->setDefault(false);
-    connect(startButton, &QAbstractButton::clicked, this, &MainWindow::startBatch);
-    reportButton = new QPushButton(QStringLiteral("결과 보기"));
+    auto *reportButton = new QPushButton(QStringLiteral("결과 보기"));
     reportButton->setObjectName(QStringLiteral("reportButton"));
     reportButton->setMinimumHeight(46);
     reportButton->setAutoDefault(false);
     reportButton->hide();
-    connect(reportButton, &QAbstractButton::clicked, this, &MainWindow::showReport);
     progressRow->addWidget(reportButton);
     progressRow->addWidget(startButton);
     rows->addLayout(progressRow);
+    buildBatch({progressBar, batchLine, pauseButton, detailsButton, startButton, reportButton});
     return bottom;
 }
 

@@ -4,7 +4,6 @@
 #include "core/common/dialogfolders.h"
 #include "core/engine/outputnames.h"
 #include "core/queue/newfiles.h"
-#include "core/queue/queuecounts.h"
 #include "core/queue/queuefiles.h"
 #include "core/queue/queuemodel.h"
 #include "gui/queue/queueview.h"
@@ -159,20 +158,7 @@ void MainWindow::queueFound(const QStringList &paths, const QList<QueueFile> &ca
 
 void MainWindow::updateQueueState()
 {
-    // Rows come and go during a batch; the bar tells the batch until it ends.
-    if (batchRunning())
-        return;
-    startButton->setEnabled(queueModel->count() > 0);
-    progressBar->setValue(0);
-    progressBar->setFormat(queueCountsText(queueCounts()));
-}
-
-QueueCounts MainWindow::queueCounts() const
-{
-    QueueCounts counts;
-    for (int row = 0; row < queueModel->count(); ++row)
-        counts.add(queueModel->at(row).status);
-    return counts;
+    batch->showQueueState();
 }
 
 void MainWindow::moveSelected(int delta)

@@ -58,9 +58,8 @@ void MainWindow::showWatchFolders()
 
 void MainWindow::startWatchedFiles()
 {
-    if (queueWatch->folders().autoStart && queueWatch->hasWaiting() && !batchRunning() &&
-        !startCheck)
-        startBatch();
+    if (queueWatch->folders().autoStart && queueWatch->hasWaiting())
+        batch->start(); // nothing while a batch runs or is being started
 }
 
 } // namespace tovana
