@@ -2,6 +2,7 @@
 
 #include "core/queue/queuestore.h"
 #include "core/watch/queuewatch.h"
+#include "gui/batch/batchcontroller.h"
 #include "gui/settings/settingspanel.h"
 
 #include <QCheckBox>

@@ -3,6 +3,7 @@
 #include "core/queue/queuestore.h"
 #include "core/settings/settingsstore.h"
 #include "core/settings/snapshot.h"
+#include "gui/batch/batchcontroller.h"
 #include "gui/settings/settingspanel.h"
 
 #include <QCloseEvent>

@@ -9,6 +9,7 @@
 #include "core/settings/settingsstore.h"
 #include "gui/appearance/icons.h"
 #include "gui/appearance/theme.h"
+#include "gui/batch/batchcontroller.h"
 #include "gui/queue/queueview.h"
 #include "gui/settings/settingspanel.h"
 #if TOVANA_UPDATER
@@ -35,7 +36,6 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
-#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>

@@ -4,7 +4,6 @@
 #include "core/media/tools.h"
 #include "core/queue/activitylog.h"
 #include "core/queue/queueitem.h"
-#include "gui/batch/batchcontroller.h"
 
 #include <QMainWindow>
 #include <QPoint>
@@ -25,6 +24,8 @@ class Updater;
 namespace tovana {
 
 class BatchController;
+struct BatchBar;
+struct BatchRequest;
 struct QueueFile;
 class MediaProbe;
 class QueueModel;

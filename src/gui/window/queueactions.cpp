@@ -6,6 +6,7 @@
 #include "core/queue/newfiles.h"
 #include "core/queue/queuefiles.h"
 #include "core/queue/queuemodel.h"
+#include "gui/batch/batchcontroller.h"
 #include "gui/queue/queueview.h"
 
 #include <QApplication>

@@ -4,6 +4,7 @@
 #include "core/settings/choices.h"
 #include "core/settings/settingsstore.h"
 #include "core/watch/queuewatch.h"
+#include "gui/batch/batchcontroller.h"
 #include "gui/watch/watchfoldersdialog.h"
 
 #include <QLabel>
