@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 
 namespace tovana {
@@ -76,11 +77,12 @@ struct MainWindowProbe {
         return batch()->isRunning();
     }
 
-    // The window's action with this text (as the menus show it, "&" and all).
+    // The window's action with this text, whatever access key it carries ("(&A)" or "&").
     QAction *action(const QString &text)
     {
+        static const QRegularExpression key(QStringLiteral("\\(&.\\)|&(?=.)"));
         for (QAction *a : w.findChildren<QAction *>()) {
-            if (a->text() == text)
+            if (QString(a->text()).remove(key) == text)
                 return a;
         }
         return nullptr;
