@@ -249,8 +249,7 @@ void BatchController::run(const BatchRequest &request, QList<PlannedFile> plan)
     pausedMs = 0;
     showControls(true);
     current->start(request.settings, std::move(plan));
-    if (dialog)
-        dialog->show();
+    dialog->show();
 }
 
 QList<QueueItem> BatchController::itemsLeftToRun() const
