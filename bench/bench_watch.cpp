@@ -3,6 +3,7 @@
 // under 1 %). Arguments: [settle seconds, 2] [files, 10] [idle seconds, 60] [files already in
 // the folder, 2000].
 #include "common/clips.h"
+#include "common/machine.h"
 #include "common/scratchhome.h"
 #include "support/core/processes.h"
 
@@ -93,6 +94,7 @@ int main(int argc, char **argv)
     std::printf("tovana-cli --watch --settle %g, %d files of %lld bytes written in 4 pieces "
                 "0.2 s apart, one at a time; %d other files in the folder\n",
                 settle, files, qlonglong(bytes.size()), present);
+    bench::printMachine();
     QList<double> latencies;
     for (int i = 0; i < files; ++i) {
         const QString path = in + QStringLiteral("/clip%1.mp4").arg(i);
@@ -136,6 +138,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not read the process's processor time\n");
         return 1;
     }
+    bench::printMachine(); // over the idle minute
     const double cpuSeconds = double(after->cpuTicks - before->cpuTicks) / ::sysconf(_SC_CLK_TCK);
     const double percent = cpuSeconds / (idle.elapsed() / 1000.0) * 100;
     std::printf("idle for %.0f s: %.3f s of processor time, %.3f %% (goal < 1 %%: %s)\n",

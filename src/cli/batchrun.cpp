@@ -16,7 +16,13 @@ namespace tovana {
 
 BatchRun::BatchRun(Request request, std::unique_ptr<Reporter> reporter, QObject *parent)
     : QObject(parent), request(std::move(request)), reporter(std::move(reporter)),
-      interrupts(new InterruptWatcher(this))
+      interrupts(new InterruptWatcher(this)),
+      stalls(new StallFollower(
+          this->request.stallTimeout,
+          [this](quint64 id, bool stalled, int seconds) {
+              whenAnnounced([=] { this->reporter->stalled(id, stalled, seconds); });
+          },
+          this))
 {
     connect(interrupts, &InterruptWatcher::interrupted, this, &BatchRun::interrupt);
 }
@@ -72,21 +78,15 @@ void BatchRun::startBatch()
         request.settings.concurrent = Concurrency::Auto; // the command line's default
     BatchRunner *runner = session->batchRunner();
     runner->setPreviewFrames(false);
-    stall = stallTimes(request.stallTimeout);
-    runner->setStallTimeout(stall.reportMs);
-    connect(runner, &BatchRunner::fileStalled, this, &BatchRun::onStalled);
+    stalls->follow(runner);
     connect(runner, &BatchRunner::fileStarted, this,
             [this](quint64 id, int index, int total, const QString &) {
                 whenAnnounced([this, id, index, total] { reporter->started(id, index, total); });
             });
     connect(runner, &BatchRunner::fileProgress, this,
             [this](quint64 id, int percent, const QString &speed, const QString &eta) {
-                const bool resumed = moving.remove(id);
-                whenAnnounced([=] {
-                    if (resumed)
-                        reporter->stalled(id, false, stall.reportMs / 1000);
-                    reporter->progress(id, percent, speed, eta);
-                });
+                stalls->moved(id);
+                whenAnnounced([=] { reporter->progress(id, percent, speed, eta); });
             });
     connect(runner, &BatchRunner::fileFinished, this, &BatchRun::onFileFinished);
     connect(runner, &BatchRunner::fileSkipped, this, [this](quint64 id, const QString &note) {
@@ -127,41 +127,9 @@ void BatchRun::whenAnnounced(std::function<void()> report)
         held.append(std::move(report));
 }
 
-void BatchRun::onStalled(quint64 id, bool stalled)
-{
-    // A file also stops being stalled when it ends: only a step that moved it says "resumed",
-    // and the runner reports each step's progress right after it.
-    if (stalled) {
-        moving.remove(id);
-        whenAnnounced([this, id] { reporter->stalled(id, true, stall.reportMs / 1000); });
-    } else {
-        moving.insert(id);
-    }
-    if (stall.giveUpMs == 0)
-        return;
-    QTimer *&timer = giveUpTimers[id];
-    if (!timer) {
-        timer = new QTimer(this);
-        timer->setSingleShot(true);
-        timer->setInterval(stall.giveUpMs - stall.reportMs);
-        connect(timer, &QTimer::timeout, this, [this, id] {
-            givenUp.insert(id);
-            session->batchRunner()->abort(id);
-        });
-    }
-    if (stalled)
-        timer->start();
-    else
-        timer->stop();
-}
-
 void BatchRun::onFileFinished(quint64 id, bool ok, const QString &rawLog)
 {
-    delete giveUpTimers.take(id);
-    moving.remove(id);
-    const QString log = givenUp.contains(id)
-                            ? rawLog + QLatin1Char('\n') + givenUpLine(stall.giveUpMs / 1000)
-                            : rawLog;
+    const QString log = stalls->ended(id, rawLog);
     const QString output = ok ? session->batchRunner()->writtenOutput(id) : QString();
     // Ctrl+C reaches ffmpeg too, which may end before the interrupt is read: an interrupt that
     // is already waiting names this file's end.

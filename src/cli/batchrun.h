@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/reporter.h"
+#include "cli/stallfollower.h"
 #include "core/cli/batchevents.h"
 #include "core/cli/cliinputs.h"
 #include "core/engine/batchplan.h"
@@ -52,7 +53,6 @@ private:
     void startBatch();
     void onFileFinished(quint64 id, bool ok, const QString &log);
     void onBatchFinished();
-    void onStalled(quint64 id, bool stalled);
     void interrupt();
     // Runner events that arrive while the batch is being started wait until every file has been
     // reported as queued.
@@ -68,10 +68,7 @@ private:
     bool announced = false;
     QList<std::function<void()>> held;
     BatchCounts counts;
-    StallTimes stall;
-    QHash<quint64, QTimer *> giveUpTimers; // stalled files with a give-up time
-    QSet<quint64> givenUp;
-    QSet<quint64> moving; // stalled files that moved: "resumed" comes with their next progress
+    StallFollower *stalls;
     QElapsedTimer clock;
 };
 

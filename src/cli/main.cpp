@@ -93,6 +93,7 @@ int runWatch(const CliOptions &options, const ConversionSettings &settings,
     request.output = output;
     request.existing = options.existing;
     request.jobs = options.jobs;
+    request.stallTimeout = options.stallTimeout;
     request.moveDone =
         options.moveDone.isEmpty() ? QString() : QDir(options.moveDone).absolutePath();
     request.trashSource = options.trashSource;

@@ -81,13 +81,16 @@ class PlainReporter : public Reporter {
     QHash<quint64, int> reportedPercent;
 };
 
-// One line when each file ends, and the summary.
+// One line when each file ends or stalls, and the summary.
 class FileLineReporter : public Reporter {
     void reportQueued(const QueuedFile &) override {}
     void probed(quint64, const MediaProbeResult &) override {}
     void started(quint64, int, int) override {}
     void progress(quint64, int, const QString &, const QString &) override {}
-    void stalled(quint64, bool, int) override {}
+    void stalled(quint64 id, bool stalled, int seconds) override
+    {
+        writeOut((stalled ? stalledLine(name(id), seconds) : resumedLine(name(id))) + '\n');
+    }
     void finished(quint64 id, FileResult result, const QString &log) override
     {
         writeOut(watchFileLine(file(id).input, result, file(id).output, log) + '\n');

@@ -6,6 +6,7 @@
 #include "core/media/mediaprobe.h"
 #include "core/queue/queuefiles.h"
 #include "core/queue/queuemodel.h"
+#include "core/watch/watchedtree.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,13 @@ WatchRun::WatchRun(Request r, std::unique_ptr<Reporter> rep, QObject *parent)
       interrupts(new InterruptWatcher(this)), watcher(new FolderWatch(request.watch, this)),
       queue(new QueueModel(this)),
       // Nobody watches columns fill: a probe only has to be ready before its file starts.
-      probe(new MediaProbe(this, request.jobs.value_or(concurrentFiles(request.settings)) + 1))
+      probe(new MediaProbe(this, request.jobs.value_or(concurrentFiles(request.settings)) + 1)),
+      stalls(new StallFollower(
+          request.stallTimeout,
+          [this](quint64 id, bool stalled, int seconds) {
+              whenAnnounced([=] { reporter->stalled(id, stalled, seconds); });
+          },
+          this))
 {
     connectProbe(queue, probe);
     connect(probe, &MediaProbe::finished, this, [this](quint64 id, const MediaProbeResult &result) {
@@ -64,9 +71,13 @@ void WatchRun::startBatch()
         return;
     QList<QueueFile> files;
     for (const QString &path : std::exchange(waiting, {})) {
-        const QList<QueueFile> found = queueFilesFor(path);
+        QList<QueueFile> found = queueFilesFor(path);
         if (found.isEmpty()) // gone since it settled
             watcher->finished(path, std::nullopt);
+        // --keep-tree puts it below the output folder where it lies below the watched one.
+        for (QueueFile &file : found)
+            file.subfolder =
+                subfolderBelow(file.path, holdingFolder(file.path, watcher->folders()));
         files << found;
     }
     if (files.isEmpty())
@@ -80,12 +91,14 @@ void WatchRun::startBatch()
     session->setFullDecodeCheck(request.fullDecodeCheck);
     BatchRunner *runner = session->batchRunner();
     runner->setPreviewFrames(false);
+    stalls->follow(runner);
     connect(runner, &BatchRunner::fileStarted, this,
             [this](quint64 id, int index, int total, const QString &) {
                 whenAnnounced([this, id, index, total] { reporter->started(id, index, total); });
             });
     connect(runner, &BatchRunner::fileProgress, this,
             [this](quint64 id, int percent, const QString &speed, const QString &eta) {
+                stalls->moved(id);
                 whenAnnounced([=] { reporter->progress(id, percent, speed, eta); });
             });
     connect(runner, &BatchRunner::fileFinished, this, &WatchRun::onFileFinished);
@@ -123,8 +136,9 @@ void WatchRun::whenAnnounced(std::function<void()> report)
         held.append(std::move(report));
 }
 
-void WatchRun::onFileFinished(quint64 id, bool ok, const QString &log)
+void WatchRun::onFileFinished(quint64 id, bool ok, const QString &rawLog)
 {
+    const QString log = stalls->ended(id, rawLog);
     // The signal that stops the watch may reach ffmpeg first (Ctrl+C, or a service stop that
     // signals every process): its file was interrupted, not failed.
     if (!ok && !stopping && interrupts->takePending())
@@ -203,13 +217,9 @@ void WatchRun::putAway(const QString &source)
     }
     if (request.moveDone.isEmpty())
         return;
-    QString folder;
-    for (const QString &watched : watcher->folders()) {
-        if (source.startsWith(watched + QLatin1Char('/')) && watched.size() > folder.size())
-            folder = watched;
-    }
-    const QString target = movedSourcePath(source, folder, request.moveDone,
-                                           [](const QString &p) { return QFileInfo::exists(p); });
+    const QString target =
+        movedSourcePath(source, holdingFolder(source, watcher->folders()), request.moveDone,
+                        [](const QString &p) { return QFileInfo::exists(p); });
     QString error;
     if (!QDir().mkpath(QFileInfo(target).path()))
         error = QStringLiteral("폴더를 만들 수 없음");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/reporter.h"
+#include "cli/stallfollower.h"
 #include "core/engine/batchplan.h"
 #include "core/watch/folderwatch.h"
 
@@ -30,6 +31,7 @@ public:
         OutputOptions output;
         ExistingOutputs existing = ExistingOutputs::Rename;
         std::optional<int> jobs;
+        std::optional<int> stallTimeout; // seconds; none: a stalled file is waited for
         QString moveDone; // converted sources go here, keeping their place below the folder
         bool trashSource = false;
         bool fullDecodeCheck = false; // --verify full
@@ -60,6 +62,7 @@ private:
     FolderWatch *watcher;
     QueueModel *queue;
     MediaProbe *probe;
+    StallFollower *stalls;
     BatchSession *session = nullptr;
     QStringList waiting;
     bool batchDue = false;

@@ -111,7 +111,8 @@ const OptionSpec optionSpecs[] = {
      "설명). 서비스의 watch.conf가 이렇게 읽힙니다.",
      "--options-file ~/.config/Tovana/watch.conf"},
     {Opt::Recursive, "recursive", 'r', nullptr,
-     "폴더의 하위 폴더까지 넣습니다 (숨은 폴더는 빼고, 폴더 링크는 한 번만 따라갑니다).",
+     "폴더의 하위 폴더까지 넣습니다 (--watch는 하위 폴더까지 감시합니다; 숨은 폴더는 빼고, "
+     "폴더 링크는 한 번만 따라갑니다).",
      "-r 사진첩/"},
     {Opt::KeepTree, "keep-tree", 0, nullptr,
      "-o 폴더 안에 원본의 폴더 구조를 그대로 만들어 저장합니다 (-r과 함께).",

@@ -30,6 +30,7 @@ FolderWatch::Options watchOptions(const CliOptions &options, const QString &outp
         if (!w.folders.contains(path))
             w.folders << path;
     }
+    w.recursive = options.recursive;
     w.settleMs = qint64(options.settleSeconds.value_or(defaultSettleSeconds) * 1000);
     w.newOnly = options.newOnly;
     for (const QString &excluded :

@@ -11,8 +11,8 @@
 // The plain decisions of tovana-cli --watch.
 namespace tovana {
 
-// The watcher's options from the command line (folders relative to the current one): the
-// output folder and --move-done's are left out of the watch where they lie inside a watched
+// The watcher's options from the command line (folders relative to the current one; their
+// subfolders with -r, as for the other inputs): the output folder and --move-done's are left out of the watch where they lie inside a watched
 // folder.
 FolderWatch::Options watchOptions(const CliOptions &options, const QString &outputFolder);
 

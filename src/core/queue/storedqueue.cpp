@@ -91,7 +91,9 @@ QString readFile(const QJsonValue &value, QueueItem *item)
         return QStringLiteral("its status is unknown");
     if (!absentOr(f, "settings", QJsonValue::String) || !absentOr(f, "log", QJsonValue::String) ||
         !absentOr(f, "partial", QJsonValue::String) || !absentOr(f, "output", QJsonValue::String) ||
-        !absentOr(f, "subfolder", QJsonValue::String))
+        !absentOr(f, "subfolder", QJsonValue::String) ||
+        !absentOr(f, "watchFolder", QJsonValue::String) ||
+        !absentOr(f, "outputFolder", QJsonValue::String))
         return QStringLiteral("its settings, log, output or partial output is not text");
     if (const QString problem = readSubtitle(f.value(QLatin1String("subtitle")), &item->subtitle);
         !problem.isEmpty())
@@ -104,6 +106,8 @@ QString readFile(const QJsonValue &value, QueueItem *item)
     item->partial = f.value(QLatin1String("partial")).toString();
     item->subfolder = f.value(QLatin1String("subfolder")).toString();
     item->output = f.value(QLatin1String("output")).toString();
+    item->watchFolder = f.value(QLatin1String("watchFolder")).toString();
+    item->outputFolder = f.value(QLatin1String("outputFolder")).toString();
     if (const QJsonValue settings = f.value(QLatin1String("settings")); settings.isString())
         item->ownSettings =
             applySnapshot(ConversionSettings{}, snapshotFromJson(settings.toString()));
@@ -132,6 +136,10 @@ QByteArray storedFile(const QueueItem &item)
     }
     if (!item.subfolder.isEmpty())
         file.insert(QLatin1String("subfolder"), item.subfolder);
+    if (!item.watchFolder.isEmpty())
+        file.insert(QLatin1String("watchFolder"), item.watchFolder);
+    if (!item.outputFolder.isEmpty())
+        file.insert(QLatin1String("outputFolder"), item.outputFolder);
     return QJsonDocument(file).toJson(QJsonDocument::Compact);
 }
 

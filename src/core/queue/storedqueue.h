@@ -11,8 +11,9 @@
 
 // The queue as it is kept between runs: one JSON object {"version": 1, "files": [...]}. Each file
 // holds its source path, its status, its subtitle choice, its own settings (snapshot text), the
-// log of a failed conversion and, while a batch has it, its output and where ffmpeg writes it
-// until complete. Nothing else of a row
+// log of a failed conversion, the watched folder that queued it with that folder's output folder
+// and, while a batch has it, its output and where ffmpeg writes it until complete (each of these
+// only when there is one). Nothing else of a row
 // is kept: lengths and codecs are probed again, sizes read again.
 namespace tovana {
 

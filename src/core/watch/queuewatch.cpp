@@ -2,6 +2,7 @@
 
 #include "core/queue/queuefiles.h"
 #include "core/queue/queuemodel.h"
+#include "core/watch/watchedtree.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,11 +81,18 @@ void QueueWatch::take(int index, const QString &path)
 {
     const WatchedFolder &folder = current.folders.at(index);
     FolderWatch *watch = watches[std::size_t(index)].get();
-    // Queued already and waiting (a folder watched again after a change of its settings).
+    // Queued already and waiting (a row kept from before a restart, or a folder watched again
+    // after a change of its settings): followed from now on, its end told back as any other's;
+    // a batch that planned it gave it its output.
     for (int row = 0; row < queue->count(); ++row) {
         const QueueItem &item = queue->at(row);
         if (item.path == path && item.status == QueueStatus::Waiting) {
-            watch->finished(path, WatchOutcome::Present);
+            if (followed.contains(item.id)) {
+                watch->finished(path, WatchOutcome::Present);
+                return;
+            }
+            followed.insert(item.id, {watch, path, item.output, !item.output.isEmpty()});
+            emit filesQueued(0);
             return;
         }
     }
@@ -116,6 +124,7 @@ void QueueWatch::take(int index, const QString &path)
         item.size = file.size;
         item.subtitle = subtitleStateFor(file.sideCars);
         item.ownSettings = own;
+        item.subfolder = subfolderBelow(file.path, watch->folders().constFirst());
         item.watchFolder = folder.path;
         item.outputFolder = outputFolder;
         items << item;

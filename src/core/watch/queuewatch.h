@@ -45,6 +45,8 @@ public:
     bool hasWaiting() const;
 
 signals:
+    // `count` files joined the queue; 0: a row already there is followed again (one kept from
+    // before a restart), so that "자동 시작" runs it as well.
     void filesQueued(int count);
     // A folder's preset could not be read; the panel's settings apply to its files.
     void problem(const QString &text);

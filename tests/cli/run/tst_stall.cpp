@@ -10,8 +10,9 @@ using namespace tovana;
 
 // An encode that stops moving: reported as "응답 없음" (a `stalled` event), `resumed` once it
 // moves again, and given up as failed after --stall-timeout. The ffmpeg in front of the real one
-// stands still on demand: for "stuck.mp4" for good, for "late.mp4" for 7 s, during which it also
-// takes that file's planned output name, so the file is written under a numbered one.
+// stands still on demand (test::stallingFfmpeg): for "stuck.mp4" for good, for "late.mp4" for
+// 7 s, during which it also takes that file's planned output name, so the file is written under
+// a numbered one.
 class StallTest : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
@@ -23,18 +24,9 @@ class StallTest : public QObject {
         QDir().mkpath(w + "/bin");
         if (!test::makeClip(w + "/in/late.mp4", 1.0) || !test::makeClip(w + "/in/stuck.mp4", 0.5))
             return {};
-        const QByteArray real = test::findTool("ffmpeg").toUtf8();
-        const QByteArray out = (w + "/out").toUtf8();
-        const QByteArray body = "step() { printf 'out_time_us=1234\\nprogress=continue\\n'; }\n"
-                                "case \"$*\" in\n"
-                                "*stuck.mp4*) step; exec sleep 600 ;;\n"
-                                "*late.mp4*) step; echo taken > '" +
-                                out + "/late.mp4'; sleep 7; exec '" + real +
-                                "' \"$@\" ;;\n"
-                                "esac\n"
-                                "exec '" +
-                                real + "' \"$@\"";
-        if (!test::writeFakeTool(w + "/bin", "ffmpeg", body))
+        const QByteArray takeName = "echo taken > '" + (w + "/out").toUtf8() + "/late.mp4'";
+        if (!test::writeFakeTool(w + "/bin", "ffmpeg",
+                                 test::stallingFfmpeg(test::findTool("ffmpeg"), takeName)))
             return {};
         return w;
     }

@@ -1,10 +1,12 @@
 #include "core/watch/watchstate.h"
 #include "support/cli/clirun.h"
+#include "support/core/faketool.h"
 #include "support/core/fixtures.h"
 #include "support/core/mediacheck.h"
 #include "support/core/sandbox.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -12,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -26,8 +29,10 @@ constexpr double settleSeconds = 1;
 // A running tovana-cli --watch and the events it wrote so far.
 class WatchProcess {
 public:
-    explicit WatchProcess(const QStringList &args)
+    explicit WatchProcess(const QStringList &args,
+                          const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
     {
+        process.setProcessEnvironment(env);
         process.start(test::cliExecutable(), args);
         process.waitForStarted();
     }
@@ -120,6 +125,17 @@ void writeSlowly(const QString &path, const QByteArray &bytes, int pieces, doubl
         if (i == pieces / 2)
             std::this_thread::sleep_for(std::chrono::milliseconds(qint64(heldSeconds * 1000)));
     }
+}
+
+// Every file below `folder`, relative to it, sorted.
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
 }
 
 QByteArray readAll(const QString &path)
@@ -316,6 +332,118 @@ private slots:
         for (const char *name : {"a.mp4", "b c.mp4"})
             QVERIFY2(QFileInfo(kept + "/" + name).size() == QFileInfo(clip).size(), name);
         QCOMPARE(test::probedCodecs(out + "/a.mp4"), QStringList({"h264", "aac"}));
+    }
+
+    // Without -r only the folder's own files are taken; with it those below it too, in folders
+    // made while it is watched as well, written flat into the output folder or, with
+    // --keep-tree, in their places below it.
+    void subfolders_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("outputs");
+        QTest::newRow("without -r") << QStringList{} << QStringList{"top.mp4"};
+        QTest::newRow("-r") << QStringList{"-r"} << QStringList{"top.mp4", "x.mp4", "y.mp4"};
+        QTest::newRow("-r --keep-tree")
+            << QStringList{"-r", "--keep-tree"} << QStringList{"a/b/x.mp4", "a/c/y.mp4", "top.mp4"};
+    }
+    void subfolders()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, outputs);
+        const QString root = dir.filePath(QStringLiteral("tree-%1").arg(args.join("")));
+        const QString in = root + "/in";
+        const QString out = root + "/out";
+        QVERIFY(QDir().mkpath(in + "/a/b"));
+        QVERIFY(QFile::copy(clip, in + "/top.mp4"));
+        QVERIFY(QFile::copy(clip, in + "/a/b/x.mp4"));
+        WatchProcess watch(watchArgs(in, QStringList{"-o", out, "--json"} + args));
+        QVERIFY2(
+            watch.waitFor([&] { return watch.ended("converted", in + "/top.mp4") == 1; }, 60000),
+            watch.process.readAllStandardError().constData());
+        QVERIFY(QDir().mkpath(in + "/a/c"));
+        QVERIFY(QFile::copy(clip, in + "/a/c/y.mp4"));
+        QVERIFY(watch.waitFor([&] { return watch.ended("converted") == outputs.size(); }, 60000));
+        watch.waitFor([] { return false; }, int(settleSeconds * 3000));
+        QCOMPARE(watch.stop(SIGTERM), 0);
+        QCOMPARE(watch.of("queued").size(), outputs.size());
+        QCOMPARE(filesBelow(out), outputs);
+        QCOMPARE(test::probedCodecs(out + "/" + outputs.first()), QStringList({"h264", "aac"}));
+    }
+
+    // --stall-timeout acts as in other runs: a stalled encode is reported ("응답 없음"), one
+    // that moves again is reported as moving, and one that stays still is given up as failed,
+    // and not taken again until it changes.
+    void stalledEncodes_data()
+    {
+        QTest::addColumn<bool>("json");
+        QTest::newRow("events") << true;
+        QTest::newRow("the journal's lines") << false;
+    }
+    void stalledEncodes()
+    {
+        QFETCH(bool, json);
+        const QString root = dir.filePath(json ? "stall-json" : "stall-plain");
+        const QString in = root + "/in";
+        QVERIFY(QDir().mkpath(in) && QDir().mkpath(root + "/bin"));
+        QVERIFY(test::writeFakeTool(root + "/bin", "ffmpeg",
+                                    test::stallingFfmpeg(test::findTool("ffmpeg"))));
+        QVERIFY(test::makeClip(in + "/late.mp4", 1.0));
+        QVERIFY(QFile::copy(clip, in + "/stuck.mp4"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PATH", root + "/bin:" + env.value("PATH"));
+        QStringList args = watchArgs(in, {"-o", root + "/out", "--stall-timeout", "10"});
+        if (json)
+            args << "--json";
+        WatchProcess watch(args, env);
+        const QString stuck = in + "/stuck.mp4";
+        const QString late = in + "/late.mp4";
+        const QString givenUp = "응답 없음: 10초 동안 진행이 없어 멈췄습니다 (--stall-timeout)";
+        if (!json) {
+            const QStringList want{"[응답 없음] late.mp4: 5초 동안 진행이 없습니다",
+                                   "[응답 없음] stuck.mp4: 5초 동안 진행이 없습니다",
+                                   "[재개] late.mp4: 다시 진행합니다",
+                                   QStringLiteral("[실패] %1: %2").arg(stuck, givenUp),
+                                   QStringLiteral("[완료] %1 → %2/out/late.mp4").arg(late, root)};
+            const auto allThere = [&] {
+                return std::all_of(want.cbegin(), want.cend(),
+                                   [&](const QString &line) { return watch.lines.contains(line); });
+            };
+            QVERIFY2(watch.waitFor(allThere, 60000), qPrintable(watch.lines.join('\n')));
+            QCOMPARE(watch.stop(SIGTERM), 0);
+            return;
+        }
+        QVERIFY2(watch.waitFor(
+                     [&] {
+                         return watch.ended("failed", stuck) == 1 &&
+                                watch.ended("converted", late) == 1;
+                     },
+                     60000),
+                 qPrintable(watch.lines.join('\n')));
+        QHash<quint64, QString> names;
+        QHash<QString, QStringList> events;
+        for (const QJsonObject &e : watch.events) {
+            const quint64 id = quint64(e.value("id").toDouble());
+            const QString event = e.value("event").toString();
+            if (event == "queued")
+                names.insert(id, QFileInfo(e.value("input").toString()).fileName());
+            if (event == "stalled" || event == "resumed")
+                events[names.value(id)] << event;
+            if (event == "finished")
+                events[names.value(id)] << e.value("result").toString();
+        }
+        QCOMPARE(events.value("late.mp4"), QStringList({"stalled", "resumed", "converted"}));
+        QCOMPARE(events.value("stuck.mp4"), QStringList({"stalled", "failed"}));
+        QVERIFY2(watch.of("finished", stuck).first().value("log").toString().endsWith(givenUp),
+                 qPrintable(watch.of("finished", stuck).first().value("log").toString()));
+
+        // Left alone while it stays as it was; taken again once it changes.
+        watch.waitFor([] { return false; }, int(settleSeconds * 3000));
+        QCOMPARE(watch.of("queued", stuck).size(), 1);
+        QVERIFY(QFile::remove(stuck));
+        QVERIFY(QFile::copy(longer, stuck));
+        QVERIFY(watch.waitFor([&] { return watch.of("queued", stuck).size() == 2; }, 30000));
+        QCOMPARE(watch.stop(SIGTERM), 0);
+        QCOMPARE(watch.of("queued", late).size(), 1);
     }
 
     // What cannot be watched is a usage error before anything runs.

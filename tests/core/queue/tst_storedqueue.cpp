@@ -54,6 +54,10 @@ private slots:
         own.crf = 30;
         own.trimStart = "00:01:00";
         skipped.ownSettings = own;
+        // A watched folder's file: its mark, place below the folder and output folder.
+        skipped.watchFolder = "/받은 영상";
+        skipped.subfolder = "2024/01";
+        skipped.outputFolder = "/변환";
         const QList<QueueItem> items{waiting, done, failed, skipped,
                                      item("/v/e.webm", QueueStatus::Running)};
 
@@ -72,6 +76,9 @@ private slots:
             QCOMPARE(b.failureLog, a.failureLog);
             QCOMPARE(b.partial, a.partial);
             QCOMPARE(b.output, a.output);
+            QCOMPARE(b.subfolder, a.subfolder);
+            QCOMPARE(b.watchFolder, a.watchFolder);
+            QCOMPARE(b.outputFolder, a.outputFolder);
             QCOMPARE(b.subtitle.path, a.subtitle.path);
             QCOMPARE(b.subtitle.track, a.subtitle.track);
             QCOMPARE(b.subtitle.off, a.subtitle.off);
@@ -82,6 +89,19 @@ private slots:
                 QVERIFY(*b.ownSettings == *a.ownSettings);
         }
         QCOMPARE(back.items.at(1).percent, 100);
+    }
+
+    // A store written before rows kept their watched folder reads as rows of no folder.
+    void olderStoreWithoutWatchedFolders()
+    {
+        const StoredQueue back = readStoredQueue(
+            R"({"files":[{"path":"/v/a.mp4","status":"waiting","subtitle":{"path":"","off":false,)"
+            R"("text":"없음","tone":"muted"}}],"version":1})");
+        QVERIFY2(back.error.isEmpty(), qPrintable(back.error));
+        QCOMPARE(back.items.size(), 1);
+        QCOMPARE(back.items.first().watchFolder, QString());
+        QCOMPARE(back.items.first().outputFolder, QString());
+        QVERIFY(!storedFile(back.items.first()).contains("Folder"));
     }
 
     // Own settings are snapshot text: one stored before a setting existed reads with its default.
@@ -138,6 +158,8 @@ private slots:
                 {"path", ""}, {"off", false}, {"text", ""}, {"tone", "good"}, {"track", 1.5}});
         QTest::newRow("settings not text") << edited("settings", 3);
         QTest::newRow("log not text") << edited("log", QJsonArray{});
+        QTest::newRow("watched folder not text") << edited("watchFolder", true);
+        QTest::newRow("output folder not text") << edited("outputFolder", 1);
     }
     // A damaged store gives no rows at all, and says what is wrong.
     void damaged()

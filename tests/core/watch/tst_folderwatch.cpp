@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace tovana;
 
@@ -49,6 +51,32 @@ void staysQuiet(const Watching &w)
     const qsizetype before = w.taken.size();
     QTest::qWait(3 * settleMs);
     QCOMPARE(w.taken.size(), before);
+}
+
+// Removes every inotify watch this process holds, as a file system that stops reporting would
+// (each inotify descriptor's watches are listed in /proc/self/fdinfo); how many were removed.
+int dropInotifyWatches()
+{
+    int dropped = 0;
+    for (int fd = 0; fd < 1024; ++fd) {
+        char target[64] = {};
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+        if (::readlink(link.constData(), target, sizeof target - 1) < 0 ||
+            QByteArray(target) != "anon_inode:inotify")
+            continue;
+        QFile info("/proc/self/fdinfo/" + QString::number(fd));
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : info.readAll().split('\n')) {
+            if (!line.startsWith("inotify wd:"))
+                continue;
+            bool ok = false;
+            const int wd = line.mid(11, line.indexOf(' ', 11) - 11).toInt(&ok, 16);
+            if (ok && inotify_rm_watch(fd, wd) == 0)
+                ++dropped;
+        }
+    }
+    return dropped;
 }
 
 } // namespace
@@ -221,6 +249,45 @@ private slots:
             QFile f(watchStatePath(in));
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }()));
+    }
+
+    // The slow rescan takes what inotify does not report (here: every watch is gone, as on a
+    // file system that reports nothing), new folders included, and takes nothing twice: not what
+    // ended, nor what is being converted.
+    void rescanTakesWhatWasNotReported()
+    {
+        const QString in = dir.filePath("unreported");
+        QVERIFY(QDir().mkpath(in));
+        FolderWatch::Options o = optionsFor(in);
+        o.recursive = true;
+        o.rescanMs = 300;
+        Watching w(o);
+        QCOMPARE(w.watch->start(), QString());
+        QVERIFY(writeBytes(in + "/done.mp4", QByteArray(2000, 'd')));
+        QVERIFY(writeBytes(in + "/failed.mp4", QByteArray(2000, 'f')));
+        QTRY_COMPARE_WITH_TIMEOUT(w.taken.size(), 2, 20000);
+        w.watch->finished(in + "/done.mp4", WatchOutcome::Converted, dir.filePath("done.mp4"));
+        w.watch->finished(in + "/failed.mp4", WatchOutcome::Failed);
+
+        QVERIFY(dropInotifyWatches() > 0);
+        QCOMPARE(dropInotifyWatches(), 0);
+        QVERIFY(QDir().mkpath(in + "/new/folder"));
+        QVERIFY(writeBytes(in + "/late.mp4", QByteArray(2000, 'l')));
+        QVERIFY(writeBytes(in + "/new/folder/deep.mkv", QByteArray(2000, 'n')));
+        QTRY_COMPARE_WITH_TIMEOUT(w.taken.size(), 4, 20000);
+        QStringList taken = w.taken.mid(2);
+        taken.sort();
+        QCOMPARE(taken, QStringList({in + "/late.mp4", in + "/new/folder/deep.mkv"}));
+
+        // Idle rescans, while one is being converted and after it ended.
+        QTest::qWait(5 * o.rescanMs);
+        QCOMPARE(w.taken.size(), 4);
+        w.watch->finished(in + "/late.mp4", WatchOutcome::Converted, dir.filePath("late.mp4"));
+        w.watch->finished(in + "/new/folder/deep.mkv", std::nullopt); // interrupted: again
+        QTRY_COMPARE_WITH_TIMEOUT(w.taken.size(), 5, 20000);
+        QCOMPARE(w.taken.last(), in + "/new/folder/deep.mkv");
+        QTest::qWait(5 * o.rescanMs);
+        QCOMPARE(w.taken.size(), 5);
     }
 
     void missingFolder()

@@ -87,6 +87,15 @@ private slots:
         const PlannedFile &planTwo = plan.at(paths(queue).indexOf(two.path));
         QCOMPARE(QFileInfo(planOne.output).path(), outA);
         QCOMPARE(planTwo.output, b + "/sub/two.mp4");
+        // With the tree kept, a file keeps its place below its watched folder under the batch's
+        // folder; a folder's own output folder takes its files as they are.
+        OutputOptions tree;
+        tree.folder = dir.filePath("tree");
+        tree.keepTree = true;
+        const QList<PlannedFile> treePlan = planOutputs(items(queue), ConversionSettings{}, tree);
+        QCOMPARE(treePlan.at(paths(queue).indexOf(two.path)).output,
+                 dir.filePath("tree/sub/two.mp4"));
+        QCOMPARE(QFileInfo(treePlan.at(paths(queue).indexOf(one.path)).output).path(), outA);
         watch->batchPlanned(plan);
         QVERIFY(writeBytes(planTwo.output, 500));
         queue.setFinished(two.id, true, {});

@@ -1,4 +1,5 @@
 #include "core/watch/settlerule.h"
+#include "core/watch/watchedtree.h"
 #include "core/watch/watchstate.h"
 #include "support/core/sandbox.h"
 
@@ -76,6 +77,43 @@ private slots:
         QFETCH(QString, path);
         QFETCH(bool, taken);
         QCOMPARE(isWatchCandidate(path), taken);
+    }
+
+    // Which watched folder holds a file (the deepest), and its place below that folder, which
+    // --keep-tree repeats below the output folder.
+    void placeBelowTheFolder_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("subfolder");
+        QTest::newRow("directly inside") << "/w/in/x.mp4"
+                                         << "/w/in"
+                                         << "";
+        QTest::newRow("two below") << "/w/in/a/b/x.mp4"
+                                   << "/w/in"
+                                   << "a/b";
+        QTest::newRow("in the deeper of two") << "/w/in/sub/c/x.mp4"
+                                              << "/w/in/sub"
+                                              << "c";
+        QTest::newRow("a folder named alike is another") << "/w/in2/a/x.mp4"
+                                                         << "/w/in2"
+                                                         << "a";
+        QTest::newRow("outside every folder") << "/w/other/a/x.mp4"
+                                              << ""
+                                              << "";
+        QTest::newRow("the root folder") << "/a/x.mp4"
+                                         << "/"
+                                         << "a";
+    }
+    void placeBelowTheFolder()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, folder);
+        QFETCH(QString, subfolder);
+        const QStringList watched{"/w/in", "/w/in/sub", "/w/in2", "/w/i"};
+        const QString holding = holdingFolder(path, folder == "/" ? QStringList{"/"} : watched);
+        QCOMPARE(holding, folder);
+        QCOMPARE(subfolderBelow(path, holding), subfolder);
     }
 
     // The state file keeps everything a restart needs, and a damaged one is told apart.

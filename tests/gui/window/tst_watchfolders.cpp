@@ -107,6 +107,40 @@ private slots:
         QCOMPARE(kept->files.value("a.mp4").output, out1 + "/a.mp4");
     }
 
+    // A watched row keeps its mark and its folder's output folder across a restart; the folder
+    // takes it up again, so that 자동 시작 runs it then, once.
+    void keptAcrossARestart()
+    {
+        const QString in = dir.filePath("휴대폰");
+        const QString out = dir.filePath("휴대폰 변환");
+        QVERIFY(QDir().mkpath(in));
+        WatchFolderList list;
+        list.folders = {{in, {}, out, false}};
+        storeWatchFolders(list);
+        {
+            MainWindow w;
+            MainWindowProbe p(w);
+            QVERIFY(QFile::copy(clip, in + "/c.mp4"));
+            QTRY_VERIFY_WITH_TIMEOUT(rowNamed(p, "[감시: 휴대폰] c.mp4") == 0, 30000);
+            QCOMPARE(p.cell(0, StatusColumn).toString(), QString("대기"));
+            QVERIFY(w.close());
+        }
+        list.autoStart = true;
+        storeWatchFolders(list);
+        MainWindow w;
+        MainWindowProbe p(w);
+        QCOMPARE(p.queueModel()->count(), 1);
+        QCOMPARE(rowNamed(p, "[감시: 휴대폰] c.mp4"), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(p.cell(0, StatusColumn).toString(), QString("완료"), 60000);
+        QVERIFY(QFileInfo(out + "/c.mp4").size() > 0);
+        QCOMPARE(p.queueModel()->count(), 1);
+        QFile state(watchStatePath(in));
+        QVERIFY(state.open(QIODevice::ReadOnly));
+        const std::optional<WatchState> kept = parseWatchState(state.readAll());
+        QVERIFY(kept);
+        QCOMPARE(kept->files.value("c.mp4").outcome, WatchOutcome::Converted);
+    }
+
     // "감시 폴더" in the tool bar and in 환경설정 opens the list; what is set there is kept and
     // watched at once.
     void editedInTheDialog()

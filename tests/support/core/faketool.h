@@ -38,4 +38,21 @@ inline QByteArray fakeEncoderFfmpeg(const QStringList &working, const QStringLis
     return script + "esac\necho 'Cannot load libcuda.so.1' >&2\nexit 1";
 }
 
+// A stand-in ffmpeg in front of the real one `realFfmpeg` whose encodes stop moving on demand,
+// each after one progress step: one of a source named "stuck.mp4" for good, one of "late.mp4"
+// for 7 s (after running the shell line `beforeLate`), then as the real one.
+inline QByteArray stallingFfmpeg(const QString &realFfmpeg, const QByteArray &beforeLate = {})
+{
+    const QByteArray real = realFfmpeg.toUtf8();
+    return "step() { printf 'out_time_us=1234\\nprogress=continue\\n'; }\n"
+           "case \"$*\" in\n"
+           "*stuck.mp4*) step; exec sleep 600 ;;\n"
+           "*late.mp4*) step; " +
+           beforeLate + "\nsleep 7; exec '" + real +
+           "' \"$@\" ;;\n"
+           "esac\n"
+           "exec '" +
+           real + "' \"$@\"";
+}
+
 } // namespace tovana::test
