@@ -15,7 +15,7 @@
 #include "common/wait.h"
 #include "core/engine/batchsession.h"
 #include "core/media/mediaprobe.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "gui/window/mainwindow.h"
 #include "support/gui/mainwindowprobe.h"
 
@@ -101,21 +101,13 @@ StartFigures pressStart(MainWindowProbe &window)
     static const QString first = window.outputDirEdit()->text();
     static int starts = 0;
     window.outputDirEdit()->setText(first + QLatin1Char('-') + QString::number(++starts));
-    QueueModel *model = window.queueModel();
+    Queue *model = window.queueModel();
     StartFigures figures;
     QElapsedTimer sincePress;
-    const auto watch =
-        QObject::connect(model, &QAbstractItemModel::dataChanged,
-                         [&](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                             if (figures.firstEncodeMs >= 0)
-                                 return;
-                             for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
-                                 if (model->at(row).status == QueueStatus::Running) {
-                                     figures.firstEncodeMs = sincePress.nsecsElapsed() / 1e6;
-                                     return;
-                                 }
-                             }
-                         });
+    const auto watch = QObject::connect(model, &Queue::changed, [&](quint64 id) {
+        if (figures.firstEncodeMs < 0 && model->find(id)->status == QueueStatus::Running)
+            figures.firstEncodeMs = sincePress.nsecsElapsed() / 1e6;
+    });
     StallMeter meter;
     meter.restart();
     sincePress.start();

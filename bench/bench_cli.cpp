@@ -1,7 +1,7 @@
 // 20 short clips through `tovana-cli -j 1` against a plain loop that runs ffmpeg on them one after
 // another with the same arguments; prints both times and their ratio (goal: at most 1.03).
 #include "core/engine/batchplan.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,7 +87,7 @@ int main(int argc, char **argv)
     }
 
     // The loop's commands: the same plan and argument builder as tovana-cli's.
-    QueueModel queue;
+    Queue queue;
     for (const QString &name : QDir(clips).entryList(QDir::Files, QDir::Name))
         queue.append(queueFilesFor(clips + '/' + name));
     QList<QueueItem> items;

@@ -12,7 +12,7 @@
 #include "core/engine/batchsession.h"
 #include "core/media/mediaprobe.h"
 #include "core/media/tools.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,7 +60,7 @@ OutputOptions freshOutput(const ScratchHome &home, const QString &tag)
     return output;
 }
 
-Run runBatch(QueueModel &model, MediaProbe &probe, const ConversionSettings &settings,
+Run runBatch(Queue &model, MediaProbe &probe, const ConversionSettings &settings,
              const OutputOptions &output, bool preview = true)
 {
     Run run;
@@ -91,7 +91,7 @@ Run runBatch(QueueModel &model, MediaProbe &probe, const ConversionSettings &set
 }
 
 // The jobs the batch would run, each ffmpeg started after the previous one ended.
-Run runPlainLoop(const QueueModel &model, const ConversionSettings &settings,
+Run runPlainLoop(const Queue &model, const ConversionSettings &settings,
                  const OutputOptions &output)
 {
     QList<QueueItem> items;
@@ -121,8 +121,8 @@ Run runPlainLoop(const QueueModel &model, const ConversionSettings &settings,
 // The batch's jobs through a runner one at a time without previews, each output checked before
 // it takes its name (quick or full) or, with `check` off, left where ffmpeg wrote it unchecked.
 enum class Check { Off, Quick, Full };
-Run runChecked(const QueueModel &model, const ConversionSettings &settings,
-               const OutputOptions &output, Check check)
+Run runChecked(const Queue &model, const ConversionSettings &settings, const OutputOptions &output,
+               Check check)
 {
     QList<QueueItem> items;
     for (int row = 0; row < model.count(); ++row)
@@ -198,7 +198,7 @@ int main(int argc, char **argv)
     }
 
     // Queued and probed as in the window, before any batch.
-    QueueModel model;
+    Queue model;
     MediaProbe probe;
     connectProbe(&model, &probe);
     for (const ClipSpec &clip : std::as_const(clips))

@@ -7,8 +7,8 @@
 #include "common/memory.h"
 #include "common/scratchhome.h"
 #include "core/engine/batchplan.h"
+#include "core/queue/queue.h"
 #include "core/queue/queuefiles.h"
-#include "core/queue/queuemodel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,7 +75,7 @@ int main(int argc, char **argv)
                     scanMs <= scanGoalMs ? "met" : "missed");
     }
 
-    QueueModel queue;
+    Queue queue;
     clock.restart();
     queue.append(queueFilesFor(root, nullptr, true));
     std::printf("scan and queue: %d rows in %.0f ms\n", queue.count(), clock.nsecsElapsed() / 1e6);

@@ -8,7 +8,7 @@
 #include "common/startup.h"
 #include "common/wait.h"
 #include "core/media/mediaprobe.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "gui/window/mainwindow.h"
 #include "support/gui/mainwindowprobe.h"
 
@@ -28,13 +28,11 @@ constexpr int rounds = 3;
 constexpr double filledGoalMs = 2000;
 constexpr double stallGoalMs = 100;
 
-bool mediaColumnsFilled(const QueueModel &model)
+bool mediaColumnsFilled(const Queue &model)
 {
     for (int row = 0; row < model.count(); ++row) {
-        for (int column : {CodecColumn, ResolutionColumn, LengthColumn}) {
-            if (model.data(model.index(row, column)).toString() == QLatin1String("-"))
-                return false;
-        }
+        if (model.at(row).probe != ProbeState::Probed)
+            return false;
     }
     return model.count() > 0;
 }
@@ -47,7 +45,7 @@ struct Figures {
 
 Figures queueAndWait(MainWindowProbe &window, const QString &folder)
 {
-    QueueModel *model = window.queueModel();
+    Queue *model = window.queueModel();
     Figures figures;
     StallMeter meter;
     QElapsedTimer clock;

@@ -8,7 +8,7 @@
 #include "common/startup.h"
 #include "common/wait.h"
 #include "core/media/mediaprobe.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "gui/window/mainwindow.h"
 #include "support/gui/mainwindowprobe.h"
 

@@ -4,7 +4,7 @@
 #include "core/engine/batchreport.h"
 #include "core/engine/batchsession.h"
 #include "core/media/mediaprobe.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "core/settings/compat.h"
 
 #include <QFileInfo>
@@ -34,7 +34,7 @@ void BatchRun::start()
     if (counts.interrupted)
         return;
     clock.start();
-    queue = new QueueModel(this);
+    queue = new Queue(this);
     // Nobody watches columns fill here: a probe only has to be ready before its file starts, and
     // more at once would take processor time from the encodes.
     // "자동" settles its number at the start; a quarter of the cores keeps the probes ahead.

@@ -21,7 +21,7 @@ class BatchRecorder;
 class BatchSession;
 class InterruptWatcher;
 class MediaProbe;
-class QueueModel;
+class Queue;
 
 // One batch of tovana-cli: queues the files, runs them with the window's BatchSession and reports
 // every event; an interrupt ends the running encodes. Ends with the exit status.
@@ -61,7 +61,7 @@ private:
     Request request;
     std::unique_ptr<Reporter> reporter;
     InterruptWatcher *interrupts;
-    QueueModel *queue = nullptr;
+    Queue *queue = nullptr;
     MediaProbe *probe = nullptr;
     BatchSession *session = nullptr;
     BatchRecorder *recorder = nullptr;

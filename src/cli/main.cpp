@@ -12,7 +12,7 @@
 #include "core/cli/startchecks.h"
 #include "core/cli/watchcommand.h"
 #include "core/media/tools.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "core/settings/settingsstore.h"
 
 #include <QCoreApplication>
@@ -195,7 +195,7 @@ int main(int argc, char **argv)
 
     if (options.print != PrintMode::None) {
         // The queue makes each file's row, subtitle included, as for a run.
-        QueueModel queue;
+        Queue queue;
         QList<QueueFile> files;
         for (const CliInput &input : inputs.files)
             files << input.file;

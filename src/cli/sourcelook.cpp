@@ -2,13 +2,13 @@
 
 #include "core/engine/sourceanalysis.h"
 #include "core/media/mediaprobe.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 
 #include <QEventLoop>
 
 namespace tovana {
 
-void probeQueue(QueueModel &queue)
+void probeQueue(Queue &queue)
 {
     QEventLoop loop;
     MediaProbe probe;
@@ -25,7 +25,7 @@ void probeQueue(QueueModel &queue)
         loop.exec();
 }
 
-QHash<quint64, SourceFile> lookAtSources(const QueueModel &queue, const QList<PlannedFile> &plan)
+QHash<quint64, SourceFile> lookAtSources(const Queue &queue, const QList<PlannedFile> &plan)
 {
     QHash<quint64, SourceFile> sources;
     QEventLoop loop;

@@ -4,8 +4,8 @@
 #include "core/cli/watchcommand.h"
 #include "core/engine/batchsession.h"
 #include "core/media/mediaprobe.h"
+#include "core/queue/queue.h"
 #include "core/queue/queuefiles.h"
-#include "core/queue/queuemodel.h"
 #include "core/watch/watchedtree.h"
 
 #include <QDir>
@@ -18,7 +18,7 @@ namespace tovana {
 WatchRun::WatchRun(Request r, std::unique_ptr<Reporter> rep, QObject *parent)
     : QObject(parent), request(std::move(r)), reporter(std::move(rep)),
       interrupts(new InterruptWatcher(this)), watcher(new FolderWatch(request.watch, this)),
-      queue(new QueueModel(this)),
+      queue(new Queue(this)),
       // Nobody watches columns fill: a probe only has to be ready before its file starts.
       probe(new MediaProbe(this, request.jobs.value_or(concurrentFiles(request.settings)) + 1)),
       stalls(new StallFollower(

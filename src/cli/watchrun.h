@@ -17,7 +17,7 @@ namespace tovana {
 class BatchSession;
 class InterruptWatcher;
 class MediaProbe;
-class QueueModel;
+class Queue;
 
 // tovana-cli --watch: every file the FolderWatch hands over is converted, one batch after
 // another, until SIGINT or SIGTERM ends the running encodes. Ends with the exit status.
@@ -60,7 +60,7 @@ private:
     std::unique_ptr<Reporter> reporter;
     InterruptWatcher *interrupts;
     FolderWatch *watcher;
-    QueueModel *queue;
+    Queue *queue;
     MediaProbe *probe;
     StallFollower *stalls;
     BatchSession *session = nullptr;

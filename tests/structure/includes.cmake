@@ -1,6 +1,7 @@
 # The core's folders depend on each other in one direction: a file may include its own folder's
 # headers and those of the folders before its own in this order, never one after it. `update`
 # stands apart: it needs only `common`. A new folder must be placed here before it builds on others.
+# No file of the core names an item model.
 set(order common media settings subtitles command queue engine watch cli)
 set(apart update)
 
@@ -14,6 +15,12 @@ foreach(file ${files})
     string(APPEND faults "src/core/${folder} has no place in the order of folders (tests/structure/includes.cmake)\n")
     continue()
   endif()
+  # The core holds plain values: tables, their roles and item models belong to the window.
+  file(STRINGS ${SOURCE}/src/core/${file} models
+       REGEX "Q(Abstract(Item|Table|List)|Standard[A-Za-z]*|[A-Za-z]*Proxy)Model")
+  foreach(line ${models})
+    string(APPEND faults "src/core/${file}: ${line} (the core has no item model; it belongs to src/gui)\n")
+  endforeach()
   file(STRINGS ${SOURCE}/src/core/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(line ${includes})
     if(line MATCHES "(gui|cli|app)/[^\"]*\\.h\"" AND NOT line MATCHES "core/")
@@ -45,7 +52,7 @@ foreach(file ${files})
   endforeach()
 endforeach()
 if(faults)
-  message(FATAL_ERROR "Includes against the direction common ← media ← settings ← subtitles ← command ← queue ← engine ← watch ← cli:\n${faults}")
+  message(FATAL_ERROR "Includes against the direction common ← media ← settings ← subtitles ← command ← queue ← engine ← watch ← cli, or item models in the core:\n${faults}")
 endif()
 list(LENGTH files count)
 message(STATUS "Includes in ${count} files of src/core follow the direction of its folders")

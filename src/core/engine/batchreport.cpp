@@ -2,7 +2,7 @@
 
 #include "core/engine/batchsession.h"
 #include "core/engine/progress.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -141,7 +141,7 @@ QString writeReport(const QString &fileName, const QList<ReportRow> &rows)
     return {};
 }
 
-BatchRecorder::BatchRecorder(BatchSession *session, const QueueModel *queue)
+BatchRecorder::BatchRecorder(BatchSession *session, const Queue *queue)
     : QObject(session), session(session), queue(queue)
 {
     BatchRunner *runner = session->batchRunner();

@@ -12,7 +12,7 @@
 namespace tovana {
 
 class BatchSession;
-class QueueModel;
+class Queue;
 
 struct ReportRow {
     QString input;
@@ -56,7 +56,7 @@ class BatchRecorder : public QObject {
 
 public:
     // Before the session starts; `queue` is the session's, for the lengths its probe found.
-    BatchRecorder(BatchSession *session, const QueueModel *queue);
+    BatchRecorder(BatchSession *session, const Queue *queue);
 
     QList<ReportRow> rows() const;
 
@@ -66,7 +66,7 @@ private:
     void ended(quint64 id);
 
     BatchSession *session;
-    const QueueModel *queue;
+    const Queue *queue;
     QList<quint64> order;
     QHash<quint64, int> places; // in order and in the session's files
     QHash<quint64, ReportRow> byId;

@@ -5,7 +5,7 @@
 #include "core/engine/outputfiles.h"
 #include "core/engine/sourceanalysis.h"
 #include "core/media/mediaprobe.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "core/settings/compat.h"
 
 #include <QDir>
@@ -22,7 +22,7 @@ namespace {
 
 // What "자동" weighs: the encoder the batch's settings use and the largest picture it writes
 // (the requested size, else the largest source probed so far).
-SlotsInput slotsInput(const ConversionSettings &settings, const QueueModel &queue, int files)
+SlotsInput slotsInput(const ConversionSettings &settings, const Queue &queue, int files)
 {
     const ConversionSettings s = compatibleSettings(settings);
     SlotsInput input;
@@ -44,8 +44,7 @@ SlotsInput slotsInput(const ConversionSettings &settings, const QueueModel &queu
 
 } // namespace
 
-BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent,
-                           const Tools &tools)
+BatchSession::BatchSession(Queue *queue, MediaProbe *probe, QObject *parent, const Tools &tools)
     : QObject(parent), queue(queue), tools(tools), probe(probe),
       runner(new BatchRunner(this, tools))
 {
@@ -85,20 +84,18 @@ BatchSession::BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent
     // The files leave the batch together once their rows are gone: a place one of them frees
     // goes to none of the others, and the next file's start changes the queue only after the
     // removal.
-    connect(queue, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex &, int first, int last) {
-                for (int row = first; row <= last; ++row) {
-                    leaving << this->queue->at(row).id;
-                    awaitingProbe.remove(leaving.last());
-                    stopAnalysis(leaving.last());
-                }
-            });
-    connect(queue, &QAbstractItemModel::rowsRemoved, this, [this] {
+    connect(queue, &Queue::aboutToRemove, this, [this](int first, int last) {
+        for (int row = first; row <= last; ++row) {
+            leaving << this->queue->at(row).id;
+            awaitingProbe.remove(leaving.last());
+            stopAnalysis(leaving.last());
+        }
+    });
+    connect(queue, &Queue::removed, this, [this] {
         const QList<quint64> gone = std::exchange(leaving, {});
         runner->drop(gone);
     });
-    connect(queue, &QAbstractItemModel::rowsMoved, this,
-            [this] { runner->reorder(this->queue->ids()); });
+    connect(queue, &Queue::moved, this, [this] { runner->reorder(this->queue->ids()); });
     connect(probe, &MediaProbe::finished, this, [this](quint64 id, const MediaProbeResult &result) {
         if (!plannedIndex.contains(id))
             return;
@@ -129,7 +126,7 @@ void BatchSession::start(const ConversionSettings &settings, QList<PlannedFile> 
     planned = std::move(files);
     QList<quint64> order;
     QSet<QString> folders; // made once each: a tree kept below the output folder
-    QList<QueueModel::BatchRow> rows;
+    QList<Queue::BatchRow> rows;
     rows.reserve(planned.size());
     plannedIndex.reserve(planned.size());
     for (int i = 0; i < planned.size(); ++i) {

@@ -15,7 +15,7 @@
 namespace tovana {
 
 class MediaProbe;
-class QueueModel;
+class Queue;
 class SourceAnalyzer;
 
 // One batch over the queue: plans the outputs, runs the files through a BatchRunner, and writes
@@ -27,7 +27,7 @@ class BatchSession : public QObject {
     Q_OBJECT
 
 public:
-    BatchSession(QueueModel *queue, MediaProbe *probe, QObject *parent = nullptr,
+    BatchSession(Queue *queue, MediaProbe *probe, QObject *parent = nullptr,
                  const Tools &tools = Tools::located());
 
     // Runs every queued file that is left to run (waiting, failed or cancelled; see leftToRun).
@@ -93,7 +93,7 @@ private:
     QString passLogPrefix(quint64 id);
     MachineSupport jobMachine() const;
 
-    QueueModel *queue;
+    Queue *queue;
     Tools tools;
     MediaProbe *probe;
     BatchRunner *runner;

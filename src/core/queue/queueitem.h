@@ -5,6 +5,7 @@
 #include "core/settings/conversionsettings.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace tovana {
@@ -17,18 +18,20 @@ enum class QueueStatus { Waiting, Running, Done, Failed, Skipped, Canceled };
 // Whether a start converts the file: what is done or skipped stays so until queued again.
 bool leftToRun(QueueStatus status);
 
-// How a cell's text is to be shown; the view picks the colour.
-enum class Tone { Plain, Good, Bad, Muted, Caution };
+// Whether a row may leave the queue now: a running conversion must end first.
+bool canRemove(QueueStatus status);
 
 enum class ProbeState { Pending, Probed, Failed };
 
-// The file's subtitle as the queue shows and the command line reads it.
+// The file's subtitle: what was found beside it and what the user picked from its list.
 struct SubtitleState {
     QString path;             // the side-car found beside the video, or the one chosen
     std::optional<int> track; // a chosen embedded stream, counted among subtitle streams
     bool off = false;         // the user chose to burn nothing into this file
-    QString text; // the cell text: "SRT · ASS", "없음", "끔", "내장:kor", "SRT (입힘)"
-    Tone tone = Tone::Muted;
+    QStringList found;        // the side-cars' kinds found beside it ("SRT", "ASS")
+    QString language;         // the chosen stream's language code ("kor", "und")
+    bool sideCarChosen = false;  // the side-car picked from the list
+    bool chosenAfterOff = false; // ... while burning was off (it is shown as it was then)
 };
 
 // One queued file. The id stays with the file through moves and batches.
@@ -65,7 +68,7 @@ struct QueueItem {
     QString probeError;
 };
 
-// The subtitle cell of a newly queued file, from what was found beside it.
+// The subtitle of a newly queued file, from what was found beside it.
 SubtitleState subtitleStateFor(const SideCarSubtitles &sideCars);
 
 } // namespace tovana

@@ -1,7 +1,7 @@
 #include "core/queue/queuestore.h"
 
 #include "core/common/fileidentity.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "core/queue/storedqueue.h"
 
 #include <QCoreApplication>
@@ -26,6 +26,10 @@ namespace tovana {
 namespace {
 
 constexpr qint64 maximumSaveDelayMs = 5000;
+
+// What a row keeps in the store; a change of anything else needs no comparison.
+constexpr QueueChanges stored = QueueChanges(QueueChange::Status) | QueueChange::Output |
+                                QueueChange::Subtitle | QueueChange::Settings;
 
 std::optional<qint64> sizeOnDisk(const QString &path)
 {
@@ -96,7 +100,7 @@ QueueStore::QueueStore(const QString &path, QObject *parent)
     connect(timer, &QTimer::timeout, this, &QueueStore::saveNow);
 }
 
-QueueStore::Restored QueueStore::restoreInto(QueueModel *target)
+QueueStore::Restored QueueStore::restoreInto(Queue *target)
 {
     Restored result;
     QFile file(path);
@@ -131,36 +135,32 @@ QueueStore::Restored QueueStore::restoreInto(QueueModel *target)
     return result;
 }
 
-void QueueStore::follow(QueueModel *target)
+void QueueStore::follow(Queue *target)
 {
     model = target;
     rows.clear();
     remember(0, model->count() - 1);
-    connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int first, int last) {
-                remember(first, last);
-                changed();
-            });
-    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex &, int first, int last) {
-                for (int row = first; row <= last; ++row)
-                    rows.remove(model->at(row).id);
-                changed();
-            });
-    connect(model, &QAbstractItemModel::rowsMoved, this, &QueueStore::changed);
-    connect(model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                // Progress changes nothing that is stored: most updates end here.
-                for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
-                    const QueueItem &item = model->at(row);
-                    QByteArray stored = storedFile(item);
-                    QByteArray &kept = rows[item.id];
-                    if (kept != stored) {
-                        kept = std::move(stored);
-                        changed();
-                    }
-                }
-            });
+    connect(model, &Queue::added, this, [this](int first, int last) {
+        remember(first, last);
+        changed();
+    });
+    connect(model, &Queue::aboutToRemove, this, [this](int first, int last) {
+        for (int row = first; row <= last; ++row)
+            rows.remove(model->at(row).id);
+        changed();
+    });
+    connect(model, &Queue::moved, this, &QueueStore::changed);
+    // Progress and probes change nothing that is stored: most updates end here.
+    connect(model, &Queue::changed, this, [this](quint64 id, QueueChanges what) {
+        if (what & stored)
+            compare(id);
+    });
+    connect(model, &Queue::manyChanged, this, [this](const QList<quint64> &ids, QueueChanges what) {
+        if (what & stored) {
+            for (quint64 id : ids)
+                compare(id);
+        }
+    });
     connect(model, &QObject::destroyed, this, [this] {
         model = nullptr;
         timer->stop();
@@ -173,6 +173,19 @@ void QueueStore::remember(int first, int last)
 {
     for (int row = first; row <= last; ++row)
         rows.insert(model->at(row).id, storedFile(model->at(row)));
+}
+
+void QueueStore::compare(quint64 id)
+{
+    const QueueItem *item = model->find(id);
+    if (!item)
+        return;
+    QByteArray stored = storedFile(*item);
+    QByteArray &kept = rows[id];
+    if (kept != stored) {
+        kept = std::move(stored);
+        changed();
+    }
 }
 
 void QueueStore::changed()

@@ -12,7 +12,7 @@ class QTimer;
 
 namespace tovana {
 
-class QueueModel;
+class Queue;
 
 // Quiet time before changes are written: at least `minimumMs`, and ten times what the last
 // write took, so a long queue is not rewritten many times a second while files come and go.
@@ -42,7 +42,7 @@ public:
     // Queues what the file holds (files that were being converted wait again, each file once)
     // and then follows `model`, whose changes it writes. A damaged file is moved aside and the
     // queue stays as it is.
-    Restored restoreInto(QueueModel *model);
+    Restored restoreInto(Queue *model);
 
     // Writes pending changes at once.
     void saveNow();
@@ -52,13 +52,14 @@ signals:
     void saveFailed(const QString &error);
 
 private:
-    void follow(QueueModel *model);
+    void follow(Queue *model);
     void remember(int first, int last);
+    void compare(quint64 id);
     void changed();
     void save();
 
     QString path;
-    QueueModel *model = nullptr;
+    Queue *model = nullptr;
     QTimer *timer = nullptr;
     QHash<quint64, QByteArray> rows; // each row as stored, kept up to date
     bool dirty = false;

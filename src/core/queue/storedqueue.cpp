@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QSet>
+#include <algorithm>
 
 namespace tovana {
 
@@ -24,9 +25,6 @@ constexpr Named<QueueStatus> statusNames[] = {{QueueStatus::Waiting, "waiting"},
                                               {QueueStatus::Failed, "failed"},
                                               {QueueStatus::Skipped, "skipped"},
                                               {QueueStatus::Canceled, "canceled"}};
-
-constexpr Named<Tone> toneNames[] = {
-    {Tone::Plain, "plain"}, {Tone::Good, "good"}, {Tone::Bad, "bad"}, {Tone::Muted, "muted"}};
 
 template <typename Enum, std::size_t N> QString nameOf(const Named<Enum> (&table)[N], Enum value)
 {
@@ -59,27 +57,69 @@ bool isWholeNumber(const QJsonValue &value)
     return value.isDouble() && value.toDouble() == double(value.toInteger());
 }
 
-QString readSubtitle(const QJsonValue &value, SubtitleState *subtitle)
+// Version 1 kept the subtitle cell's text and colour; what they said becomes the plain choice.
+void readCellOfVersion1(const QJsonObject &s, SubtitleState *subtitle)
+{
+    const QString text = s.value(QLatin1String("text")).toString();
+    const QString embedded = QStringLiteral("내장:");
+    const QString burned = QStringLiteral(" (입힘)");
+    if (subtitle->off)
+        return;
+    if (subtitle->track) {
+        if (text.startsWith(embedded))
+            subtitle->language = text.mid(embedded.size());
+    } else if (text.endsWith(burned)) {
+        subtitle->sideCarChosen = true;
+        subtitle->chosenAfterOff =
+            s.value(QLatin1String("tone")).toString() == QLatin1String("muted");
+    } else if (!text.isEmpty() && text != QStringLiteral("없음")) {
+        subtitle->found = text.split(QStringLiteral(" · "));
+    }
+}
+
+QString readSubtitle(const QJsonValue &value, int version, SubtitleState *subtitle)
 {
     const QJsonObject s = value.toObject();
-    const std::optional<Tone> tone = valueOf(toneNames, s.value(QLatin1String("tone")));
     if (!value.isObject() || !s.value(QLatin1String("path")).isString() ||
-        !s.value(QLatin1String("off")).isBool() || !s.value(QLatin1String("text")).isString() ||
-        !tone)
+        !s.value(QLatin1String("off")).isBool())
         return QStringLiteral("its subtitle is not a subtitle choice");
+    if (version == 1) {
+        const QString tone = s.value(QLatin1String("tone")).toString();
+        if (!s.value(QLatin1String("text")).isString() ||
+            !QStringList{"plain", "good", "bad", "muted"}.contains(tone))
+            return QStringLiteral("its subtitle is not a subtitle choice");
+    } else {
+        const QJsonValue found = s.value(QLatin1String("found"));
+        const QJsonArray kinds = found.toArray();
+        const bool foundText =
+            found.isUndefined() ||
+            (found.isArray() && std::all_of(kinds.begin(), kinds.end(), [](const QJsonValue &kind) {
+                 return kind.isString();
+             }));
+        if (!foundText || !absentOr(s, "language", QJsonValue::String) ||
+            !absentOr(s, "chosen", QJsonValue::Bool) || !absentOr(s, "afterOff", QJsonValue::Bool))
+            return QStringLiteral("its subtitle is not a subtitle choice");
+    }
     const QJsonValue track = s.value(QLatin1String("track"));
     if (!track.isUndefined() && !(isWholeNumber(track) && track.toInteger() >= 0))
         return QStringLiteral("its subtitle stream is not a stream number");
     subtitle->path = s.value(QLatin1String("path")).toString();
     subtitle->off = s.value(QLatin1String("off")).toBool();
-    subtitle->text = s.value(QLatin1String("text")).toString();
-    subtitle->tone = *tone;
     if (!track.isUndefined())
         subtitle->track = int(track.toInteger());
+    if (version == 1) {
+        readCellOfVersion1(s, subtitle);
+        return {};
+    }
+    for (const QJsonValue kind : s.value(QLatin1String("found")).toArray())
+        subtitle->found << kind.toString();
+    subtitle->language = s.value(QLatin1String("language")).toString();
+    subtitle->sideCarChosen = s.value(QLatin1String("chosen")).toBool();
+    subtitle->chosenAfterOff = s.value(QLatin1String("afterOff")).toBool();
     return {};
 }
 
-QString readFile(const QJsonValue &value, QueueItem *item)
+QString readFile(const QJsonValue &value, int version, QueueItem *item)
 {
     const QJsonObject f = value.toObject();
     const QString path = f.value(QLatin1String("path")).toString();
@@ -95,7 +135,8 @@ QString readFile(const QJsonValue &value, QueueItem *item)
         !absentOr(f, "watchFolder", QJsonValue::String) ||
         !absentOr(f, "outputFolder", QJsonValue::String))
         return QStringLiteral("its settings, log, output or partial output is not text");
-    if (const QString problem = readSubtitle(f.value(QLatin1String("subtitle")), &item->subtitle);
+    if (const QString problem =
+            readSubtitle(f.value(QLatin1String("subtitle")), version, &item->subtitle);
         !problem.isEmpty())
         return problem;
     item->path = path;
@@ -118,12 +159,18 @@ QString readFile(const QJsonValue &value, QueueItem *item)
 
 QByteArray storedFile(const QueueItem &item)
 {
-    QJsonObject subtitle{{"path", item.subtitle.path},
-                         {"off", item.subtitle.off},
-                         {"text", item.subtitle.text},
-                         {"tone", nameOf(toneNames, item.subtitle.tone)}};
-    if (item.subtitle.track)
-        subtitle.insert(QLatin1String("track"), *item.subtitle.track);
+    const SubtitleState &s = item.subtitle;
+    QJsonObject subtitle{{"path", s.path}, {"off", s.off}};
+    if (s.track)
+        subtitle.insert(QLatin1String("track"), *s.track);
+    if (!s.found.isEmpty())
+        subtitle.insert(QLatin1String("found"), QJsonArray::fromStringList(s.found));
+    if (!s.language.isEmpty())
+        subtitle.insert(QLatin1String("language"), s.language);
+    if (s.sideCarChosen)
+        subtitle.insert(QLatin1String("chosen"), true);
+    if (s.chosenAfterOff)
+        subtitle.insert(QLatin1String("afterOff"), true);
     QJsonObject file{
         {"path", item.path}, {"status", nameOf(statusNames, item.status)}, {"subtitle", subtitle}};
     if (item.ownSettings)
@@ -191,7 +238,8 @@ StoredQueue readStoredQueue(const QByteArray &text)
     stored.items.reserve(list.size());
     for (qsizetype i = 0; i < list.size(); ++i) {
         QueueItem item;
-        if (const QString problem = readFile(list.at(i), &item); !problem.isEmpty()) {
+        if (const QString problem = readFile(list.at(i), int(version.toInteger()), &item);
+            !problem.isEmpty()) {
             stored.items.clear();
             stored.error = QStringLiteral("file %1: %2").arg(i + 1).arg(problem);
             return stored;

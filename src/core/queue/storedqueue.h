@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-// The queue as it is kept between runs: one JSON object {"version": 1, "files": [...]}. Each file
+// The queue as it is kept between runs: one JSON object {"version": 2, "files": [...]}. Each file
 // holds its source path, its status, its subtitle choice, its own settings (snapshot text), the
 // log of a failed conversion, the watched folder that queued it with that folder's output folder
 // and, while a batch has it, its output and where ffmpeg writes it until complete (each of these
@@ -17,7 +17,8 @@
 // is kept: lengths and codecs are probed again, sizes read again.
 namespace tovana {
 
-inline constexpr int storedQueueVersion = 1;
+// Version 1 kept the subtitle cell's text and colour; 2 keeps what was found and picked.
+inline constexpr int storedQueueVersion = 2;
 
 // One file as stored: a compact JSON object.
 QByteArray storedFile(const QueueItem &item);

@@ -23,16 +23,14 @@ SubtitleChoice subtitleChoiceFor(const QString &text, const QList<SubtitleStream
         return choice;
     if (chosen == 0) {
         choice.kind = SubtitleChoice::None;
-        choice.cellText = QStringLiteral("끔");
     } else if (chosen <= streams.size()) {
         const SubtitleStream &s = streams[chosen - 1];
         choice.kind = SubtitleChoice::Embedded;
         choice.streamIndex = s.index;
         // The label starts with the language code (or "und").
-        choice.cellText = QStringLiteral("내장:") + s.label.section(QLatin1Char(' '), 0, 0);
+        choice.language = s.label.section(QLatin1Char(' '), 0, 0);
     } else {
         choice.kind = SubtitleChoice::External;
-        choice.cellText = QFileInfo(externalPath).suffix().toUpper() + QStringLiteral(" (입힘)");
     }
     return choice;
 }
@@ -41,14 +39,15 @@ SubtitleState withSubtitleChoice(SubtitleState state, const SubtitleChoice &choi
 {
     if (choice.kind == SubtitleChoice::Invalid)
         return state;
+    const bool wasOff = state.off || (state.sideCarChosen && state.chosenAfterOff);
     state.track.reset();
+    state.language.clear();
     state.off = choice.kind == SubtitleChoice::None;
-    state.text = choice.cellText;
-    if (choice.kind == SubtitleChoice::None)
-        state.tone = Tone::Muted;
-    else if (choice.kind == SubtitleChoice::Embedded) {
+    state.sideCarChosen = choice.kind == SubtitleChoice::External;
+    state.chosenAfterOff = state.sideCarChosen && wasOff;
+    if (choice.kind == SubtitleChoice::Embedded) {
         state.track = choice.streamIndex;
-        state.tone = Tone::Good;
+        state.language = choice.language;
     }
     return state;
 }

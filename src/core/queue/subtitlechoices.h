@@ -18,7 +18,7 @@ struct SubtitleChoice {
     enum Kind { Invalid, None, Embedded, External };
     Kind kind = Invalid;
     int streamIndex = -1; // Embedded: the stream's position among the subtitle streams
-    QString cellText;     // "끔", "내장:kor", "SRT (입힘)"
+    QString language;     // Embedded: the stream's language code ("kor", "und")
 };
 
 // The choice behind a text the list returned (first exact match); Invalid for an unknown text.
@@ -26,7 +26,7 @@ SubtitleChoice subtitleChoiceFor(const QString &text, const QList<SubtitleStream
                                  const QString &externalPath);
 
 // The file's subtitle after a pick. Choosing none keeps the side-car path, so it is offered again;
-// choosing the side-car keeps the cell's colour.
+// choosing the side-car while burning was off keeps the row's look of "off".
 SubtitleState withSubtitleChoice(SubtitleState state, const SubtitleChoice &choice);
 
 } // namespace tovana

@@ -1,7 +1,7 @@
 #include "core/watch/queuewatch.h"
 
+#include "core/queue/queue.h"
 #include "core/queue/queuefiles.h"
-#include "core/queue/queuemodel.h"
 #include "core/watch/watchedtree.h"
 
 #include <QDir>
@@ -9,17 +9,18 @@
 
 namespace tovana {
 
-QueueWatch::QueueWatch(QueueModel *queue, PresetSettings presets, qint64 settleMs, QObject *parent)
+QueueWatch::QueueWatch(Queue *queue, PresetSettings presets, qint64 settleMs, QObject *parent)
     : QObject(parent), queue(queue), presets(std::move(presets)), settleMs(settleMs)
 {
-    connect(queue, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &from, const QModelIndex &to) {
-                lookAtRows(from.row(), to.row());
-            });
-    connect(queue, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex &, int first, int last) { rowsLeaving(first, last); });
-    connect(queue, &QAbstractItemModel::modelAboutToBeReset, this,
-            [this] { rowsLeaving(0, this->queue->count() - 1); });
+    connect(queue, &Queue::changed, this, [this](quint64 id, QueueChanges what) {
+        if (what & QueueChange::Status)
+            lookAt({id});
+    });
+    connect(queue, &Queue::manyChanged, this, [this](const QList<quint64> &ids, QueueChanges what) {
+        if (what & QueueChange::Status)
+            lookAt(ids);
+    });
+    connect(queue, &Queue::aboutToRemove, this, &QueueWatch::rowsLeaving);
 }
 
 QueueWatch::~QueueWatch() = default;
@@ -164,12 +165,15 @@ bool QueueWatch::hasWaiting() const
     return false;
 }
 
-void QueueWatch::lookAtRows(int first, int last)
+void QueueWatch::lookAt(const QList<quint64> &ids)
 {
     if (outputs.isEmpty())
         return;
-    for (int row = std::max(first, 0); row <= last && row < queue->count(); ++row) {
-        const QueueItem &item = queue->at(row);
+    for (quint64 id : ids) {
+        const QueueItem *found = queue->find(id);
+        if (!found)
+            continue;
+        const QueueItem &item = *found;
         if (item.status == QueueStatus::Done || item.status == QueueStatus::Failed) {
             if (const QString output = outputs.take(item.id);
                 !output.isEmpty() && item.status == QueueStatus::Done) {

@@ -13,7 +13,7 @@
 
 namespace tovana {
 
-class QueueModel;
+class Queue;
 
 // The window's watched folders: each complete file that lands joins the queue, marked with its
 // folder, with the folder's preset as its own settings and the folder's output folder; what
@@ -28,7 +28,7 @@ public:
         std::function<std::variant<ConversionSettings, QString>(const QString &preset)>;
 
     // `settleMs`: how long a file must stay unchanged (the command line's default).
-    QueueWatch(QueueModel *queue, PresetSettings presets, qint64 settleMs = 5000,
+    QueueWatch(Queue *queue, PresetSettings presets, qint64 settleMs = 5000,
                QObject *parent = nullptr);
     ~QueueWatch() override;
 
@@ -59,10 +59,10 @@ private:
         bool planned = false;
     };
     void take(int index, const QString &path);
-    void lookAtRows(int first, int last);
+    void lookAt(const QList<quint64> &ids);
     void rowsLeaving(int first, int last);
 
-    QueueModel *queue;
+    Queue *queue;
     PresetSettings presets;
     qint64 settleMs;
     WatchFolderList current;

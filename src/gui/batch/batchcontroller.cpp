@@ -4,8 +4,7 @@
 #include "core/engine/batchsession.h"
 #include "core/engine/batchwords.h"
 #include "core/media/toolcheck.h"
-#include "core/queue/queuecounts.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "core/settings/settingsstore.h"
 #include "gui/app/platformtexts.h"
 #include "gui/batch/existingoutputs.h"
@@ -13,6 +12,7 @@
 #include "gui/batch/reportdialog.h"
 #include "gui/desktop/notifications.h"
 #include "gui/desktop/sleepinhibitor.h"
+#include "gui/queue/queuecounts.h"
 
 #include <QApplication>
 #include <QImage>
@@ -29,7 +29,7 @@ namespace tovana {
 
 namespace {
 
-QueueCounts countsOf(const QueueModel &queue)
+QueueCounts countsOf(const Queue &queue)
 {
     QueueCounts counts;
     for (int row = 0; row < queue.count(); ++row)
@@ -39,7 +39,7 @@ QueueCounts countsOf(const QueueModel &queue)
 
 } // namespace
 
-BatchController::BatchController(QueueModel *queue, MediaProbe *probe, const Tools &tools,
+BatchController::BatchController(Queue *queue, MediaProbe *probe, const Tools &tools,
                                  const BatchBar &bar, Request request, QWidget *window)
     : QObject(window), queue(queue), probe(probe), tools(tools), bar(bar),
       request(std::move(request)), window(window), sleepInhibitor(new SleepInhibitor(this))

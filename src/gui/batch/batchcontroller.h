@@ -26,7 +26,7 @@ class BatchRecorder;
 class BatchSession;
 class MediaProbe;
 class ProgressDialog;
-class QueueModel;
+class Queue;
 class SleepInhibitor;
 class ToolCheck;
 struct BatchSummary;
@@ -59,7 +59,7 @@ class BatchController : public QObject {
 public:
     using Request = std::function<BatchRequest()>;
     // Boxes and the progress dialog open over `window`, which owns the controller.
-    BatchController(QueueModel *queue, MediaProbe *probe, const Tools &tools, const BatchBar &bar,
+    BatchController(Queue *queue, MediaProbe *probe, const Tools &tools, const BatchBar &bar,
                     Request request, QWidget *window);
     ~BatchController() override;
 
@@ -117,7 +117,7 @@ private:
     void showDialog();
     void togglePause();
 
-    QueueModel *queue;
+    Queue *queue;
     MediaProbe *probe;
     Tools tools;
     BatchBar bar;

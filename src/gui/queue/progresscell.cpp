@@ -1,6 +1,6 @@
 #include "gui/queue/progresscell.h"
 
-#include "core/queue/queuemodel.h"
+#include "gui/queue/queuetablemodel.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -1,9 +1,10 @@
 #include "gui/queue/queueview.h"
 
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "gui/appearance/icons.h"
 #include "gui/appearance/theme.h"
 #include "gui/queue/progresscell.h"
+#include "gui/queue/queuetablemodel.h"
 
 #include <QBrush>
 #include <QColor>
@@ -42,7 +43,7 @@ QVariant QueueColours::data(const QModelIndex &index, int role) const
     return colour.isValid() ? QVariant(QBrush(colour)) : QVariant();
 }
 
-QueueView::QueueView(QueueModel *model, QWidget *parent) : QStackedWidget(parent), model(model)
+QueueView::QueueView(Queue *queue, QWidget *parent) : QStackedWidget(parent), queue(queue)
 {
     auto *hint = new QWidget;
     auto *hintLayout = new QVBoxLayout(hint);
@@ -61,6 +62,7 @@ QueueView::QueueView(QueueModel *model, QWidget *parent) : QStackedWidget(parent
     subtitle->setProperty("tone", QStringLiteral("dropHint"));
     hintLayout->addWidget(subtitle);
 
+    auto *model = new QueueTableModel(queue, this);
     auto *colours = new QueueColours(this);
     colours->setSourceModel(model);
     view = new QTableView;
@@ -98,7 +100,7 @@ QueueView::QueueView(QueueModel *model, QWidget *parent) : QStackedWidget(parent
 
 void QueueView::followRowCount()
 {
-    setCurrentIndex(model->count() > 0 ? 1 : 0);
+    setCurrentIndex(queue->count() > 0 ? 1 : 0);
 }
 
 QList<int> QueueView::selectedRows() const

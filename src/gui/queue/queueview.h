@@ -9,7 +9,7 @@ class QTableView;
 
 namespace tovana {
 
-class QueueModel;
+class Queue;
 enum class Tone;
 
 // A tone's text colour in the light or dark look; invalid for plain text.
@@ -24,12 +24,12 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 };
 
-// The queue area: the drop hint while the queue is empty, the queue table otherwise.
+// The queue area: the drop hint while the queue is empty, the queue's table otherwise.
 class QueueView : public QStackedWidget {
     Q_OBJECT
 
 public:
-    QueueView(QueueModel *model, QWidget *parent = nullptr);
+    QueueView(Queue *queue, QWidget *parent = nullptr);
 
     QTableView *table() const { return view; }
     // Selected rows in the order the selection model lists them.
@@ -39,7 +39,7 @@ public:
 private:
     void followRowCount();
 
-    QueueModel *model;
+    Queue *queue;
     QTableView *view = nullptr;
 };
 

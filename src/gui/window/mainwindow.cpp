@@ -5,7 +5,7 @@
 #include "core/engine/encoderprobe.h"
 #include "core/engine/openclprobe.h"
 #include "core/media/mediaprobe.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "core/settings/settingsstore.h"
 #include "gui/appearance/icons.h"
 #include "gui/appearance/theme.h"
@@ -54,13 +54,13 @@ MainWindow::MainWindow(const Tools &tools, KeptQueue kept) : tools(tools)
         resize(preferredWindowSize);
     setAcceptDrops(true);
 
-    queueModel = new QueueModel(this);
+    queueModel = new Queue(this);
     mediaProbe = new MediaProbe(this, MediaProbe::defaultParallelProbes(),
                                 MediaProbe::defaultTimeoutMs, tools);
     connectProbe(queueModel, mediaProbe);
     connect(mediaProbe, &MediaProbe::finished, this, [this](quint64 id) { offerDeinterlace(id); });
-    connect(queueModel, &QAbstractItemModel::rowsInserted, this, &MainWindow::updateQueueState);
-    connect(queueModel, &QAbstractItemModel::rowsRemoved, this, &MainWindow::updateQueueState);
+    connect(queueModel, &Queue::added, this, &MainWindow::updateQueueState);
+    connect(queueModel, &Queue::removed, this, &MainWindow::updateQueueState);
 
     buildToolBar();
 

@@ -28,7 +28,7 @@ struct BatchBar;
 struct BatchRequest;
 struct QueueFile;
 class MediaProbe;
-class QueueModel;
+class Queue;
 class QueueStore;
 class QueueView;
 class QueueWatch;
@@ -131,7 +131,7 @@ private:
     void buildBatch(const BatchBar &bar);
     BatchRequest batchRequest() const;
 
-    QueueModel *queueModel = nullptr;
+    Queue *queueModel = nullptr;
     Tools tools;
     MediaProbe *mediaProbe = nullptr;
     QueueStore *queueStore = nullptr;

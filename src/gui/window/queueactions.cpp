@@ -4,8 +4,8 @@
 #include "core/common/dialogfolders.h"
 #include "core/engine/outputnames.h"
 #include "core/queue/newfiles.h"
+#include "core/queue/queue.h"
 #include "core/queue/queuefiles.h"
-#include "core/queue/queuemodel.h"
 #include "gui/batch/batchcontroller.h"
 #include "gui/queue/queueview.h"
 

@@ -1,7 +1,7 @@
 #include "gui/window/mainwindow.h"
 
 #include "core/media/mediaprobe.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "core/queue/subtitlechoices.h"
 #include "gui/desktop/filemanager.h"
 #include "gui/queue/failurelogdialog.h"

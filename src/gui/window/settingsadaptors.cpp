@@ -1,7 +1,7 @@
 #include "gui/window/mainwindow.h"
 
 #include "core/engine/batchplan.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "core/settings/snapshot.h"
 #include "gui/settings/settingspanel.h"
 

@@ -26,7 +26,7 @@ private slots:
         h.add(inputs);
         QVERIFY(h.start());
         QVERIFY(h.waitForEnd());
-        QCOMPARE(h.column(StatusColumn), (QStringList{"완료", "완료"}));
+        QCOMPARE(h.states(), (QStringList{"Done", "Done"}));
         QStringList outputs;
         for (const PlannedFile &file : h.session()->files()) {
             QVERIFY(QFileInfo(file.output).size() > 0);

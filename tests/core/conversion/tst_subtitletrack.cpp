@@ -76,9 +76,9 @@ class SubtitleTrackTest : public QObject {
         b.model.setSubtitle(item.id, withSubtitleChoice(item.subtitle, choice));
         return true;
     }
-    static QVariant cell(const test::BatchHarness &b, int row, int role = Qt::DisplayRole)
+    static const SubtitleState &subtitle(const test::BatchHarness &b, int row)
     {
-        return b.model.data(b.model.index(row, SubtitleColumn), role);
+        return b.model.at(row).subtitle;
     }
     bool runBatch(test::BatchHarness &b, const QString &outDir)
     {
@@ -122,10 +122,9 @@ private slots:
         b.settings.subBurn = false;
 
         QVERIFY(choose(b, 0, "내장 #2 · eng (Full) · ass"));
-        QCOMPARE(cell(b, 0).toString(), QString("내장:eng"));
-        QCOMPARE(cell(b, 0, ToneRole).toInt(), int(Tone::Good));
-        QCOMPARE(cell(b, 0, SubtitleStreamRole), QVariant(1));
-        QCOMPARE(cell(b, 0, SubtitleOffRole), QVariant(false));
+        QCOMPARE(subtitle(b, 0).language, QString("eng"));
+        QCOMPARE(subtitle(b, 0).track, std::optional<int>(1));
+        QVERIFY(!subtitle(b, 0).off);
 
         QTemporaryDir out;
         QVERIFY(runBatch(b, out.path()));
@@ -144,13 +143,11 @@ private slots:
         QVERIFY(b.settings.subBurn);
 
         QVERIFY(choose(b, 0, "내장 #1 · kor · subrip"));
-        QCOMPARE(cell(b, 0, SubtitleStreamRole), QVariant(0));
+        QCOMPARE(subtitle(b, 0).track, std::optional<int>(0));
         QVERIFY(choose(b, 0, "자막 입히지 않음"));
-        QCOMPARE(cell(b, 0).toString(), QString("끔"));
-        QCOMPARE(cell(b, 0, ToneRole).toInt(), int(Tone::Muted));
-        QVERIFY(!cell(b, 0, SubtitleStreamRole).isValid());
-        QCOMPARE(cell(b, 0, SubtitleOffRole), QVariant(true));
-        QCOMPARE(cell(b, 0, SubtitlePathRole).toString(), dir.filePath("movie.srt"));
+        QVERIFY(!subtitle(b, 0).track);
+        QVERIFY(subtitle(b, 0).off);
+        QCOMPARE(subtitle(b, 0).path, dir.filePath("movie.srt"));
 
         QTemporaryDir out;
         QVERIFY(runBatch(b, out.path()));
@@ -175,11 +172,11 @@ private slots:
         QVERIFY(b.waitForProbes());
         QVERIFY(choose(b, 0, "자막 입히지 않음"));
         QVERIFY(choose(b, 0, "외부 자막 (movie.srt)"));
-        QCOMPARE(cell(b, 0).toString(), QString("SRT (입힘)"));
-        QCOMPARE(cell(b, 0, ToneRole).toInt(), int(Tone::Muted)); // left as it was
-        QVERIFY(!cell(b, 0, SubtitleStreamRole).isValid());
-        QCOMPARE(cell(b, 0, SubtitleOffRole), QVariant(false));
-        QCOMPARE(cell(b, 0, SubtitlePathRole).toString(), dir.filePath("movie.srt"));
+        QVERIFY(subtitle(b, 0).sideCarChosen);
+        QVERIFY(subtitle(b, 0).chosenAfterOff); // its look stays that of "off"
+        QVERIFY(!subtitle(b, 0).track);
+        QVERIFY(!subtitle(b, 0).off);
+        QCOMPARE(subtitle(b, 0).path, dir.filePath("movie.srt"));
 
         b.output.folder = dir.filePath("out");
         QVERIFY(prepareOutputFolder(b.output).isEmpty());

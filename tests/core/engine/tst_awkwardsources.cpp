@@ -234,12 +234,12 @@ private slots:
         QVERIFY(h.waitForEnd(120000));
         const QStringList written = QDir(out).entryList(QDir::Files | QDir::Hidden);
         if (output.isEmpty()) {
-            QCOMPARE(h.text(0, StatusColumn), QString("실패"));
+            QCOMPARE(h.state(0), QString("Failed"));
             QCOMPARE(h.failureLog(0).section('\n', -1), lastLogLine);
             QCOMPARE(written, QStringList());
             return;
         }
-        QVERIFY2(h.text(0, StatusColumn) == QString("완료"), qPrintable(h.failureLog(0)));
+        QVERIFY2(h.state(0) == QString("Done"), qPrintable(h.failureLog(0)));
         QCOMPARE(written, QStringList{output});
         const QString file = out + "/" + output;
         QCOMPARE(test::probeValues(entries + QStringList{file}), probe);

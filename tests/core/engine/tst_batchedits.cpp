@@ -36,7 +36,7 @@ private slots:
         // While d converts: the finished a goes, e moves up above the running d.
         QVERIFY(b.waitForStarted(2));
         QCOMPARE(b.started.last(), d);
-        QCOMPARE(b.text(0, StatusColumn), QString("완료"));
+        QCOMPARE(b.state(0), QString("Done"));
         QCOMPARE(b.model.remove({0}), 0);
         QVERIFY(b.model.move(b.model.rowOf(e), -1));
         QVERIFY(b.model.move(b.model.rowOf(e), -1));
@@ -48,7 +48,7 @@ private slots:
         QCOMPARE(b.totals, (QList<int>{5, 4, 4, 4}));
         QVERIFY(b.summary->ok());
         QCOMPARE(b.summary->converted, 4);
-        QCOMPARE(b.column(StatusColumn), (QStringList{"완료", "완료", "완료"}));
+        QCOMPARE(b.states(), (QStringList{"Done", "Done", "Done"}));
         QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files),
                  (QStringList{"a.mp4", "b.mp4", "d.mp4", "e.mp4"}));
         QCOMPARE(b.overall.last(), 100);

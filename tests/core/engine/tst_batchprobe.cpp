@@ -1,3 +1,4 @@
+#include "core/media/mediainfo.h"
 #include "core/media/tools.h"
 #include "support/core/batchharness.h"
 #include "support/core/faketool.h"
@@ -22,10 +23,6 @@ class BatchProbeTest : public QObject {
         QVERIFY(test::writeFakeTool(tools.path(), "ffprobe", script));
         toolsInUse = Tools::located(tools.path());
     }
-    QString cell(const test::BatchHarness &h, int row, int column, int role)
-    {
-        return h.model.data(h.model.index(row, column), role).toString();
-    }
 
 private slots:
     void initTestCase()
@@ -46,13 +43,13 @@ private slots:
         h.output.folder = dir.filePath("out-wait");
         QVERIFY(h.start());
         QVERIFY(h.started.isEmpty());
-        QCOMPARE(h.text(0, StatusColumn), QString("대기"));
+        QCOMPARE(h.state(0), QString("Waiting"));
         QVERIFY(h.waitForStarted(1));
         // It starts once its length is known, and its progress is measured against it.
         QCOMPARE(h.model.at(0).probe, ProbeState::Probed);
-        QCOMPARE(h.text(0, LengthColumn), QString("00:00:02"));
+        QCOMPARE(mediaLengthText(h.model.at(0).media), QString("00:00:02"));
         QVERIFY(h.waitForEnd());
-        QCOMPARE(h.text(0, StatusColumn), QString("완료"));
+        QCOMPARE(h.state(0), QString("Done"));
         const QList<int> seen = h.percents.value(id);
         QVERIFY2(std::any_of(seen.cbegin(), seen.cend(), [](int p) { return p > 0; }),
                  qPrintable(QString::number(seen.size())));
@@ -70,16 +67,14 @@ private slots:
         QVERIFY(h.start());
         QVERIFY(h.waitForStarted(1, 10000));
         QCOMPARE(h.model.at(0).probe, ProbeState::Failed);
-        QCOMPARE(h.text(0, LengthColumn), QString("-"));
-        QCOMPARE(cell(h, 0, LengthColumn, Qt::ToolTipRole),
-                 QString("영상 정보를 읽는 시간이 초과되었습니다."));
+        QCOMPARE(h.model.at(0).probeError, QString("영상 정보를 읽는 시간이 초과되었습니다."));
         QVERIFY(h.waitForEnd());
         // Of unknown length: 0% until done, then done.
         const QList<int> seen = h.percents.value(id);
         QVERIFY(!seen.isEmpty());
         QVERIFY(std::all_of(seen.cbegin(), seen.cend(), [](int p) { return p == 0; }));
-        QCOMPARE(h.text(0, StatusColumn), QString("완료"));
-        QCOMPARE(h.text(0, ProgressColumn), QString("100%"));
+        QCOMPARE(h.state(0), QString("Done"));
+        QCOMPARE(h.model.at(0).percent, 100);
         QVERIFY(QFileInfo::exists(dir.filePath("out-hang/a.mp4")));
     }
 
@@ -97,7 +92,7 @@ private slots:
         QCOMPARE(h.started, QList<quint64>{ids[1]});
         QCOMPARE(h.totals, QList<int>{1});
         QVERIFY(h.summary->ok());
-        QCOMPARE(h.column(StatusColumn), QStringList{"완료"});
+        QCOMPARE(h.states(), QStringList{"Done"});
         QCOMPARE(QDir(dir.filePath("out-removed")).entryList(QDir::Files), QStringList{"b.mp4"});
     }
 
@@ -121,7 +116,7 @@ private slots:
         QVERIFY(h.waitForEnd());
         QCOMPARE(h.started, QList<quint64>{ids[2]});
         QCOMPARE(h.totals, QList<int>{1});
-        QCOMPARE(h.column(StatusColumn), QStringList{"완료"});
+        QCOMPARE(h.states(), QStringList{"Done"});
         QCOMPARE(QDir(dir.filePath("out-together")).entryList(QDir::Files), QStringList{"c.mp4"});
     }
 };

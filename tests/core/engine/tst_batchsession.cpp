@@ -64,10 +64,10 @@ private slots:
         QVERIFY(b.start());
         QVERIFY(b.session()->isRunning());
         // The first files start before start() returns.
-        QStringList statuses(files, "인코딩");
+        QStringList statuses(files, "Running");
         while (statuses.size() < inputs.size())
-            statuses << "대기";
-        QCOMPARE(b.column(StatusColumn), statuses);
+            statuses << "Waiting";
+        QCOMPARE(b.states(), statuses);
         QCOMPARE(b.session()->files().size(), inputs.size());
 
         // A file queued while the batch runs waits for the next one.
@@ -82,13 +82,12 @@ private slots:
         QVERIFY2(std::is_sorted(b.overall.cbegin(), b.overall.cend()),
                  qPrintable(QString::number(b.overall.size())));
         for (int row = 0; row < inputs.size(); ++row) {
-            QCOMPARE(b.text(row, StatusColumn), QString("완료"));
-            QCOMPARE(b.tone(row, StatusColumn), int(Tone::Good));
-            QCOMPARE(b.text(row, ProgressColumn), QString("100%"));
+            QCOMPARE(b.state(row), QString("Done"));
+            QCOMPARE(b.model.at(row).percent, 100);
             QVERIFY(b.failureLog(row).isEmpty());
             QVERIFY(sameLength(out + "/" + outputs[row], inputs[row]));
         }
-        QCOMPARE(b.text(5, StatusColumn), QString("대기"));
+        QCOMPARE(b.state(5), QString("Waiting"));
         // Outputs appear under their names only complete: no partial file is left beside them.
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), inputs.size());
         QVERIFY(!b.session()->isRunning());
@@ -103,12 +102,9 @@ private slots:
         b.output.folder = freshOut("out-corrupt");
         QVERIFY(b.start());
         QVERIFY(b.waitForEnd());
-        QCOMPARE(b.column(StatusColumn), (QStringList{"완료", "실패", "완료"}));
-        QCOMPARE(b.column(ProgressColumn), (QStringList{"100%", "실패", "100%"}));
-        QCOMPARE(b.tone(0, StatusColumn), int(Tone::Good));
-        QCOMPARE(b.tone(1, StatusColumn), int(Tone::Bad));
-        QCOMPARE(b.model.data(b.model.index(1, StatusColumn), Qt::ToolTipRole).toString(),
-                 QString("우클릭 → 실패 원인 보기"));
+        QCOMPARE(b.states(), (QStringList{"Done", "Failed", "Done"}));
+        QCOMPARE(b.model.at(0).percent, 100);
+        QCOMPARE(b.model.at(2).percent, 100);
         QVERIFY2(b.failureLog(1).contains("broken.mp4"), qPrintable(b.failureLog(1)));
         QCOMPARE(b.summary->failed, 1);
         QCOMPARE(b.summary->converted, 2);
@@ -119,20 +115,16 @@ private slots:
         QFile::remove(bad);
         QVERIFY(test::makeClip(bad, 2.0));
         QVERIFY(b.start());
-        QVERIFY2(QStringList({"대기", "인코딩"}).contains(b.text(1, StatusColumn)),
-                 qPrintable(b.text(1, StatusColumn)));
-        QCOMPARE(b.text(0, StatusColumn), QString("완료"));
-        QCOMPARE(b.text(2, StatusColumn), QString("완료"));
-        QCOMPARE(b.text(1, ProgressColumn), QString("0%"));
-        QCOMPARE(b.tone(1, StatusColumn), int(Tone::Plain));
+        QVERIFY2(QStringList({"Waiting", "Running"}).contains(b.state(1)), qPrintable(b.state(1)));
+        QCOMPARE(b.state(0), QString("Done"));
+        QCOMPARE(b.state(2), QString("Done"));
+        QCOMPARE(b.model.at(1).percent, 0);
         QVERIFY(b.failureLog(1).isEmpty());
         QVERIFY(b.waitForEnd());
         QVERIFY(b.summary->ok());
         QCOMPARE(b.summary->converted, 1);
-        QCOMPARE(b.column(StatusColumn), (QStringList{"완료", "완료", "완료"}));
-        QCOMPARE(b.tone(1, StatusColumn), int(Tone::Good));
+        QCOMPARE(b.states(), (QStringList{"Done", "Done", "Done"}));
         QVERIFY(b.failureLog(1).isEmpty());
-        QVERIFY(!b.model.data(b.model.index(1, StatusColumn), Qt::ToolTipRole).isValid());
     }
 
     void cancelDuringTheFirstOfTwo()
@@ -146,12 +138,11 @@ private slots:
         b.session()->cancel(); // the kill's end is handled before cancel() returns
         QVERIFY(b.summary);
         QVERIFY(b.summary->canceled);
-        QCOMPARE(b.column(StatusColumn), (QStringList{"취소됨", "대기"}));
-        QCOMPARE(b.tone(0, StatusColumn), int(Tone::Caution));
-        QCOMPARE(b.text(1, ProgressColumn), QString("0%"));
+        QCOMPARE(b.states(), (QStringList{"Canceled", "Waiting"}));
+        QCOMPARE(b.model.at(1).percent, 0);
         QVERIFY(!b.session()->isRunning());
         QTest::qWait(300);
-        QCOMPARE(b.text(1, StatusColumn), QString("대기"));
+        QCOMPARE(b.state(1), QString("Waiting"));
         QCOMPARE(b.started.size(), 1);
         QVERIFY(!QFileInfo::exists(out + "/a.mp4"));
     }
@@ -166,7 +157,7 @@ private slots:
         b.settings.container = Container::Mkv;
         QVERIFY(b.start());
         QVERIFY(b.waitForEnd());
-        QCOMPARE(b.text(0, StatusColumn), QString("완료"));
+        QCOMPARE(b.state(0), QString("Done"));
         QVERIFY(QFileInfo::exists(dir.filePath("in/same_enc.mkv")));
         QCOMPARE(QFileInfo(input).size(), size);
         QFile::remove(dir.filePath("in/same_enc.mkv"));
@@ -192,7 +183,7 @@ private slots:
         b.settings.acodec = acodec;
         QVERIFY(b.start());
         QVERIFY(b.waitForEnd());
-        QCOMPARE(b.text(0, StatusColumn), QString("완료"));
+        QCOMPARE(b.state(0), QString("Done"));
         QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{"a." + extension});
         QVERIFY(qAbs(test::probeDuration(out + "/a." + extension) - 2.0) < 0.15);
         QCOMPARE(test::probeValues({"-show_entries", "stream=codec_type", out + "/a." + extension}),
@@ -269,7 +260,7 @@ private slots:
         b.settings.trimStart = "00:00:04";
         QVERIFY(b.start());
         QVERIFY(b.waitForEnd());
-        QCOMPARE(b.text(0, StatusColumn), QString("완료"));
+        QCOMPARE(b.state(0), QString("Done"));
         QVERIFY(qAbs(test::probeDuration(out + "/long.mp4") - 2.0) < 0.15);
         // Measured against the two-second segment, not the six-second file (which stops at 33%).
         const QList<int> seen = b.percents.value(id);

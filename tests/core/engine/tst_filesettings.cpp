@@ -98,7 +98,7 @@ private slots:
             QVERIFY(b.started.isEmpty());
             if (cancel) {
                 QVERIFY(b.summary->canceled);
-                QCOMPARE(b.text(0, StatusColumn), QStringLiteral("대기"));
+                QCOMPARE(b.state(0), QStringLiteral("Waiting"));
             } else {
                 QCOMPARE(b.model.count(), 0);
             }

@@ -45,16 +45,17 @@ private slots:
         QVERIFY(b.summary->canceled);
         QCOMPARE(b.summary->failed, 3);
         QCOMPARE(b.summary->converted, 0);
-        QCOMPARE(b.column(StatusColumn),
-                 (QStringList{"취소됨", "취소됨", "취소됨", "대기", "대기"}));
-        QCOMPARE(b.column(ProgressColumn), (QStringList{"취소됨", "취소됨", "취소됨", "0%", "0%"}));
+        QCOMPARE(b.states(),
+                 (QStringList{"Canceled", "Canceled", "Canceled", "Waiting", "Waiting"}));
+        QCOMPARE(b.model.at(3).percent, 0);
+        QCOMPARE(b.model.at(4).percent, 0);
         for (int row = 0; row < 3; ++row) {
             const QString name = QFileInfo(clips[row]).fileName();
             QVERIFY2(b.failureLog(row).contains(name), qPrintable(b.failureLog(row)));
         }
         QTest::qWait(300);
         QCOMPARE(b.started.size(), 3);
-        QCOMPARE(b.text(3, StatusColumn), QString("대기"));
+        QCOMPARE(b.state(3), QString("Waiting"));
         QVERIFY(!QFileInfo::exists(dir.filePath("out-cancel/d.mp4")));
         QVERIFY(!QFileInfo::exists(dir.filePath("out-cancel/e.mp4")));
     }
@@ -74,13 +75,13 @@ private slots:
         QVERIFY(b.start());
         connect(b.session()->batchRunner(), &BatchRunner::fileFinished, this, [&](quint64 id) {
             if (id == ids[1])
-                atFailure = b.column(StatusColumn);
+                atFailure = b.states();
         });
         QVERIFY(b.waitForEnd());
-        QCOMPARE(atFailure, (QStringList{"인코딩", "실패", "인코딩", "대기"}));
+        QCOMPARE(atFailure, (QStringList{"Running", "Failed", "Running", "Waiting"}));
         QCOMPARE(b.started, ids);
         QCOMPARE(b.mostRunning, 3);
-        QCOMPARE(b.column(StatusColumn), (QStringList{"완료", "실패", "완료", "완료"}));
+        QCOMPARE(b.states(), (QStringList{"Done", "Failed", "Done", "Done"}));
         QVERIFY2(b.failureLog(1).contains("broken.mp4"), qPrintable(b.failureLog(1)));
         QCOMPARE(b.summary->failed, 1);
         QCOMPARE(b.summary->converted, 3);

@@ -1,6 +1,6 @@
 #include "core/engine/batchsession.h"
 #include "core/media/mediaprobe.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "support/core/fixtures.h"
 #include "support/core/processes.h"
 #include "support/core/sandbox.h"
@@ -51,7 +51,7 @@ class PauseTest : public QObject {
     QString input;
 
     struct Batch {
-        QueueModel model;
+        Queue model;
         MediaProbe probe;
         BatchSession session{&model, &probe};
         OutputOptions output;

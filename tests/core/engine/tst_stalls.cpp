@@ -75,22 +75,17 @@ private slots:
         h.output.folder = dir.filePath("out");
         h.add({input("a.mp4")});
         QVERIFY(h.start());
-        QTRY_COMPARE_WITH_TIMEOUT(h.text(0, StatusColumn), QString("응답 없음"), 10000);
-        QCOMPARE(Tone(h.tone(0, StatusColumn)), Tone::Bad);
-        QCOMPARE(h.model.data(h.model.index(0, StatusColumn), Qt::ToolTipRole).toString(),
-                 "ffmpeg의 진행이 멈췄습니다. 계속 기다리거나 인코딩을 취소할 수 있습니다.");
+        QTRY_COMPARE_WITH_TIMEOUT(h.state(0), QString("Stalled"), 10000);
         QCOMPARE(h.model.at(0).status, QueueStatus::Running);
 
         QFile(QString::fromUtf8(go)).open(QIODevice::WriteOnly);
-        QTRY_COMPARE_WITH_TIMEOUT(h.text(0, StatusColumn), QString("인코딩"), 10000);
-        QCOMPARE(Tone(h.tone(0, StatusColumn)), Tone::Plain);
-        QVERIFY(h.model.data(h.model.index(0, StatusColumn), Qt::ToolTipRole).isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(h.state(0), QString("Running"), 10000);
         QTest::qWait(600); // twice the stall time, moving all along
-        QCOMPARE(h.text(0, StatusColumn), QString("인코딩"));
+        QCOMPARE(h.state(0), QString("Running"));
 
         QFile(QString::fromUtf8(stop)).open(QIODevice::WriteOnly);
         QVERIFY(h.waitForEnd(10000));
-        QCOMPARE(h.text(0, StatusColumn), QString("실패"));
+        QCOMPARE(h.state(0), QString("Failed"));
     }
 
     // Standing still while paused is no stall; after the pause the full stall time counts again.
@@ -109,10 +104,10 @@ private slots:
         h.session()->pause();
         QVERIFY(h.session()->isPaused());
         QTest::qWait(2500);
-        QCOMPARE(h.text(0, StatusColumn), QString("인코딩"));
+        QCOMPARE(h.state(0), QString("Running"));
 
         h.session()->resume();
-        QTRY_COMPARE_WITH_TIMEOUT(h.text(0, StatusColumn), QString("응답 없음"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(h.state(0), QString("Stalled"), 10000);
         h.session()->cancel();
         QVERIFY(h.waitForEnd(10000));
     }
@@ -129,16 +124,15 @@ private slots:
         h.output.folder = dir.filePath("out");
         h.add({input("a.mp4")});
         QVERIFY(h.start());
-        QTRY_COMPARE_WITH_TIMEOUT(h.text(0, StatusColumn), QString("응답 없음"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(h.state(0), QString("Stalled"), 10000);
         QTest::qWait(1000);
         QVERIFY(recordedAlive(pid));
-        QCOMPARE(h.text(0, StatusColumn), QString("응답 없음"));
+        QCOMPARE(h.state(0), QString("Stalled"));
 
         h.session()->cancel();
         QVERIFY(h.waitForEnd(10000));
         QVERIFY(!recordedAlive(pid));
-        QCOMPARE(h.text(0, StatusColumn), QString("취소됨"));
-        QCOMPARE(Tone(h.tone(0, StatusColumn)), Tone::Caution);
+        QCOMPARE(h.state(0), QString("Canceled"));
         QVERIFY(h.failureLog(0).endsWith("인코딩을 취소해 ffmpeg를 중단했습니다"));
     }
 

@@ -1,5 +1,5 @@
 #include "core/media/tools.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "support/core/faketool.h"
 #include "support/core/fixtures.h"
 #include "support/core/pidfile.h"
@@ -15,9 +15,11 @@ class ConnectProbeTest : public QObject {
     Tools toolsInUse = Tools::located(); // the ffmpeg and ffprobe of what the test makes
     QTemporaryDir dir;
 
-    QString cell(const QueueModel &model, int row, int column, int role = Qt::DisplayRole)
+    // What the probe found of a row: codec, size and length as they are shown.
+    static QStringList media(const Queue &queue, int row)
     {
-        return model.data(model.index(row, column), role).toString();
+        const MediaInfo &info = queue.at(row).media;
+        return {mediaCodecText(info), mediaResolutionText(info), mediaLengthText(info)};
     }
 
 private slots:
@@ -31,31 +33,27 @@ private slots:
         QVERIFY(test::makeClip(clip, 2.0));
         QVERIFY(test::makeClip(sound, 1.0, {"-vn"}));
         QVERIFY(test::writeFileOfSize(broken, 4096));
-        QueueModel model;
+        Queue model;
         MediaProbe probe(nullptr, MediaProbe::defaultParallelProbes(), MediaProbe::defaultTimeoutMs,
                          toolsInUse);
         connectProbe(&model, &probe);
         model.append(queueFilesFor(clip) + queueFilesFor(sound) + queueFilesFor(broken));
         QCOMPARE(probe.pendingCount(), 3);
-        QCOMPARE(cell(model, 0, CodecColumn), QString("-")); // not probed yet
-        QCOMPARE(cell(model, 0, CodecColumn, Qt::ToolTipRole), QString());
+        QCOMPARE(model.at(0).probe, ProbeState::Pending); // not probed yet
+        QCOMPARE(model.at(0).probeError, QString());
         QTRY_COMPARE_WITH_TIMEOUT(probe.pendingCount(), 0, 20000);
 
-        const QStringList media[] = {
-            {"H.264", "160x90", "00:00:02"}, {"AAC", "-", "00:00:01"}, {"-", "-", "-"}};
-        for (int row = 0; row < 3; ++row) {
-            QCOMPARE((QStringList{cell(model, row, CodecColumn), cell(model, row, ResolutionColumn),
-                                  cell(model, row, LengthColumn)}),
-                     media[row]);
+        QCOMPARE(media(model, 0), (QStringList{"H.264", "160x90", "00:00:02"}));
+        QCOMPARE(media(model, 1), (QStringList{"AAC", "-", "00:00:01"}));
+        for (int row = 0; row < 2; ++row) {
+            QCOMPARE(model.at(row).probe, ProbeState::Probed);
+            QCOMPARE(model.at(row).probeError, QString());
         }
-        QCOMPARE(model.at(0).probe, ProbeState::Probed);
-        QCOMPARE(cell(model, 0, LengthColumn, Qt::ToolTipRole), QString());
-        const QString reason = cell(model, 2, CodecColumn, Qt::ToolTipRole);
+        QCOMPARE(model.at(2).probe, ProbeState::Failed);
+        const QString reason = model.at(2).probeError;
         QVERIFY2(reason.startsWith("영상 정보를 읽을 수 없습니다: ") &&
                      reason.contains("broken.mp4"),
                  qPrintable(reason));
-        QCOMPARE(cell(model, 2, ResolutionColumn, Qt::ToolTipRole), reason);
-        QCOMPARE(cell(model, 2, LengthColumn, Qt::ToolTipRole), reason);
     }
 
     void removedRowsAreNoLongerProbed()
@@ -67,7 +65,7 @@ private slots:
                                         "'\nsleep 0.3\ncat '" TOVANA_TEST_DATA
                                         "/ffprobe/h264_aac.mp4.json'"));
         toolsInUse = Tools::located(tools.path());
-        QueueModel model;
+        Queue model;
         MediaProbe probe(nullptr, 1, MediaProbe::defaultTimeoutMs, toolsInUse);
         connectProbe(&model, &probe);
         QSignalSpy reported(&probe, &MediaProbe::finished);
@@ -84,7 +82,7 @@ private slots:
         QVERIFY(!test::processAlive(test::recordedPids(pids).first()));
         QTRY_COMPARE(reported.size(), 1);
         QCOMPARE(reported.first().first().value<quint64>(), ids[2]);
-        QCOMPARE(cell(model, 0, CodecColumn), QString("H.264"));
+        QCOMPARE(media(model, 0).first(), QString("H.264"));
 
         // The whole queue at once.
         QVERIFY(probe.isPending(ids[3]));

@@ -194,23 +194,22 @@ private slots:
         QTest::addColumn<bool>("viaFolder");
         QTest::addColumn<QString>("video");
         QTest::addColumn<QStringList>("beside");
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("found");
         QTest::addColumn<QString>("first");
         for (bool viaFolder : {false, true}) {
             const char *how = viaFolder ? "folder" : "file";
             QTest::addRow("%s: srt before ass", how)
-                << viaFolder << "name.mp4" << QStringList{"name.ass", "name.srt"} << "SRT · ASS"
-                << "name.srt";
+                << viaFolder << "name.mp4" << QStringList{"name.ass", "name.srt"}
+                << QStringList{"SRT", "ASS"} << "name.srt";
             QTest::addRow("%s: smi first of all", how)
                 << viaFolder << "v.mkv" << QStringList{"v.sub", "v.smi", "v.vtt"}
-                << "SMI · VTT · SUB"
-                << "v.smi";
+                << QStringList{"SMI", "VTT", "SUB"} << "v.smi";
             QTest::addRow("%s: only last extension dropped", how)
                 << viaFolder << "holiday.final.mp4"
-                << QStringList{"holiday.final.ssa", "holiday.ssa"} << "SSA"
+                << QStringList{"holiday.final.ssa", "holiday.ssa"} << QStringList{"SSA"}
                 << "holiday.final.ssa";
             QTest::addRow("%s: other stems ignored", how)
-                << viaFolder << "a.mp4" << QStringList{"ab.srt", "a.mp4.srt"} << "없음"
+                << viaFolder << "a.mp4" << QStringList{"ab.srt", "a.mp4.srt"} << QStringList{}
                 << "";
         }
     }
@@ -219,7 +218,7 @@ private slots:
         QFETCH(bool, viaFolder);
         QFETCH(QString, video);
         QFETCH(QStringList, beside);
-        QFETCH(QString, text);
+        QFETCH(QStringList, found);
         QFETCH(QString, first);
         QTemporaryDir local;
         QVERIFY(test::writeFileOfSize(local.filePath(video), 1));
@@ -228,12 +227,12 @@ private slots:
         const QList<QueueFile> files =
             queueFilesFor(viaFolder ? local.path() : local.filePath(video));
         QCOMPARE(files.size(), 1);
-        const SubtitleState cell = subtitleStateFor(files.first().sideCars);
-        QCOMPARE(cell.text, text);
-        QCOMPARE(cell.path, first.isEmpty() ? QString() : local.filePath(first));
-        QCOMPARE(cell.tone, first.isEmpty() ? Tone::Muted : Tone::Good);
-        QVERIFY(!cell.track);
-        QVERIFY(!cell.off);
+        const SubtitleState state = subtitleStateFor(files.first().sideCars);
+        QCOMPARE(state.found, found);
+        QCOMPARE(state.path, first.isEmpty() ? QString() : local.filePath(first));
+        QVERIFY(!state.track);
+        QVERIFY(!state.off);
+        QVERIFY(!state.sideCarChosen);
     }
 
     void sideCarsFoundWhenAddingAFolder()

@@ -1,9 +1,10 @@
 #include "core/engine/outputfiles.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "core/queue/queuestore.h"
 #include "core/queue/storedqueue.h"
 #include "support/core/fixtures.h"
 #include "support/core/sandbox.h"
+#include "support/core/statusnames.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -36,7 +37,7 @@ QStringList storedStatuses(const QString &path)
 {
     QStringList out;
     for (const QueueItem &i : readStoredQueue(read(path)).items)
-        out << QFileInfo(i.path).fileName() + ":" + statusText(i.status);
+        out << QFileInfo(i.path).fileName() + ":" + test::statusName(i.status);
     return out;
 }
 
@@ -74,7 +75,6 @@ private slots:
         running.status = QueueStatus::Running;
         running.output = dir.filePath("out/a.mp4");
         running.partial = dir.filePath("out/.tovana-part-aaaaa4/a.mp4");
-        running.subtitle.text = "없음";
         QueueItem planned = running;
         planned.path = source("b.mp4");
         planned.status = QueueStatus::Waiting; // started after the last write
@@ -96,7 +96,7 @@ private slots:
         }
         QVERIFY(write(dir.filePath("out/a.mp4"), "an earlier output"));
 
-        QueueModel model;
+        Queue model;
         QueueStore store(storePath());
         const QueueStore::Restored r = store.restoreInto(&model);
         QCOMPARE(r.missing, 1);
@@ -117,13 +117,13 @@ private slots:
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"a.mp4"});
         QCOMPARE(storedStatuses(storePath()),
-                 (QStringList{"a.mp4:대기", "b.mp4:대기", "c.mp4:완료"}));
+                 (QStringList{"a.mp4:Waiting", "b.mp4:Waiting", "c.mp4:Done"}));
     }
 
     // Stored changes are written soon after; progress alone rewrites nothing.
     void writesChangesNotProgress()
     {
-        QueueModel model;
+        Queue model;
         QueueStore store(storePath());
         store.restoreInto(&model);
         QVERIFY(QFile::exists(storePath())); // written as restored: empty
@@ -132,14 +132,14 @@ private slots:
             model.append({{source("a.mp4"), 100, {}}, {source("b.mp4"), 100, {}}});
         QCOMPARE(storedStatuses(storePath()), QStringList{}); // not at once
         QTRY_COMPARE_WITH_TIMEOUT(storedStatuses(storePath()),
-                                  (QStringList{"a.mp4:대기", "b.mp4:대기"}), 2000);
+                                  (QStringList{"a.mp4:Waiting", "b.mp4:Waiting"}), 2000);
 
         const QDateTime before = written(storePath());
         model.setStatus(ids[0], QueueStatus::Running);
         for (int pct = 1; pct <= 50; ++pct)
             model.setProgress(ids[0], pct, "2.5x", "00:10");
         QTRY_COMPARE_WITH_TIMEOUT(storedStatuses(storePath()),
-                                  (QStringList{"a.mp4:인코딩", "b.mp4:대기"}), 2000);
+                                  (QStringList{"a.mp4:Running", "b.mp4:Waiting"}), 2000);
         const QDateTime afterStatus = written(storePath());
         QVERIFY(afterStatus > before);
         for (int pct = 51; pct <= 99; ++pct)
@@ -158,11 +158,11 @@ private slots:
         // Moves and removals are stored; saveNow writes without waiting.
         QVERIFY(model.move(0, 1));
         store.saveNow();
-        QCOMPARE(storedStatuses(storePath()), (QStringList{"b.mp4:대기", "a.mp4:인코딩"}));
+        QCOMPARE(storedStatuses(storePath()), (QStringList{"b.mp4:Waiting", "a.mp4:Running"}));
         model.setFinished(ids[0], true, {});
         model.removeCompleted();
         store.saveNow();
-        QCOMPARE(storedStatuses(storePath()), QStringList{"b.mp4:대기"});
+        QCOMPARE(storedStatuses(storePath()), QStringList{"b.mp4:Waiting"});
     }
 
     // A file that is no stored queue is kept aside under another name; the queue starts empty.
@@ -170,7 +170,7 @@ private slots:
     {
         const QByteArray garbage = "{\"version\":1,\"files\":[{\"path\":";
         QVERIFY(write(storePath(), garbage));
-        QueueModel model;
+        Queue model;
         QueueStore store(storePath());
         const QueueStore::Restored r = store.restoreInto(&model);
         QVERIFY(r.damaged);
@@ -184,7 +184,7 @@ private slots:
 
         // A second damaged store does not replace the first one set aside.
         QVERIFY(write(storePath(), "not json"));
-        QueueModel again;
+        Queue again;
         QueueStore second(storePath());
         const QueueStore::Restored r2 = second.restoreInto(&again);
         QVERIFY(r2.damaged);
@@ -197,7 +197,7 @@ private slots:
     void unwritableStoreSaysSoOnce()
     {
         QVERIFY(write(dir.filePath("data/blocked"), "a file, not a folder"));
-        QueueModel model;
+        Queue model;
         QueueStore store(dir.filePath("data/blocked/queue.json"));
         QSignalSpy failed(&store, &QueueStore::saveFailed);
         store.restoreInto(&model);

@@ -1,14 +1,17 @@
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "core/queue/queuestore.h"
 #include "core/queue/storedqueue.h"
 #include "core/settings/snapshot.h"
 #include "support/core/sandbox.h"
+#include "support/core/statusnames.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 using namespace tovana;
+
+Q_DECLARE_METATYPE(tovana::SubtitleState)
 
 namespace {
 
@@ -18,7 +21,6 @@ QueueItem item(const QString &path, QueueStatus status)
     i.path = path;
     i.name = QFileInfo(path).fileName();
     i.status = status;
-    i.subtitle.text = QStringLiteral("없음");
     return i;
 }
 
@@ -43,12 +45,14 @@ private slots:
         waiting.output = "/out/a b.mp4";
         waiting.partial = "/out/.tovana-part-x1Y2z3/a b.mp4";
         QueueItem done = item("/v/영상.mkv", QueueStatus::Done);
-        done.subtitle = {"/v/영상.srt", std::nullopt, false, "SRT (입힘)", Tone::Good};
+        done.subtitle = {"/v/영상.srt", std::nullopt, false, {"SRT"}, {}, true, false};
         QueueItem failed = item("/v/c.mov", QueueStatus::Failed);
         failed.failureLog = "line 1\nInvalid data found\n";
-        failed.subtitle = {{}, 2, false, "내장:kor", Tone::Good};
+        failed.subtitle = {{}, 2, false, {}, "kor", false, false};
         QueueItem skipped = item("/v/d.ts", QueueStatus::Skipped);
-        skipped.subtitle = {"/v/d.ass", std::nullopt, true, "끔", Tone::Muted};
+        skipped.subtitle = {"/v/d.ass", std::nullopt, true, {"ASS"}, {}, false, false};
+        QueueItem running = item("/v/e.webm", QueueStatus::Running);
+        running.subtitle = {"/v/e.srt", std::nullopt, false, {"SRT", "ASS"}, {}, true, true};
         ConversionSettings own;
         own.container = Container::Mkv;
         own.crf = 30;
@@ -58,12 +62,11 @@ private slots:
         skipped.watchFolder = "/받은 영상";
         skipped.subfolder = "2024/01";
         skipped.outputFolder = "/변환";
-        const QList<QueueItem> items{waiting, done, failed, skipped,
-                                     item("/v/e.webm", QueueStatus::Running)};
+        const QList<QueueItem> items{waiting, done, failed, skipped, running};
 
         const QByteArray text = stored(items);
         QVERIFY(!text.contains('\n')); // one compact object
-        QCOMPARE(QJsonDocument::fromJson(text).object().value("version").toInt(), 1);
+        QCOMPARE(QJsonDocument::fromJson(text).object().value("version").toInt(), 2);
         const StoredQueue back = readStoredQueue(text);
         QVERIFY2(back.error.isEmpty(), qPrintable(back.error));
         QCOMPARE(back.items.size(), items.size());
@@ -82,8 +85,10 @@ private slots:
             QCOMPARE(b.subtitle.path, a.subtitle.path);
             QCOMPARE(b.subtitle.track, a.subtitle.track);
             QCOMPARE(b.subtitle.off, a.subtitle.off);
-            QCOMPARE(b.subtitle.text, a.subtitle.text);
-            QCOMPARE(b.subtitle.tone, a.subtitle.tone);
+            QCOMPARE(b.subtitle.found, a.subtitle.found);
+            QCOMPARE(b.subtitle.language, a.subtitle.language);
+            QCOMPARE(b.subtitle.sideCarChosen, a.subtitle.sideCarChosen);
+            QCOMPARE(b.subtitle.chosenAfterOff, a.subtitle.chosenAfterOff);
             QCOMPARE(b.ownSettings.has_value(), a.ownSettings.has_value());
             if (a.ownSettings)
                 QVERIFY(*b.ownSettings == *a.ownSettings);
@@ -104,6 +109,50 @@ private slots:
         QVERIFY(!storedFile(back.items.first()).contains("Folder"));
     }
 
+    // The first version kept the subtitle cell's text and colour: each reads as the choice it
+    // showed.
+    void subtitleOfVersion1_data()
+    {
+        QTest::addColumn<QByteArray>("subtitle");
+        QTest::addColumn<SubtitleState>("expected");
+        QTest::newRow("side-cars found")
+            << QByteArray(R"({"path":"/v/a.srt","off":false,"text":"SRT · ASS","tone":"good"})")
+            << SubtitleState{"/v/a.srt", std::nullopt, false, {"SRT", "ASS"}, {}, false, false};
+        QTest::newRow("none found")
+            << QByteArray(R"({"path":"","off":false,"text":"없음","tone":"muted"})")
+            << SubtitleState{};
+        QTest::newRow("off") << QByteArray(
+                                    R"({"path":"/v/a.srt","off":true,"text":"끔","tone":"muted"})")
+                             << SubtitleState{"/v/a.srt", std::nullopt, true, {}, {}, false, false};
+        QTest::newRow("a stream")
+            << QByteArray(R"({"path":"","off":false,"track":2,"text":"내장:kor","tone":"good"})")
+            << SubtitleState{{}, 2, false, {}, "kor", false, false};
+        QTest::newRow("the side-car picked")
+            << QByteArray(R"x({"path":"/v/a.srt","off":false,"text":"SRT (입힘)","tone":"good"})x")
+            << SubtitleState{"/v/a.srt", std::nullopt, false, {}, {}, true, false};
+        QTest::newRow("the side-car picked while off")
+            << QByteArray(R"x({"path":"/v/a.srt","off":false,"text":"SRT (입힘)","tone":"muted"})x")
+            << SubtitleState{"/v/a.srt", std::nullopt, false, {}, {}, true, true};
+    }
+    void subtitleOfVersion1()
+    {
+        QFETCH(QByteArray, subtitle);
+        QFETCH(SubtitleState, expected);
+        const StoredQueue back = readStoredQueue(
+            R"({"version":1,"files":[{"path":"/v/a.mp4","status":"done","subtitle":)" + subtitle +
+            "}]}");
+        QVERIFY2(back.error.isEmpty(), qPrintable(back.error));
+        const SubtitleState &got = back.items.first().subtitle;
+        QCOMPARE(got.path, expected.path);
+        QCOMPARE(got.track, expected.track);
+        QCOMPARE(got.off, expected.off);
+        QCOMPARE(got.found, expected.found);
+        QCOMPARE(got.language, expected.language);
+        QCOMPARE(got.sideCarChosen, expected.sideCarChosen);
+        QCOMPARE(got.chosenAfterOff, expected.chosenAfterOff);
+        QCOMPARE(back.items.first().status, QueueStatus::Done);
+    }
+
     // Own settings are snapshot text: one stored before a setting existed reads with its default.
     void ownSettingsFromAnOlderSnapshot()
     {
@@ -122,8 +171,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         const QByteArray file = storedFile(item("/v/a.mp4", QueueStatus::Waiting));
-        const auto withFile = [](const QByteArray &f) {
-            return R"({"version":1,"files":[)" + f + "]}";
+        const auto withFile = [](const QByteArray &f, int version = storedQueueVersion) {
+            return R"({"version":)" + QByteArray::number(version) + R"(,"files":[)" + f + "]}";
         };
         const auto edited = [&file, &withFile](const char *key, const QJsonValue &value) {
             QJsonObject f = QJsonDocument::fromJson(file).object();
@@ -138,7 +187,7 @@ private slots:
         QTest::newRow("not an object") << QByteArray("[1,2]");
         QTest::newRow("no version") << QByteArray(R"({"files":[]})");
         QTest::newRow("version as text") << QByteArray(R"({"version":"1","files":[]})");
-        QTest::newRow("newer version") << QByteArray(R"({"version":2,"files":[]})");
+        QTest::newRow("newer version") << QByteArray(R"({"version":3,"files":[]})");
         QTest::newRow("version 0") << QByteArray(R"({"version":0,"files":[]})");
         QTest::newRow("no files") << QByteArray(R"({"version":1})");
         QTest::newRow("file not an object") << withFile("\"/v/a.mp4\"");
@@ -146,8 +195,20 @@ private slots:
         QTest::newRow("empty path") << edited("path", "");
         QTest::newRow("unknown status") << edited("status", "paused");
         QTest::newRow("no subtitle") << edited("subtitle", QJsonValue::Undefined);
-        QTest::newRow("unknown tone") << edited(
-            "subtitle", QJsonObject{{"path", ""}, {"off", false}, {"text", ""}, {"tone", "loud"}});
+        const auto ofVersion1 = [&withFile](const QByteArray &subtitle) {
+            return withFile(R"({"path":"/v/a.mp4","status":"done","subtitle":)" + subtitle + "}",
+                            1);
+        };
+        QTest::newRow("version 1, unknown tone")
+            << ofVersion1(R"({"path":"","off":false,"text":"","tone":"loud"})");
+        QTest::newRow("version 1, no cell text")
+            << ofVersion1(R"({"path":"","off":false,"tone":"good"})");
+        QTest::newRow("kinds found not a list")
+            << edited("subtitle", QJsonObject{{"path", ""}, {"off", false}, {"found", "SRT"}});
+        QTest::newRow("a kind found not text") << edited(
+            "subtitle", QJsonObject{{"path", ""}, {"off", false}, {"found", QJsonArray{1}}});
+        QTest::newRow("pick not a flag")
+            << edited("subtitle", QJsonObject{{"path", ""}, {"off", false}, {"chosen", "yes"}});
         QTest::newRow("negative stream") << edited(
             "subtitle",
             QJsonObject{
@@ -231,8 +292,8 @@ private slots:
             [](const QString &path) { return QDir::cleanPath(path); });
         QStringList kept;
         for (const QueueItem &k : r.items)
-            kept << k.path + ":" + statusText(k.status);
-        QCOMPARE(kept, (QStringList{"/v/a.mp4:완료", "/v/b.mp4:대기", "/v/c.mp4:대기"}));
+            kept << k.path + ":" + test::statusName(k.status);
+        QCOMPARE(kept, (QStringList{"/v/a.mp4:Done", "/v/b.mp4:Waiting", "/v/c.mp4:Waiting"}));
         QCOMPARE(r.duplicates, 2);
         QCOMPARE(r.missing, 0);
     }

@@ -14,14 +14,18 @@ namespace {
 const QList<SubtitleStream> streams{{0, "und", "subrip", ""},
                                     {1, "kor (Signs) · subrip", "subrip", "kor"}};
 
-SubtitleState state(std::optional<int> track, bool off, const char *text, Tone tone)
+// movie.mkv with movie.srt beside it.
+SubtitleState state(std::optional<int> track, bool off, const char *language = "",
+                    bool sideCarChosen = false, bool chosenAfterOff = false)
 {
     SubtitleState s;
     s.path = QDir::rootPath() + "in/movie.srt";
+    s.found = {"SRT"};
     s.track = track;
     s.off = off;
-    s.text = QString::fromUtf8(text);
-    s.tone = tone;
+    s.language = QString::fromUtf8(language);
+    s.sideCarChosen = sideCarChosen;
+    s.chosenAfterOff = chosenAfterOff;
     return s;
 }
 
@@ -47,14 +51,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("stream");
-        QTest::addColumn<QString>("cellText");
-        QTest::newRow("none") << "자막 입히지 않음" << int(SubtitleChoice::None) << -1 << "끔";
+        QTest::addColumn<QString>("language");
+        QTest::newRow("none") << "자막 입히지 않음" << int(SubtitleChoice::None) << -1 << "";
         QTest::newRow("untagged stream")
-            << "내장 #1 · und" << int(SubtitleChoice::Embedded) << 0 << "내장:und";
+            << "내장 #1 · und" << int(SubtitleChoice::Embedded) << 0 << "und";
         QTest::newRow("titled stream")
-            << "내장 #2 · kor (Signs) · subrip" << int(SubtitleChoice::Embedded) << 1 << "내장:kor";
-        QTest::newRow("external, last suffix")
-            << "외부 자막 (movie.en.srt)" << int(SubtitleChoice::External) << -1 << "SRT (입힘)";
+            << "내장 #2 · kor (Signs) · subrip" << int(SubtitleChoice::Embedded) << 1 << "kor";
+        QTest::newRow("external") << "외부 자막 (movie.en.srt)" << int(SubtitleChoice::External)
+                                  << -1 << "";
         QTest::newRow("unknown text")
             << "내장 #3 · eng" << int(SubtitleChoice::Invalid) << -1 << "";
     }
@@ -63,7 +67,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, kind);
         QFETCH(int, stream);
-        QFETCH(QString, cellText);
+        QFETCH(QString, language);
         const QString external = QStringLiteral("/subs/movie.en.srt");
         QCOMPARE(subtitleChoiceTexts(streams, external),
                  (QStringList{"자막 입히지 않음", "내장 #1 · und", "내장 #2 · kor (Signs) · subrip",
@@ -71,7 +75,7 @@ private slots:
         const SubtitleChoice choice = subtitleChoiceFor(text, streams, external);
         QCOMPARE(int(choice.kind), kind);
         QCOMPARE(choice.streamIndex, stream);
-        QCOMPARE(choice.cellText, cellText);
+        QCOMPARE(choice.language, language);
     }
 
     void choicesWithoutAFileOrStreams()
@@ -92,9 +96,10 @@ private slots:
         QTest::addColumn<SubtitleState>("after");
         QTest::addColumn<QString>("filter"); // start of the -vf value, empty for none
 
-        const SubtitleState sideCar = state({}, false, "SRT", Tone::Good);
-        const SubtitleState embedded = state(1, false, "내장:kor", Tone::Good);
-        const SubtitleState off = state({}, true, "끔", Tone::Muted);
+        const SubtitleState sideCar = state({}, false);
+        const SubtitleState embedded = state(1, false, "kor");
+        const SubtitleState off = state({}, true);
+        const SubtitleState pickedWhileOff = state({}, false, "", true, true);
         const QString none = QStringLiteral("자막 입히지 않음");
         const QString external = QStringLiteral("외부 자막 (movie.srt)");
 
@@ -104,15 +109,15 @@ private slots:
         QTest::newRow("side-car, then a stream") << sideCar << "내장 #2 · kor (Signs) · subrip"
                                                  << embedded << "subtitles=movie.mkv:si=1:";
         QTest::newRow("none, then an untagged stream")
-            << off << "내장 #1 · und" << state(0, false, "내장:und", Tone::Good)
-            << "subtitles=movie.mkv:si=0:";
-        // The side-car keeps the cell's colour.
+            << off << "내장 #1 · und" << state(0, false, "und") << "subtitles=movie.mkv:si=0:";
+        // The side-car picked while burning was off keeps the look of "off".
         QTest::newRow("none, then the side-car")
-            << off << external << state({}, false, "SRT (입힘)", Tone::Muted)
-            << "subtitles=movie.srt:";
+            << off << external << pickedWhileOff << "subtitles=movie.srt:";
+        QTest::newRow("that side-car picked again")
+            << pickedWhileOff << external << pickedWhileOff << "subtitles=movie.srt:";
         QTest::newRow("embedded, then the side-car")
-            << embedded << external << state({}, false, "SRT (입힘)", Tone::Good)
-            << "subtitles=movie.srt:";
+            << embedded << external << state({}, false, "", true, false) << "subtitles=movie.srt:";
+        QTest::newRow("the side-car, then none") << pickedWhileOff << none << off << "";
         QTest::newRow("unknown text changes nothing")
             << embedded << "내장 #3 · eng" << embedded << "subtitles=movie.mkv:si=1:";
     }
@@ -127,8 +132,10 @@ private slots:
         QCOMPARE(got.path, after.path);
         QCOMPARE(got.track.value_or(-1), after.track.value_or(-1));
         QCOMPARE(got.off, after.off);
-        QCOMPARE(got.text, after.text);
-        QCOMPARE(int(got.tone), int(after.tone));
+        QCOMPARE(got.found, after.found);
+        QCOMPARE(got.language, after.language);
+        QCOMPARE(got.sideCarChosen, after.sideCarChosen);
+        QCOMPARE(got.chosenAfterOff, after.chosenAfterOff);
         const QString vf = filterFor(got);
         if (filter.isEmpty())
             QVERIFY2(vf.isEmpty(), qPrintable(vf));

@@ -1,5 +1,5 @@
 #include "core/engine/batchplan.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "core/watch/queuewatch.h"
 #include "support/core/fixtures.h"
 #include "support/core/sandbox.h"
@@ -28,7 +28,7 @@ bool writeBytes(const QString &path, int size)
     return file.open(QIODevice::WriteOnly) && file.write(QByteArray(size, 'v')) == size;
 }
 
-QStringList paths(const QueueModel &queue)
+QStringList paths(const Queue &queue)
 {
     QStringList found;
     for (int row = 0; row < queue.count(); ++row)
@@ -36,7 +36,7 @@ QStringList paths(const QueueModel &queue)
     return found;
 }
 
-QList<QueueItem> items(const QueueModel &queue)
+QList<QueueItem> items(const Queue &queue)
 {
     QList<QueueItem> all;
     for (int row = 0; row < queue.count(); ++row)
@@ -61,7 +61,7 @@ private slots:
         QVERIFY(QDir().mkpath(a) && QDir().mkpath(b + "/sub"));
         WatchFolderList list;
         list.folders = {{a, "hq", outA, false}, {b, {}, {}, true}};
-        QueueModel queue;
+        Queue queue;
         auto watch = std::make_unique<QueueWatch>(&queue, presets, settleMs);
         QCOMPARE(watch->setFolders(list), QStringList());
         QCOMPARE(watch->watchedCount(), 2);
@@ -72,8 +72,8 @@ private slots:
         QVERIFY(watch->hasWaiting());
         const QueueItem one = queue.at(paths(queue).indexOf(a + "/one.mp4"));
         const QueueItem two = queue.at(paths(queue).indexOf(b + "/sub/two.mkv"));
-        QCOMPARE(nameText(one), QStringLiteral("[개별 설정] [감시: a] one.mp4"));
-        QCOMPARE(nameText(two), QStringLiteral("[감시: b] two.mkv"));
+        QCOMPARE(one.watchFolder, a);
+        QCOMPARE(two.watchFolder, b);
         QVERIFY(one.ownSettings);
         QVERIFY(!two.ownSettings);
         QVERIFY(QFileInfo(outA).isDir());
@@ -130,7 +130,7 @@ private slots:
     // A folder that cannot be watched says so; the others are watched.
     void missingFolder()
     {
-        QueueModel queue;
+        Queue queue;
         QueueWatch watch(&queue, presets, settleMs);
         WatchFolderList list;
         list.folders = {{dir.filePath("nowhere"), {}, {}, false}, {dir.path(), {}, {}, false}};
@@ -147,7 +147,7 @@ private slots:
     {
         const QString in = dir.filePath("nopreset");
         QVERIFY(QDir().mkpath(in));
-        QueueModel queue;
+        Queue queue;
         QueueWatch watch(&queue, presets, settleMs);
         QStringList problems;
         connect(&watch, &QueueWatch::problem, this, [&](const QString &text) { problems << text; });

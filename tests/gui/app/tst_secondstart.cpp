@@ -45,7 +45,6 @@ QByteArray storeOf(const QStringList &paths)
         QueueItem i;
         i.path = path;
         i.status = QueueStatus::Done;
-        i.subtitle.text = "없음";
         files << storedFile(i);
     }
     return storedQueueText(files);

@@ -1,8 +1,9 @@
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "gui/appearance/icons.h"
 #include "gui/appearance/theme.h"
 #include "gui/batch/progressdialog.h"
 #include "gui/queue/failurelogdialog.h"
+#include "gui/queue/queuetablemodel.h"
 #include "gui/queue/queueview.h"
 #include "gui/settings/settingspanel.h"
 #include "gui/subtitles/subposdialog.h"
@@ -112,15 +113,14 @@ private slots:
         for (const QString &name : names)
             w.addPath(file(name));
         test::writeSrt(dir.filePath("done.srt"));
-        QueueModel *q = p.queueModel();
+        Queue *q = p.queueModel();
         q->setStatus(q->at(1).id, QueueStatus::Running);
         q->setProgress(q->at(1).id, 40, "1.2x", "00:10");
         q->setFinished(q->at(2).id, true, {});
         q->setFinished(q->at(3).id, false, "log");
         q->setStatus(q->at(4).id, QueueStatus::Skipped);
         SubtitleState found = q->at(2).subtitle;
-        found.text = "SRT";
-        found.tone = Tone::Good;
+        found.found = {"SRT"};
         q->setSubtitle(q->at(2).id, found);
         p.selectRows({5});
         w.statusBar()->showMessage(

@@ -3,8 +3,8 @@
 #include "core/engine/batchrunner.h"
 #include "core/engine/batchsession.h"
 #include "core/media/mediaprobe.h"
+#include "core/queue/queue.h"
 #include "core/queue/queuefiles.h"
-#include "core/queue/queuemodel.h"
 #include "core/settings/settingsstore.h"
 #include "gui/batch/progressdialog.h"
 #include "support/core/fixtures.h"
@@ -24,7 +24,7 @@ namespace {
 // counted, every aboutToRun's files kept.
 struct Rig {
     QWidget window;
-    QueueModel queue;
+    Queue queue;
     MediaProbe probe;
     QProgressBar progress{&window};
     QLabel line{&window};
@@ -55,7 +55,7 @@ struct Rig {
         QObject::connect(&controller, &BatchController::finished,
                          [this](const BatchSummary &summary) { finished << summary; });
     }
-    QString status(int row) { return queue.index(row, StatusColumn).data().toString(); }
+    QueueStatus status(int row) { return queue.at(row).status; }
 };
 
 } // namespace
@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(rig.requests, 0);
 
         ffmpeg.releaseCheck();
-        QTRY_COMPARE(rig.status(0), QString("인코딩"));
+        QTRY_COMPARE(rig.status(0), QueueStatus::Running);
         QCOMPARE(rig.requests, 1);
         QVERIFY(rig.controller.isRunning() && !rig.controller.isStarting());
         QCOMPARE(rig.runs.size(), 1);
@@ -113,7 +113,7 @@ private slots:
             QCOMPARE(QFileInfo(rig.runs.first().at(i).output).dir().canonicalPath(),
                      QFileInfo(dir.filePath("out-run")).canonicalFilePath());
         }
-        QCOMPARE(rig.status(1), QString("대기"));
+        QCOMPARE(rig.status(1), QueueStatus::Waiting);
         QCOMPARE(rig.start.text(), QString("중지"));
         QVERIFY(!rig.pause.isHidden());
         QVERIFY(!rig.details.isHidden());
@@ -154,15 +154,15 @@ private slots:
         Rig rig(ffmpeg.tools(), dir.filePath("out-stop"));
         queueTwo(rig);
         rig.controller.start();
-        QTRY_COMPARE(rig.status(0), QString("인코딩"));
+        QTRY_COMPARE(rig.status(0), QueueStatus::Running);
         const QPointer<BatchSession> first = rig.controller.session();
         const QPointer<ProgressDialog> firstDialog = rig.controller.progressDialog();
 
         rig.start.click();
         QTRY_COMPARE(rig.finished.size(), 1);
         QVERIFY(rig.finished.first().canceled);
-        QCOMPARE(rig.status(0), QString("취소됨"));
-        QCOMPARE(rig.status(1), QString("대기"));
+        QCOMPARE(rig.status(0), QueueStatus::Canceled);
+        QCOMPARE(rig.status(1), QueueStatus::Waiting);
 
         ffmpeg.release(0);
         rig.start.click();

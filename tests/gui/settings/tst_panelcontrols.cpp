@@ -1,5 +1,6 @@
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "core/settings/snapshot.h"
+#include "gui/queue/queuetablemodel.h"
 #include "gui/settings/settingspanel.h"
 #include "support/core/parallelrun.h"
 #include "support/gui/guitest.h"

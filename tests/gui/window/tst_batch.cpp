@@ -1,8 +1,9 @@
 #include "core/engine/batchsession.h"
 #include "core/media/tools.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "core/settings/settingsstore.h"
 #include "gui/batch/progressdialog.h"
+#include "gui/queue/queuetablemodel.h"
 #include "gui/queue/queueview.h"
 #include "gui/settings/settingspanel.h"
 #include "support/core/faketool.h"
@@ -214,7 +215,7 @@ private slots:
         p.outputDirEdit()->setText(dir.filePath("out/made on the way"));
         // The bar as it stands whenever a row changes: while files run it tells the batch.
         QStringList barTexts;
-        connect(p.queueModel(), &QAbstractItemModel::dataChanged, this,
+        connect(p.queueView()->table()->model(), &QAbstractItemModel::dataChanged, this,
                 [&] { barTexts << p.progressBar()->format(); });
         p.startBatch();
         QVERIFY(waitForBatchEnd(p));
@@ -246,13 +247,15 @@ private slots:
         test::answerNextMessageBox(QStringLiteral("덮어쓰기")); // the first run's outputs
         // Going back to "대기", the failed row drops its red, its "실패" and its log hint.
         QStringList waitingRow;
-        const auto watch = connect(p.queueModel(), &QAbstractItemModel::dataChanged, this, [&] {
-            if (waitingRow.isEmpty() && status(p, 1) == "대기")
-                waitingRow << p.cell(1, ProgressColumn).toString()
-                           << (p.cell(1, StatusColumn, Qt::ForegroundRole).isValid() ? "coloured"
-                                                                                     : "plain")
-                           << p.cell(1, StatusColumn, Qt::ToolTipRole).toString();
-        });
+        const auto watch =
+            connect(p.queueView()->table()->model(), &QAbstractItemModel::dataChanged, this, [&] {
+                if (waitingRow.isEmpty() && status(p, 1) == "대기")
+                    waitingRow << p.cell(1, ProgressColumn).toString()
+                               << (p.cell(1, StatusColumn, Qt::ForegroundRole).isValid()
+                                       ? "coloured"
+                                       : "plain")
+                               << p.cell(1, StatusColumn, Qt::ToolTipRole).toString();
+            });
         p.startBatch();
         QTRY_VERIFY(!first);
         QTRY_VERIFY(!waitingRow.isEmpty());

@@ -1,8 +1,9 @@
 #include "core/engine/batchsession.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "core/settings/settingsstore.h"
 #include "gui/batch/progressdialog.h"
 #include "gui/queue/progresscell.h"
+#include "gui/queue/queuetablemodel.h"
 #include "gui/settings/settingspanel.h"
 #include "support/core/fixtures.h"
 #include "support/gui/guitest.h"
@@ -205,7 +206,7 @@ private slots:
         MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         queue(w, {"done.mp4", "failed.mp4", "cancelled.mp4", "skipped.mp4", "waiting.mp4"});
-        QueueModel *model = p.queueModel();
+        Queue *model = p.queueModel();
         model->setFinished(model->at(0).id, true, {});
         model->setFinished(model->at(1).id, false, QStringLiteral("log"));
         model->setCanceled(model->at(2).id, QStringLiteral("log"));

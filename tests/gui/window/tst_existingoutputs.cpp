@@ -1,6 +1,7 @@
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "core/settings/settingsstore.h"
 #include "gui/batch/existingoutputs.h"
+#include "gui/queue/queuetablemodel.h"
 #include "support/core/fixtures.h"
 #include "support/gui/guitest.h"
 #include "support/gui/heldffmpeg.h"

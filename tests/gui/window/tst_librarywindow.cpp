@@ -1,6 +1,7 @@
 #include "core/common/dialogfolders.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "gui/batch/reportdialog.h"
+#include "gui/queue/queuetablemodel.h"
 #include "gui/settings/settingspanel.h"
 #include "support/core/fixtures.h"
 #include "support/gui/guitest.h"

@@ -1,5 +1,6 @@
 #include "core/common/dialogfolders.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
+#include "gui/queue/queuetablemodel.h"
 #include "gui/queue/queueview.h"
 #include "support/core/fixtures.h"
 #include "support/gui/guitest.h"

@@ -1,5 +1,6 @@
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "core/settings/settingsstore.h"
+#include "gui/queue/queuetablemodel.h"
 #include "gui/settings/settingspanel.h"
 #include "support/core/fixtures.h"
 #include "support/gui/guitest.h"

@@ -1,5 +1,7 @@
 #include "support/core/batchharness.h"
 
+#include "support/core/statusnames.h"
+
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
@@ -84,27 +86,19 @@ bool BatchHarness::waitForStarted(int count, int timeoutMs)
     return started.size() >= count;
 }
 
-QString BatchHarness::text(int row, int column) const
+QString BatchHarness::state(int row) const
 {
-    return model.data(model.index(row, column)).toString();
+    const QueueItem &item = model.at(row);
+    return item.stalled && item.status == QueueStatus::Running ? QStringLiteral("Stalled")
+                                                               : statusName(item.status);
 }
 
-int BatchHarness::tone(int row, int column) const
+QStringList BatchHarness::states() const
 {
-    return model.data(model.index(row, column), ToneRole).toInt();
-}
-
-QString BatchHarness::failureLog(int row) const
-{
-    return model.data(model.index(row, StatusColumn), FailureLogRole).toString();
-}
-
-QStringList BatchHarness::column(int column) const
-{
-    QStringList texts;
+    QStringList all;
     for (int row = 0; row < model.count(); ++row)
-        texts << text(row, column);
-    return texts;
+        all << state(row);
+    return all;
 }
 
 } // namespace tovana::test

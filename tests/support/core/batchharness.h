@@ -2,9 +2,8 @@
 
 #include "core/engine/batchsession.h"
 #include "core/media/mediaprobe.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 
-#include <QAbstractItemModelTester>
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -20,9 +19,7 @@ public:
                           const Tools &tools = Tools::located());
     ~BatchHarness();
 
-    QueueModel model;
-    QAbstractItemModelTester modelTester{&model,
-                                         QAbstractItemModelTester::FailureReportingMode::QtTest};
+    Queue model;
     Tools tools;
     MediaProbe probe;
     ConversionSettings settings; // one file at a time
@@ -51,10 +48,11 @@ public:
     int mostRunning = 0;    // files converting at the same time, at most
     QHash<quint64, QList<int>> percents;
 
-    QString text(int row, int column) const;
-    int tone(int row, int column) const;
-    QString failureLog(int row) const;
-    QStringList column(int column) const;
+    // A row's state by name ("Waiting", "Running", "Stalled", "Done", "Failed", "Skipped",
+    // "Canceled"), and every row's in queue order.
+    QString state(int row) const;
+    QStringList states() const;
+    QString failureLog(int row) const { return model.at(row).failureLog; }
 
 private:
     std::unique_ptr<BatchSession> current;

@@ -2,8 +2,9 @@
 
 #include "core/engine/batchsession.h"
 #include "core/media/mediaprobe.h"
-#include "core/queue/queuemodel.h"
+#include "core/queue/queue.h"
 #include "gui/batch/batchcontroller.h"
+#include "gui/queue/queuetablemodel.h"
 #include "gui/queue/queueview.h"
 #include "gui/settings/settingspanel.h"
 #include "gui/window/mainwindow.h"
@@ -28,38 +29,17 @@ struct MainWindowProbe {
     explicit MainWindowProbe(MainWindow &w) : w(w) {}
     MainWindow &w;
 
-    QueueModel *queueModel() { return w.findChild<QueueModel *>({}, Qt::FindDirectChildrenOnly); }
+    Queue *queueModel() { return w.findChild<Queue *>({}, Qt::FindDirectChildrenOnly); }
     MediaProbe *mediaProbe() { return w.findChild<MediaProbe *>({}, Qt::FindDirectChildrenOnly); }
     BatchController *batch() { return w.batchController(); }
     BatchSession *session() { return batch()->session(); }
     ProgressDialog *progressDialog() { return batch()->progressDialog(); }
-#if TOVANA_UPDATER
-    Updater *updater()
-    {
-        return w.findChild<Updater *>({}, Qt::FindDirectChildrenOnly);
-    }
-#endif
-    QAction *checkUpdatesAction()
-    {
-        return action(QStringLiteral("시작 시 자동으로 확인"));
-    }
+    QAction *checkUpdatesAction() { return action(QStringLiteral("시작 시 자동으로 확인")); }
     // The main panel's, not a per-file settings dialog's.
-    QueueView *queueView()
-    {
-        return w.centralWidget()->findChild<QueueView *>();
-    }
-    SettingsPanel *settingsPanel()
-    {
-        return w.centralWidget()->findChild<SettingsPanel *>();
-    }
-    const QVariantMap &baselineSnapshot()
-    {
-        return w.settingsBaseline();
-    }
-    QLineEdit *outputDirEdit()
-    {
-        return w.findChild<QLineEdit *>(QStringLiteral("outputDirEdit"));
-    }
+    QueueView *queueView() { return w.centralWidget()->findChild<QueueView *>(); }
+    SettingsPanel *settingsPanel() { return w.centralWidget()->findChild<SettingsPanel *>(); }
+    const QVariantMap &baselineSnapshot() { return w.settingsBaseline(); }
+    QLineEdit *outputDirEdit() { return w.findChild<QLineEdit *>(QStringLiteral("outputDirEdit")); }
     QCheckBox *sameFolderCheck()
     {
         return w.findChild<QCheckBox *>(QStringLiteral("sameFolderCheck"));
@@ -68,14 +48,8 @@ struct MainWindowProbe {
     {
         return w.findChild<QProgressBar *>(QStringLiteral("batchProgress"));
     }
-    QPushButton *startButton()
-    {
-        return w.findChild<QPushButton *>(QStringLiteral("startButton"));
-    }
-    bool batchRunning()
-    {
-        return batch()->isRunning();
-    }
+    QPushButton *startButton() { return w.findChild<QPushButton *>(QStringLiteral("startButton")); }
+    bool batchRunning() { return batch()->isRunning(); }
 
     // The window's action with this text, whatever access key it carries ("(&A)" or "&").
     QAction *action(const QString &text)
@@ -106,52 +80,29 @@ struct MainWindowProbe {
     }
 
     // F1's action, as the settings menu's "Tovana 정보..." does.
-    void showAbout()
-    {
-        action(QStringLiteral("Tovana 정보"))->trigger();
-    }
-    void browseOutputDir()
-    {
-        w.findChild<QPushButton *>(QStringLiteral("browseButton"))->click();
-    }
-    void addFiles()
-    {
-        w.addFiles();
-    }
-    void addFolder()
-    {
-        w.addFolder();
-    }
-    void moveSelected(int delta)
-    {
-        w.moveSelected(delta);
-    }
-    void removeSelected()
-    {
-        w.removeSelected();
-    }
-    void removeCompleted()
-    {
-        w.removeCompleted();
-    }
-    void clearQueue()
-    {
-        w.clearQueue();
-    }
+    void showAbout() { action(QStringLiteral("Tovana 정보"))->trigger(); }
+    void browseOutputDir() { w.findChild<QPushButton *>(QStringLiteral("browseButton"))->click(); }
+    void addFiles() { w.addFiles(); }
+    void addFolder() { w.addFolder(); }
+    void moveSelected(int delta) { w.moveSelected(delta); }
+    void removeSelected() { w.removeSelected(); }
+    void removeCompleted() { w.removeCompleted(); }
+    void clearQueue() { w.clearQueue(); }
     // The row menu opens where the table asks for it.
     void showRowMenu(const QPoint &pos)
     {
         emit queueView()->table()->customContextMenuRequested(pos);
     }
     // What the start button does, also while it is disabled (an empty queue is refused).
-    void startBatch()
+    void startBatch() { batch()->startOrStop(); }
+    void chooseSubtitleTrack() { w.chooseSubtitleTrack(); }
+
+#if TOVANA_UPDATER
+    Updater *updater()
     {
-        batch()->startOrStop();
+        return w.findChild<Updater *>({}, Qt::FindDirectChildrenOnly);
     }
-    void chooseSubtitleTrack()
-    {
-        w.chooseSubtitleTrack();
-    }
+#endif
 };
 
 } // namespace tovana

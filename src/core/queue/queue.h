@@ -3,58 +3,35 @@
 #include "core/media/mediaprobe.h"
 #include "core/queue/queueitem.h"
 
-#include <QAbstractTableModel>
+#include <QFlags>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <functional>
 #include <vector>
 
-// The queue: one row per queued file, in the order they convert. Rows are the items; everything
-// that changes a file's state addresses it by id, so moving or removing rows never sends an update
-// to another file.
+// The queue: the queued files in the order they convert. Everything that changes a file's state
+// addresses it by id, so moving or removing rows never touches another file. It holds plain
+// values only; what a table shows of them is the window's business.
 namespace tovana {
 
-enum QueueColumn {
-    StatusColumn = 0,
-    NameColumn = 1,
-    CodecColumn = 2,
-    ResolutionColumn = 3,
-    LengthColumn = 4,
-    SizeColumn = 5,
-    SubtitleColumn = 6,
-    ProgressColumn = 7,
-    QueueColumnCount = 8
+// What a change touched, so a follower can pass over what it does not keep.
+enum class QueueChange : unsigned {
+    Status = 0x1,   // status, skip note, failure log
+    Progress = 0x2, // percent, speed, remaining time, stall
+    Output = 0x4,   // output and partial output
+    Probe = 0x8,
+    Subtitle = 0x10,
+    Settings = 0x20 // the file's own settings
 };
+Q_DECLARE_FLAGS(QueueChanges, QueueChange)
+Q_DECLARE_OPERATORS_FOR_FLAGS(QueueChanges)
 
-enum QueueRole {
-    FailureLogRole = Qt::UserRole,         // column 0: ffmpeg log of a failed conversion
-    SubtitlePathRole = Qt::UserRole,       // column 6: external subtitle file
-    SubtitleStreamRole = Qt::UserRole + 2, // column 6: chosen embedded subtitle stream
-    SubtitleOffRole = Qt::UserRole + 3,    // column 6: burn nothing into this file
-    ItemIdRole = Qt::UserRole + 16,        // every column: the item's id
-    ToneRole = Qt::UserRole + 17,          // every column: the Tone of the text
-    PercentRole = Qt::UserRole + 18        // column 7: the bar's 0..100, none when no bar shows
-};
-
-QString statusText(QueueStatus status);
-
-// The name cell: the file name, marked when the file has settings of its own.
-QString nameText(const QueueItem &item);
-
-// Whether a row may leave the queue now: a running conversion must end first.
-bool canRemove(QueueStatus status);
-
-class QueueModel : public QAbstractTableModel {
+class Queue : public QObject {
     Q_OBJECT
 
 public:
-    explicit QueueModel(QObject *parent = nullptr);
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+    explicit Queue(QObject *parent = nullptr);
 
     // Adds the files at the end, in one insertion; returns their new ids.
     QList<quint64> append(const QList<QueueFile> &files);
@@ -77,8 +54,8 @@ public:
     void setStatus(quint64 id, QueueStatus status);
     // Skipped, with why after "건너뜀" ("이미 목표 형식", "원본이 더 작음").
     void setSkipped(quint64 id, const QString &note);
-    // The rows of a starting batch in one update of the whole table instead of one per row:
-    // waiting to be put at `output`, or skipped.
+    // The rows of a starting batch in one change instead of one per row: waiting to be put at
+    // `output`, or skipped.
     struct BatchRow {
         quint64 id = 0;
         QString output;
@@ -90,10 +67,10 @@ public:
     // by ffmpeg at `partial` until it is complete.
     void setPartial(quint64 id, const QString &output, const QString &partial);
     void setProgress(quint64 id, int percent, const QString &speed, const QString &eta);
-    // A running file that stopped moving shows "응답 없음" until it moves again or ends.
+    // A running file that stopped moving until it moves again or ends.
     void setStalled(quint64 id, bool stalled);
     void setFinished(quint64 id, bool ok, const QString &failureLog);
-    // Stopped by the user's cancel: "취소됨", with what ffmpeg wrote until then.
+    // Stopped by the user's cancel, with what ffmpeg wrote until then.
     void setCanceled(quint64 id, const QString &log);
     // Done or skipped files go back to waiting, so the next start converts them again.
     void requeue(const QList<quint64> &ids);
@@ -102,11 +79,26 @@ public:
     // The file's own settings, or none to convert it with the panel's again.
     void setOwnSettings(quint64 id, const std::optional<ConversionSettings> &settings);
 
+signals:
+    // Rows `first`..`last` are added at the end: before (not there yet) and after.
+    void aboutToAdd(int first, int last);
+    void added(int first, int last);
+    // A run of rows goes: before (still there, ids readable) and after. A removal of many
+    // rows comes as several runs, from the bottom up.
+    void aboutToRemove(int first, int last);
+    void removed(int first, int last);
+    // The row at `from` and its neighbour at `to` swap places.
+    void aboutToMove(int from, int to);
+    void moved(int from, int to);
+    void changed(quint64 id, tovana::QueueChanges what);
+    // Many files changed at once (a starting batch): one signal, not one per file.
+    void manyChanged(const QList<quint64> &ids, tovana::QueueChanges what);
+
 private:
     QueueItem *findMutable(quint64 id);
-    void rowChanged(quint64 id);
     void reindex() const;
     void removeWhere(const std::function<bool(const QueueItem &)> &drop);
+    QList<quint64> addAll(QList<QueueItem> adding);
 
     std::vector<QueueItem> items;
     // Rebuilt on the next look-up after rows went, so a removal in many runs stays linear and
@@ -116,7 +108,8 @@ private:
     quint64 nextId = 1;
 };
 
-// Keeps the queue's media columns filled: every added file is probed, a removed one is no longer.
-void connectProbe(QueueModel *model, MediaProbe *probe);
+// Keeps the queue's media information filled: every added file is probed, a removed one is no
+// longer.
+void connectProbe(Queue *queue, MediaProbe *probe);
 
 } // namespace tovana

@@ -1,4 +1,4 @@
-#include "core/queue/queuecounts.h"
+#include "gui/queue/queuecounts.h"
 #include "support/core/sandbox.h"
 
 using namespace tovana;

@@ -1,6 +1,6 @@
-#include "core/queue/queuecounts.h"
+#include "gui/queue/queuecounts.h"
 
-#include "core/queue/queuemodel.h"
+#include "gui/queue/queuecells.h"
 
 #include <QStringList>
 #include <utility>
