@@ -1,64 +1,26 @@
-// 20 short clips through `tovana-cli -j 1` against a plain loop that runs ffmpeg on them one after
-// another with the same arguments; prints both times and their ratio (goal: at most 1.03).
+// Short clips through `tovana-cli -j 1` against a plain loop that runs ffmpeg on them one after
+// another with the same arguments; prints both times and their ratio (goal: at most 1.03), and
+// what each round encoded.
+//   bench_cli [--clips N] [--rounds R] [--links]
+// --links names one clip N times (tovana-cli rightly converts it once), so the run fails: it
+// shows that a set-up that did not happen is caught.
+#include "common/machine.h"
+#include "common/plainloop.h"
+#include "common/ranwhat.h"
 #include "core/engine/batchplan.h"
 #include "core/queue/queue.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QProcess>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#ifndef Q_OS_WIN
-#include <sys/resource.h>
-#endif
 
 using namespace tovana;
+using namespace tovana::bench;
 
 namespace {
-
-constexpr int clipCount = 20;
-constexpr int rounds = 6;
-
-bool run(const QString &program, const QStringList &args, const QString &workDir = {})
-{
-    QProcess p;
-    p.setWorkingDirectory(workDir);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.setStandardErrorFile(QProcess::nullDevice());
-    p.start(program, args);
-    return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// User and system seconds of every finished child process so far (theirs and their children's).
-double childCpuSeconds()
-{
-#ifdef Q_OS_WIN
-    return 0; // not measured there
-#else
-    rusage usage = {};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-#endif
-}
-
-// Wall and processor seconds of one piece of work.
-struct Times {
-    double wall = -1;
-    double cpu = 0;
-};
-
-template <typename Work> Times timed(Work work)
-{
-    const double cpu = childCpuSeconds();
-    QElapsedTimer clock;
-    clock.start();
-    if (!work())
-        return {};
-    return {clock.nsecsElapsed() / 1e9, childCpuSeconds() - cpu};
-}
 
 double median(QList<double> values)
 {
@@ -71,16 +33,40 @@ double median(QList<double> values)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    int clipCount = 20;
+    int rounds = 6;
+    bool links = false;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        bool ok = true;
+        if (args.at(i) == QLatin1String("--clips") && i + 1 < args.size())
+            clipCount = args.at(++i).toInt(&ok);
+        else if (args.at(i) == QLatin1String("--rounds") && i + 1 < args.size())
+            rounds = args.at(++i).toInt(&ok);
+        else if (args.at(i) == QLatin1String("--links"))
+            links = true;
+        else
+            ok = false;
+        if (!ok || clipCount < 1 || rounds < 1) {
+            std::fprintf(stderr, "usage: bench_cli [--clips N] [--rounds R] [--links]\n");
+            return 2;
+        }
+    }
     QTemporaryDir dir;
     const QString clips = dir.filePath("clips");
     QDir().mkpath(clips);
+    const auto clipPath = [&clips](int i) {
+        return QStringLiteral("%1/clip%2.mp4").arg(clips).arg(i, 2, 10, QLatin1Char('0'));
+    };
     // Long enough that each encode takes a good part of a second, as real short clips do.
     for (int i = 0; i < clipCount; ++i) {
-        const QString path =
-            QStringLiteral("%1/clip%2.mp4").arg(clips).arg(i, 2, 10, QLatin1Char('0'));
-        if (!run("ffmpeg", {"-y", "-v", "error", "-nostdin", "-f", "lavfi", "-i",
-                            "testsrc2=size=480x270:rate=30:duration=3", "-f", "lavfi", "-i",
-                            "sine=duration=3", "-shortest", path})) {
+        if (links && i > 0) {
+            QFile::link(clipPath(0), clipPath(i));
+            continue;
+        }
+        if (!runQuietly("ffmpeg", {"-y", "-v", "error", "-nostdin", "-f", "lavfi", "-i",
+                                   "testsrc2=size=480x270:rate=30:duration=3", "-f", "lavfi", "-i",
+                                   "sine=duration=3", "-shortest", clipPath(i)})) {
             std::fprintf(stderr, "cannot make a clip with ffmpeg\n");
             return 1;
         }
@@ -95,42 +81,37 @@ int main(int argc, char **argv)
         items << queue.at(row);
     OutputOptions loopOut;
     loopOut.folder = dir.filePath("loop");
-    prepareOutputFolder(loopOut);
-    const QList<PlannedFile> plan = planOutputs(items, ConversionSettings(), loopOut);
 
+    printMachine();
+    RanWhat ran;
     // Each round times both back to back, in turns first and second, so that a busy spell of the
     // machine weighs on both alike.
-    const auto loopOnce = [&plan] {
-        return timed([&plan] {
-            for (const PlannedFile &file : plan) {
-                const FfmpegCommand command =
-                    buildFfmpegCommand(file.settings, file.subtitle, file.input, file.output);
-                if (!run("ffmpeg", command.args, command.workDir))
-                    return false;
-            }
-            return true;
-        });
-    };
-    const auto cliOnce = [&](int round) {
-        const QString out = dir.filePath(QStringLiteral("cli%1").arg(round));
-        return timed([&] {
-            return run(QStringLiteral(TOVANA_CLI_EXECUTABLE), {"-j", "1", "-o", out, clips});
-        });
-    };
     QList<double> loopTimes, cliTimes, ratios, cpuRatios;
     for (int round = 0; round < rounds; ++round) {
+        QDir(loopOut.folder).removeRecursively();
+        prepareOutputFolder(loopOut);
+        const QList<PlannedFile> plan = planOutputs(items, ConversionSettings(), loopOut);
+        const QString out = dir.filePath(QStringLiteral("cli%1").arg(round));
+        const auto cliOnce = [&] {
+            return timed([&] {
+                return runQuietly(QStringLiteral(TOVANA_CLI_EXECUTABLE),
+                                  {"-j", "1", "-o", out, clips});
+            });
+        };
         Times loop, cli;
         if (round % 2 == 0) {
-            loop = loopOnce();
-            cli = cliOnce(round);
+            loop = plainFfmpegLoop(plan);
+            cli = cliOnce();
         } else {
-            cli = cliOnce(round);
-            loop = loopOnce();
+            cli = cliOnce();
+            loop = plainFfmpegLoop(plan);
         }
         if (loop.wall < 0 || cli.wall < 0) {
             std::fprintf(stderr, "a conversion failed\n");
             return 1;
         }
+        ran.expect("files encoded by the loop", clipCount, filesIn(loopOut.folder));
+        ran.expect("files encoded by tovana-cli", clipCount, filesIn(out));
         loopTimes << loop.wall;
         cliTimes << cli.wall;
         ratios << cli.wall / loop.wall;
@@ -143,5 +124,6 @@ int main(int argc, char **argv)
                 "ratio %.3f (goal <= 1.03); processor time ratio %.3f\n",
                 clipCount, rounds, median(loopTimes), median(cliTimes), median(ratios),
                 median(cpuRatios));
-    return 0;
+    printMachine();
+    return ran.status();
 }

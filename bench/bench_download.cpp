@@ -2,6 +2,10 @@
 // server that makes the bytes as it sends them: the peak memory above the idle process (goal
 // under 64 MiB), the longest the event loop stood still while downloading and checking (goal
 // under 100 ms, seen by a 10 ms timer) and the throughput. The installer exits at once.
+//   bench_download [--mib N] [--short-serve]
+// --short-serve sends half the installer, so the update fails and so does the run: it shows that
+// a set-up that did not happen is caught.
+#include "common/ranwhat.h"
 #include "gui/update/updater.h"
 
 #include <QAbstractButton>
@@ -16,6 +20,7 @@
 
 #include <sodium.h>
 
+#include <atomic>
 #include <cstdio>
 #include <future>
 #include <thread>
@@ -23,7 +28,9 @@
 namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
-constexpr qint64 installerSize = 256 * MiB;
+qint64 installerSize = 256 * MiB;
+bool shortServe = false;            // --short-serve: half the installer goes out
+std::atomic<qint64> servedBytes{0}; // of the installer
 
 // A script that exits at once, then filler; any part of it is made on demand.
 class Installer {
@@ -104,10 +111,11 @@ void serve(std::promise<quint16> &port, std::future<QByteArray> info, const Inst
                       "\r\nConnection: close\r\n\r\n");
         if (!installerSent)
             socket->write(versionInfo);
-        for (qint64 sent = 0; installerSent && sent < size;) {
+        for (qint64 sent = 0; installerSent && sent < (shortServe ? size / 2 : size);) {
             const QByteArray piece = installer.piece(sent, qMin(MiB, size - sent));
             socket->write(piece);
             sent += piece.size();
+            servedBytes += piece.size();
             while (socket->bytesToWrite() > 4 * MiB && socket->waitForBytesWritten(10000)) {
             }
         }
@@ -129,6 +137,20 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (sodium_init() < 0)
         return 1;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        bool ok = true;
+        if (args.at(i) == QLatin1String("--mib") && i + 1 < args.size())
+            installerSize = args.at(++i).toLongLong(&ok) * MiB;
+        else if (args.at(i) == QLatin1String("--short-serve"))
+            shortServe = true;
+        else
+            ok = false;
+        if (!ok || installerSize < MiB) {
+            std::fprintf(stderr, "usage: bench_download [--mib N] [--short-serve]\n");
+            return 2;
+        }
+    }
 
     // Digest and signature, made piece by piece as the maker's side would.
     const Installer installer;
@@ -207,9 +229,12 @@ int main(int argc, char **argv)
     const Memory after = memory();
     server.join();
 
+    tovana::bench::RanWhat ran;
+    ran.expect("installer bytes served", installerSize, servedBytes);
+    ran.expect("updates downloaded, checked and started", 1, status == 0 ? 1 : 0);
     if (status != 0) {
         std::printf("update failed: %s\n", qPrintable(failure));
-        return 1;
+        return ran.status();
     }
     const double mib = double(installerSize) / MiB;
     std::printf("installer: %.0f MiB, signed, over loopback\n", mib);
@@ -226,5 +251,5 @@ int main(int argc, char **argv)
                 static_cast<long long>(longestGapMs));
     std::printf("download and checks: %lld ms, %.1f MiB/s\n", static_cast<long long>(elapsedMs),
                 mib / (double(elapsedMs) / 1000.0));
-    return 0;
+    return ran.status();
 }

@@ -4,9 +4,15 @@
 // argument lists run one after another in a plain loop. The rounds interleave them, so a busy
 // machine slows all of them alike; the best of each is compared. Three more runs of the same jobs
 // one at a time without previews weigh the check every output gets before it takes its name:
-// unchecked, the quick check (ffprobe) and the full check (every frame decoded).
+// unchecked, the quick check (ffprobe, beside the next encode) and the full check (every frame
+// decoded). Every leg prints the files it encoded and the files it ran at once.
+//   bench_encoder [--clips N] [--rounds R] [--keep-done]
+// --keep-done leaves the rows of one round done for the next, which then converts nothing: the
+// run fails, showing that a set-up that did not happen is caught.
 #include "common/clips.h"
 #include "common/machine.h"
+#include "common/plainloop.h"
+#include "common/ranwhat.h"
 #include "common/scratchhome.h"
 #include "common/wait.h"
 #include "core/engine/batchsession.h"
@@ -16,39 +22,31 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace tovana;
 using namespace tovana::bench;
 
 namespace {
 
-constexpr int clipCount = 20;
-constexpr int rounds = 3;
 constexpr double parallelGoal = 0.35;
 constexpr double overheadGoal = 1.03;
 constexpr double quickCheckGoal = 0.02;
-
-// CPU seconds of every child process ended so far; a busy machine stretches wall times, hardly
-// these.
-double childCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 struct Run {
     double seconds = 0;
     double childCpuSeconds = 0; // user and system time of the ffmpeg runs (grabs included)
     int frames = 0;             // previews delivered
     int encodedFrames = 0;      // of them, with the encoded frame
+    int files = 0;              // outputs written
+    int atOnce = 1;             // files the batch ran at once
     bool ok = false;
 };
+
+bool keepDone = false; // --keep-done: the rows of a round stay done for the next
 
 OutputOptions freshOutput(const ScratchHome &home, const QString &tag)
 {
@@ -64,6 +62,9 @@ Run runBatch(Queue &model, MediaProbe &probe, const ConversionSettings &settings
              const OutputOptions &output, bool preview = true)
 {
     Run run;
+    // Each batch converts every file again.
+    if (!keepDone)
+        model.requeue(model.ids());
     const double cpuBefore = childCpuSeconds();
     {
         BatchSession session(&model, &probe);
@@ -84,7 +85,9 @@ Run runBatch(Queue &model, MediaProbe &probe, const ConversionSettings &settings
         session.start(settings, output);
         waitUntil([&] { return ended; }, 600000);
         run.seconds = clock.nsecsElapsed() / 1e9;
+        run.atOnce = session.chosenSlots().files;
     }
+    run.files = filesIn(output.folder);
     // Counted once the session is gone, with any frame grab it still had running.
     run.childCpuSeconds = childCpuSeconds() - cpuBefore;
     return run;
@@ -115,6 +118,10 @@ Run runPlainLoop(const Queue &model, const ConversionSettings &settings,
     }
     run.seconds = clock.nsecsElapsed() / 1e9;
     run.childCpuSeconds = childCpuSeconds() - cpuBefore;
+    // Each wrote where the job's arguments say: its private partial file.
+    run.files = int(std::count_if(jobs.cbegin(), jobs.cend(), [](const EncodeJob &job) {
+        return QFileInfo(job.partial).size() > 0;
+    }));
     return run;
 }
 
@@ -129,8 +136,10 @@ Run runChecked(const Queue &model, const ConversionSettings &settings, const Out
         items << model.at(row);
     QHash<quint64, EncodeJob> jobs;
     QList<quint64> order;
+    QStringList written; // where ffmpeg's files end up
     for (const PlannedFile &file : planOutputs(items, settings, output)) {
         EncodeJob job = makeJob(file, sourceOf(*model.find(file.id)));
+        written << (check == Check::Off ? job.partial : job.output);
         if (check == Check::Off)
             job.partial.clear(); // nothing to check or rename; ffmpeg's file stays as it is
         job.fullDecodeCheck = check == Check::Full;
@@ -148,12 +157,13 @@ Run runChecked(const Queue &model, const ConversionSettings &settings, const Out
     });
     QElapsedTimer clock;
     clock.start();
-    runner.start(order, 1, [&jobs](quint64 id, const BatchRunner::Ready &ready) {
-        ready(jobs.value(id));
-    });
+    runner.start(order, 1,
+                 [&jobs](quint64 id, const BatchRunner::Ready &ready) { ready(jobs.value(id)); });
     waitUntil([&] { return ended; }, 600000);
     run.seconds = clock.nsecsElapsed() / 1e9;
     run.childCpuSeconds = childCpuSeconds() - cpuBefore;
+    run.files = int(std::count_if(written.cbegin(), written.cend(),
+                                  [](const QString &path) { return QFileInfo::exists(path); }));
     return run;
 }
 
@@ -163,6 +173,20 @@ double best(const QList<Run> &runs, double Run::*figure = &Run::seconds)
     for (const Run &run : runs)
         value = std::min(value, run.*figure);
     return value;
+}
+
+// Every round of a leg wrote all its files, as many at once as asked.
+void expectRan(RanWhat &ran, const char *leg, const QList<Run> &runs, int clips, int atOnce)
+{
+    int files = 0;
+    int most = 0;
+    for (const Run &run : runs) {
+        files += run.files;
+        most = std::max(most, run.atOnce);
+    }
+    ran.expect(qPrintable(QStringLiteral("files encoded over the rounds by %1").arg(leg)),
+               clips * runs.size(), files);
+    ran.expect(qPrintable(QStringLiteral("files at once in %1").arg(leg)), atOnce, most);
 }
 
 void print(const char *label, const QList<Run> &runs)
@@ -185,6 +209,24 @@ int main(int argc, char **argv)
 {
     ScratchHome home;
     QCoreApplication app(argc, argv);
+    int clipCount = 20;
+    int rounds = 3;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        bool ok = true;
+        if (args.at(i) == QLatin1String("--clips") && i + 1 < args.size())
+            clipCount = args.at(++i).toInt(&ok);
+        else if (args.at(i) == QLatin1String("--rounds") && i + 1 < args.size())
+            rounds = args.at(++i).toInt(&ok);
+        else if (args.at(i) == QLatin1String("--keep-done"))
+            keepDone = true;
+        else
+            ok = false;
+        if (!ok || clipCount < 1 || rounds < 1) {
+            std::fprintf(stderr, "usage: bench_encoder [--clips N] [--rounds R] [--keep-done]\n");
+            return 2;
+        }
+    }
 
     QList<ClipSpec> clips;
     for (int i = 0; i < clipCount; ++i)
@@ -205,7 +247,8 @@ int main(int argc, char **argv)
         model.append(queueFilesFor(clip.path));
     waitUntil([&] { return probe.pendingCount() == 0; }, 60000);
 
-    ConversionSettings one; // the defaults: H.264 in MP4, AAC
+    ConversionSettings one; // the defaults (H.264 in MP4, AAC), one file at a time
+    one.concurrent = Concurrency::One;
     ConversionSettings four = one;
     four.concurrent = Concurrency::Four;
 
@@ -267,10 +310,19 @@ int main(int argc, char **argv)
     const double ratioParallel = best(parallel) / best(single);
     const double ratioOverhead = best(single) / best(plain);
     const double ratioPreview = best(single) / best(bare);
+    RanWhat ran;
+    expectRan(ran, "(c)", plain, clipCount, 1);
+    expectRan(ran, "(a)", single, clipCount, 1);
+    expectRan(ran, "(b)", parallel, clipCount, 4);
+    expectRan(ran, "(d)", bare, clipCount, 1);
+    expectRan(ran, "(e)", unchecked, clipCount, 1);
+    expectRan(ran, "(f)", quick, clipCount, 1);
+    expectRan(ran, "(g)", full, clipCount, 1);
     std::printf("ratio (b)/(a) four at once / one at a time: %.3f (goal <= %.2f)\n", ratioParallel,
                 parallelGoal);
     std::printf("ratio (a)/(c) batch / plain loop:           %.3f (goal <= %.2f)\n", ratioOverhead,
                 overheadGoal);
     std::printf("ratio (a)/(d) previews on / off:            %.3f\n", ratioPreview);
-    return 0;
+    printMachine();
+    return ran.status();
 }

@@ -6,19 +6,17 @@
 // so the run fails: it shows that a set-up that did not happen is caught.
 #include "common/clips.h"
 #include "common/machine.h"
+#include "common/plainloop.h"
 #include "common/ranwhat.h"
 #include "core/engine/batchplan.h"
 #include "core/queue/queuefiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace tovana;
 using namespace tovana::bench;
@@ -38,46 +36,6 @@ constexpr FileSet fileSets[] = {
     {"tiny", "160x90", 0.5, 0, 0.35},
 };
 constexpr double tinyCpuGoal = 1.10;
-
-bool run(const QString &program, const QStringList &args, const QString &workDir = {})
-{
-    QProcess p;
-    p.setWorkingDirectory(workDir);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.setStandardErrorFile(QProcess::nullDevice());
-    p.start(program, args);
-    return p.waitForFinished(1800000) && p.exitStatus() == QProcess::NormalExit &&
-           p.exitCode() == 0;
-}
-
-// User and system seconds of every finished child process so far.
-double childCpuSeconds()
-{
-    rusage usage = {};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-struct Times {
-    double wall = -1;
-    double cpu = 0;
-};
-
-template <typename Work> Times timed(Work work)
-{
-    const double cpu = childCpuSeconds();
-    QElapsedTimer clock;
-    clock.start();
-    if (!work())
-        return {};
-    return {clock.nsecsElapsed() / 1e9, childCpuSeconds() - cpu};
-}
-
-int filesIn(const QString &folder)
-{
-    return int(QDir(folder).entryList(QDir::Files).size());
-}
 
 } // namespace
 
@@ -151,20 +109,11 @@ int main(int argc, char **argv)
             const QList<PlannedFile> plan = planOutputs(items, ConversionSettings(), loopOut);
             const QString cliOut =
                 dir.filePath(QStringLiteral("%1-cli%2").arg(set.name).arg(round));
-            const auto loopOnce = [&] {
-                return timed([&] {
-                    for (const PlannedFile &file : plan) {
-                        const FfmpegCommand command = buildFfmpegCommand(
-                            file.settings, file.subtitle, file.input, file.output);
-                        if (!run(QStringLiteral("ffmpeg"), command.args, command.workDir))
-                            return false;
-                    }
-                    return true;
-                });
-            };
+            const auto loopOnce = [&] { return plainFfmpegLoop(plan); };
             const auto cliOnce = [&] {
                 return timed([&] {
-                    return run(QStringLiteral(TOVANA_CLI_EXECUTABLE), {"-o", cliOut, folder});
+                    return runQuietly(QStringLiteral(TOVANA_CLI_EXECUTABLE),
+                                      {"-o", cliOut, folder});
                 });
             };
             // In turns first and second, so that a busy spell weighs on both alike.

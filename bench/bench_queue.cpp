@@ -1,8 +1,12 @@
 // A folder of 20,000 empty video files added to the window's queue: the time it takes and the
 // peak memory, then the longest the event loop went without a turn over the next seconds, while
 // the background probe works through them (each empty file fails fast).
+//   bench_queue [--files N] [--links]
+// --links names one file N times (the queue rightly takes it once), so the run fails: it shows
+// that a set-up that did not happen is caught.
 #include "common/machine.h"
 #include "common/memory.h"
+#include "common/ranwhat.h"
 #include "common/scratchhome.h"
 #include "common/stallmeter.h"
 #include "common/startup.h"
@@ -22,7 +26,6 @@ using namespace tovana::bench;
 
 namespace {
 
-constexpr int fileCount = 20000;
 constexpr int probingMs = 5000;
 constexpr double queueGoalSeconds = 2;
 constexpr double memoryGoalMegabytes = 200;
@@ -35,14 +38,37 @@ int main(int argc, char **argv)
     ScratchHome home;
     QApplication app(argc, argv);
     home.quietWindow();
+    int fileCount = 20000;
+    bool links = false;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        bool ok = true;
+        if (args.at(i) == QLatin1String("--files") && i + 1 < args.size())
+            fileCount = args.at(++i).toInt(&ok);
+        else if (args.at(i) == QLatin1String("--links"))
+            links = true;
+        else
+            ok = false;
+        if (!ok || fileCount < 1) {
+            std::fprintf(stderr, "usage: bench_queue [--files N] [--links]\n");
+            return 2;
+        }
+    }
 
     const QString folder = home.filePath(QStringLiteral("videos"));
     QDir().mkpath(folder);
     const char *extensions[] = {"mp4", "mkv", "avi", "mov", "webm"};
+    const auto filePath = [&](int i) {
+        return QDir(folder).filePath(QStringLiteral("clip_%1.%2")
+                                         .arg(i, 5, 10, QLatin1Char('0'))
+                                         .arg(QLatin1String(extensions[i % 5])));
+    };
     for (int i = 0; i < fileCount; ++i) {
-        QFile f(QDir(folder).filePath(QStringLiteral("clip_%1.%2")
-                                          .arg(i, 5, 10, QLatin1Char('0'))
-                                          .arg(QLatin1String(extensions[i % 5]))));
+        if (links && i > 0) {
+            QFile::link(filePath(0), filePath(i));
+            continue;
+        }
+        QFile f(filePath(i));
         f.open(QIODevice::WriteOnly);
     }
 
@@ -79,5 +105,8 @@ int main(int argc, char **argv)
                 "(%.0f per second)\n",
                 probingMs / 1000, meter.longestStall(), responsiveMs, probed,
                 probed / (probingMs / 1000.0));
-    return 0;
+    RanWhat ran;
+    ran.expect("rows queued", fileCount, window.queueModel()->count());
+    printMachine();
+    return ran.status();
 }

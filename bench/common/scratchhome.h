@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/settings/settingsstore.h"
+#include "support/core/privatehome.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -31,26 +32,7 @@ class ScratchHome {
 public:
     ScratchHome()
     {
-        const struct {
-            const char *name;
-            const char *folder;
-        } vars[] = {{"HOME", "home"},
-                    {"XDG_CONFIG_HOME", "config"},
-                    {"XDG_DATA_HOME", "data"},
-                    {"XDG_STATE_HOME", "state"},
-                    {"XDG_CACHE_HOME", "cache"},
-                    {"XDG_RUNTIME_DIR", "runtime"},
-                    {"TMPDIR", "tmp"}};
-        for (const auto &v : vars) {
-            const QString path = root.filePath(QLatin1String(v.folder));
-            QDir().mkpath(path);
-            qputenv(v.name, path.toLocal8Bit());
-        }
-        QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("QT_QPA_PLATFORMTHEME", "");
+        test::usePrivateHome(root.path());
         nextMessageHandler() = qInstallMessageHandler(dropOffscreenNotes);
         // Nothing may leave the machine: an update check would only add noise.
         qputenv("ZENDRI_UPDATE_URL", "http://127.0.0.1:9/");

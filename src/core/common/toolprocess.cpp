@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 #include <QTimer>
+#include <algorithm>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -185,12 +187,22 @@ void ToolProcess::discard()
 
 bool ToolProcess::suspend()
 {
-    return isRunning() && suspendPid(process->processId());
+    if (!isRunning() || !suspendPid(process->processId()))
+        return false;
+    if (deadline && deadline->isActive()) {
+        deadlineLeftMs = std::max(deadline->remainingTime(), 1);
+        deadline->stop();
+    }
+    return true;
 }
 
 bool ToolProcess::resume()
 {
-    return isRunning() && resumePid(process->processId());
+    if (!isRunning() || !resumePid(process->processId()))
+        return false;
+    if (deadline && deadlineLeftMs > 0)
+        deadline->start(std::exchange(deadlineLeftMs, -1));
+    return true;
 }
 
 bool ToolProcess::isRunning() const

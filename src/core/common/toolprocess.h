@@ -64,7 +64,8 @@ public:
     // Ends the process as kill() does; nothing more is reported.
     void discard();
     // Stops the process where it stands and lets it go on (SIGSTOP/SIGCONT; on Windows the
-    // whole process is suspended and resumed). False when it could not be reached.
+    // whole process is suspended and resumed). False when it could not be reached. The deadline
+    // waits while the process stands still.
     bool suspend();
     bool resume();
 
@@ -94,6 +95,7 @@ private:
     QString workDir;
     ToolPriority priority = ToolPriority::Normal;
     int deadlineMs = 0;
+    int deadlineLeftMs = -1; // while suspended: what the deadline had left
     Output outputMode = Output::Collect;
     qint64 outputCap = defaultOutputCap;
     bool mergeChannels = false;

@@ -179,7 +179,7 @@ std::optional<quint64> BatchRunner::followed() const
     std::optional<quint64> first;
     int ordinal = INT_MAX;
     for (auto it = active.cbegin(); it != active.cend(); ++it) {
-        if (it->process && it->ordinal < ordinal) {
+        if (it->process && !it->checking && it->ordinal < ordinal) {
             ordinal = it->ordinal;
             first = it.key();
         }
@@ -191,7 +191,7 @@ void BatchRunner::fill()
 {
     // A job made at once for a file that is not run frees its place inside this loop.
     const bool outer = !std::exchange(filling, true);
-    while (!summary.canceled && !paused && int(active.size()) < concurrency && !pending.isEmpty()) {
+    while (!summary.canceled && !paused && placesTaken() < concurrency && !pending.isEmpty()) {
         const quint64 id = pending.takeFirst();
         active.insert(id, Active{});
         QPointer<BatchRunner> self(this);
@@ -202,6 +202,32 @@ void BatchRunner::fill()
     }
     if (outer)
         filling = false;
+}
+
+int BatchRunner::placesTaken() const
+{
+    return int(std::count_if(active.cbegin(), active.cend(),
+                             [](const Active &a) { return a.holdsPlace; }));
+}
+
+void BatchRunner::onEncoded(quint64 id)
+{
+    const auto it = active.find(id);
+    if (it == active.end())
+        return;
+    it->done = 1;
+    it->checking = true;
+    emit fileChecking(id);
+    reportOverall();
+    // A target size output may be encoded again: it keeps its place until that is decided. At
+    // most N checks run beside the encodes, so full decodes of quick copies cannot pile up.
+    const int checksBeside = int(std::count_if(active.cbegin(), active.cend(), [](const Active &a) {
+        return a.checking && !a.holdsPlace;
+    }));
+    if (it->process->job().sizeLimit > 0 || checksBeside >= concurrency)
+        return;
+    it->holdsPlace = false;
+    fill();
 }
 
 void BatchRunner::launch(quint64 id, const EncodeJob &job)
@@ -228,6 +254,8 @@ void BatchRunner::run(quint64 id, const EncodeJob &job)
     auto *process = new JobProcess(job, this, stallTimeoutMs, tools);
     it->process = process;
     it->done = 0;
+    it->checking = false;
+    it->holdsPlace = true;
     if (job.duration > 0)
         durations.insert(id, job.duration);
     connect(process, &JobProcess::progress, this,
@@ -241,6 +269,7 @@ void BatchRunner::run(quint64 id, const EncodeJob &job)
             });
     connect(process, &JobProcess::stalled, this,
             [this, id](bool stalled) { emit fileStalled(id, stalled); });
+    connect(process, &JobProcess::encoded, this, [this, id] { onEncoded(id); });
     connect(process, &JobProcess::finished, this,
             [this, id](bool ok, const QString &log) { onFinished(id, ok, log); });
     process->start();

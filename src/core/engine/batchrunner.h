@@ -86,6 +86,10 @@ signals:
     // A running file stopped moving (it keeps running until it ends or is cancelled), or moves
     // again.
     void fileStalled(quint64 id, bool stalled);
+    // ffmpeg wrote the whole file; the file ends (fileFinished) once its output passed the check
+    // and took its name. Meanwhile it gives its place to the next file, unless N checks already
+    // run beside the encodes or it may be encoded again (a target size).
+    void fileChecking(quint64 id);
     void overallProgress(int percent);
     void fileFinished(quint64 id, bool ok, const QString &errorLog);
     // Not converted, with the note its row shows (already what was asked for, or its output was
@@ -106,10 +110,15 @@ private:
         JobProcess *process = nullptr; // null while its job is being made
         std::optional<EncodeJob> held; // made while paused: starts on resume
         double done = 0;
+        bool checking = false;  // ffmpeg ended and its output is being looked at
+        bool holdsPlace = true; // one of the N places; a checked file gives its place up
     };
 
     void startPreview();
     void fill();
+    // Files that hold one of the N places: all but those checked beside the encodes.
+    int placesTaken() const;
+    void onEncoded(quint64 id);
     void launch(quint64 id, const EncodeJob &job);
     void run(quint64 id, const EncodeJob &job);
     void onFinished(quint64 id, bool ok, const QString &log);

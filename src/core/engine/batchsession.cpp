@@ -56,6 +56,9 @@ BatchSession::BatchSession(Queue *queue, MediaProbe *probe, QObject *parent, con
             });
     connect(runner, &BatchRunner::fileStalled, this,
             [this](quint64 id, bool stalled) { this->queue->setStalled(id, stalled); });
+    // Written to its end: the row stays running at 100 % until its output passed the check.
+    connect(runner, &BatchRunner::fileChecking, this,
+            [this](quint64 id) { this->queue->setProgress(id, 100, {}, {}); });
     connect(runner, &BatchRunner::fileFinished, this,
             [this](quint64 id, bool ok, const QString &log) {
                 if (!ok && canceling)
@@ -145,7 +148,7 @@ void BatchSession::start(const ConversionSettings &settings, QList<PlannedFile> 
             removeStalePartialOutputs(folder);
         }
         order << id;
-        rows.append({id, file.output, false});
+        rows.append({id, file.output, false, {}});
         if (const QueueItem *item = queue->find(id); item && item->probe == ProbeState::Probed)
             runner->setDuration(id, item->media.duration);
     }

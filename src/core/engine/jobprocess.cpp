@@ -75,7 +75,11 @@ void JobProcess::kill()
 
 bool JobProcess::pause()
 {
-    if (paused || done || !process || !process->suspend())
+    if (paused || done || !process)
+        return false;
+    if (checker)
+        checker->pause();
+    else if (!process->suspend())
         return false;
     paused = true;
     pauseClock.start();
@@ -85,7 +89,14 @@ bool JobProcess::pause()
 
 bool JobProcess::resume()
 {
-    if (!paused || !process || !process->isRunning())
+    if (!paused || !process)
+        return false;
+    if (checker) {
+        paused = false;
+        checker->resume();
+        return true;
+    }
+    if (!process->isRunning())
         return false;
     paused = false;
     pausedSec += pauseClock.nsecsElapsed() / 1e9;
@@ -155,6 +166,7 @@ void JobProcess::checkOutput()
             finish(false, withEndLine(decodeLog(process->logTail()), decision.reason));
     });
     checker->start(encodeJob.partial, encodeJob.expected, positionSec, encodeJob.fullDecodeCheck);
+    emit encoded();
 }
 
 void JobProcess::finish(bool ok, const QString &log)

@@ -24,7 +24,8 @@ QString decodeLog(const QByteArray &bytes);
 // One running ffmpeg: its progress lines parsed as they arrive, the tail of its log kept, a
 // file whose position stops moving for `stallTimeoutMs` reported stalled. A failed file's log
 // ends with a line saying how ffmpeg ended. A partial output is checked (OutputChecker) before
-// it takes its name.
+// it takes its name; ffmpeg has ended then (`encoded`), and pause, resume and kill reach the
+// check.
 class JobProcess : public QObject {
     Q_OBJECT
 
@@ -43,6 +44,8 @@ public:
     bool pause();
     bool resume();
     bool isPaused() const { return paused; }
+    // ffmpeg ended well and the written file is being looked at.
+    bool isChecking() const { return checker != nullptr; }
 
     const EncodeJob &job() const { return encodeJob; }
     // What became of a successful encode (see afterEncode); only a kept one took its name.
@@ -55,7 +58,9 @@ signals:
     void progress(int percent, const QString &speed, const QString &eta);
     // No step for the stall time (true), or moving again (false); the process keeps running.
     void stalled(bool stalled);
-    // Once, after the process ended or could not start.
+    // ffmpeg wrote the whole file; its check begins, and `finished` comes after it.
+    void encoded();
+    // Once, after the process ended or could not start (and after the check).
     void finished(bool ok, const QString &errorLog);
 
 private:

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <algorithm>
+#include <utility>
 
 namespace tovana {
 
@@ -57,7 +58,25 @@ ToolProcess *OutputChecker::run(const QString &program, const QStringList &args,
     process = new ToolProcess(this);
     process->setDeadline(deadlineMs);
     process->start(program, args);
+    if (paused)
+        process->suspend();
     return process;
+}
+
+void OutputChecker::pause()
+{
+    if (std::exchange(paused, true))
+        return;
+    if (process)
+        process->suspend();
+}
+
+void OutputChecker::resume()
+{
+    if (!std::exchange(paused, false))
+        return;
+    if (process)
+        process->resume();
 }
 
 QString OutputChecker::runFailure(ToolEnd end) const

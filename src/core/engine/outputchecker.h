@@ -18,6 +18,9 @@ public:
 
     void start(const QString &path, const OutputExpectation &expected, double lastPosition,
                bool fullDecode);
+    // The running look stands still (its deadline too), and a next one starts held.
+    void pause();
+    void resume();
 
 signals:
     // The failure line, or empty when the output is what was asked.
@@ -38,6 +41,7 @@ private:
     bool fullDecode = false;
     ToolProcess *process = nullptr;
     bool ended = false;
+    bool paused = false;
 };
 
 } // namespace tovana

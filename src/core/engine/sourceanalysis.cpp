@@ -47,11 +47,11 @@ QList<AnalysisRun> analysisRuns(const ConversionSettings &settings, const RowSub
         for (int i = 1; i <= cropSamples; ++i) {
             // Away from the start, which often fades in from black.
             const double at = duration > 0 ? duration * i / (cropSamples + 1) : 0.0;
-            runs.append(
-                {AnalysisRun::CropSample,
-                 {"-hide_banner", "-nostdin", "-ss", QString::number(at, 'f', 3), "-i", source.path,
-                  "-frames:v", "5", "-vf", "cropdetect=limit=0.09:round=2:reset=0", "-an", "-sn",
-                  "-f", "null", "-"}});
+            runs.append({AnalysisRun::CropSample,
+                         {"-hide_banner", "-nostdin", "-ss", QString::number(at, 'f', 3), "-i",
+                          source.path, "-frames:v", "5", "-vf",
+                          "cropdetect=limit=0.09:round=2:reset=0", "-an", "-sn", "-f", "null", "-"},
+                         {}});
             if (duration <= 0)
                 break;
         }
@@ -64,13 +64,13 @@ QList<AnalysisRun> analysisRuns(const ConversionSettings &settings, const RowSub
         const bool ass = source.media && *row.track < source.media->subtitles.size() &&
                          isAssCodec(source.media->subtitles.at(*row.track).codec);
         if (ass)
-            runs.append({AnalysisRun::SubtitleHeader, headerArgs(source.path, *row.track)});
+            runs.append({AnalysisRun::SubtitleHeader, headerArgs(source.path, *row.track), {}});
         return runs;
     }
     const QString sideCar = subtitleFilePath(s.subPath, row);
     const QString ext = QFileInfo(sideCar).suffix().toLower();
     if (s.subBurn && (ext == QLatin1String("ass") || ext == QLatin1String("ssa")))
-        runs.append({AnalysisRun::SubtitleHeader, headerArgs(sideCar, 0)});
+        runs.append({AnalysisRun::SubtitleHeader, headerArgs(sideCar, 0), {}});
     return runs;
 }
 

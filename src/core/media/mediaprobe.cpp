@@ -1,12 +1,14 @@
 #include "core/media/mediaprobe.h"
 
 #include "core/common/toolprocess.h"
+#include "core/media/probecache.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QSet>
 #include <QThread>
 #include <algorithm>
+#include <utility>
 
 namespace tovana {
 
@@ -60,7 +62,7 @@ MediaProbe::~MediaProbe()
 
 void MediaProbe::enqueue(quint64 id, const QString &path)
 {
-    if (waitingPaths.contains(id) || running.contains(id))
+    if (isPending(id))
         return;
     waiting.emplace_back(id, path);
     waitingPaths.insert(id, path);
@@ -69,7 +71,7 @@ void MediaProbe::enqueue(quint64 id, const QString &path)
 
 void MediaProbe::cancel(quint64 id)
 {
-    if (waitingPaths.remove(id)) {
+    if (waitingPaths.remove(id) || answered.remove(id)) {
         // The entry stays in the deque and is skipped when it comes up.
         return;
     }
@@ -81,6 +83,8 @@ void MediaProbe::cancelAll()
 {
     waiting.clear();
     waitingPaths.clear();
+    answered.clear();
+    answerOrder.clear();
     const QList<ToolProcess *> runs = running.values();
     running.clear();
     for (ToolProcess *process : runs)
@@ -107,7 +111,7 @@ void MediaProbe::prioritise(const QList<quint64> &ids)
 
 bool MediaProbe::isPending(quint64 id) const
 {
-    return waitingPaths.contains(id) || running.contains(id);
+    return waitingPaths.contains(id) || running.contains(id) || answered.contains(id);
 }
 
 void MediaProbe::startMore()
@@ -138,11 +142,19 @@ void MediaProbe::startMore()
             continue;
         waitingPaths.erase(it);
 
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<ProbeKey> key = probeKeyOf(path, ffprobe);
+        if (const auto known = key ? sharedProbeCache().find(*key) : std::nullopt) {
+            answer(id, *known);
+            startingNanos += clock.nsecsElapsed();
+            continue;
+        }
         auto *process = new ToolProcess(this);
         process->setDeadline(timeoutMs);
         process->setOutputCap(maxProbeOutputBytes);
         running.insert(id, process);
-        connect(process, &ToolProcess::finished, this, [this, id, process](ToolEnd end, int) {
+        connect(process, &ToolProcess::finished, this, [this, id, key, process](ToolEnd end, int) {
             switch (end) {
             case ToolEnd::NotStarted:
                 settle(id, {false, {}, QStringLiteral("ffprobe를 실행할 수 없습니다.")});
@@ -158,18 +170,45 @@ void MediaProbe::startMore()
                                 .arg(maxProbeOutputBytes / (1024 * 1024))});
                 break;
             case ToolEnd::Exited:
-            case ToolEnd::Crashed:
-                settle(id, mediaProbeResult(end == ToolEnd::Crashed, process->output(),
-                                            process->logTail()));
+            case ToolEnd::Crashed: {
+                // What the file holds, unlike a missing tool or a busy machine's timeout.
+                const MediaProbeResult result = mediaProbeResult(
+                    end == ToolEnd::Crashed, process->output(), process->logTail());
+                if (key)
+                    sharedProbeCache().insert(*key, result);
+                settle(id, result);
                 break;
             }
+            }
         });
-        QElapsedTimer clock;
-        clock.start();
         process->start(ffprobe, mediaProbeArgs(path));
         startingNanos += clock.nsecsElapsed();
     }
     starting = false;
+}
+
+void MediaProbe::answer(quint64 id, const MediaProbeResult &known)
+{
+    answered.insert(id, known);
+    answerOrder << id;
+    if (std::exchange(answerPosted, true))
+        return;
+    QMetaObject::invokeMethod(this, &MediaProbe::deliverAnswered, Qt::QueuedConnection);
+}
+
+void MediaProbe::deliverAnswered()
+{
+    answerPosted = false;
+    // Each answer may enqueue or cancel others (a caller's slot).
+    const QList<quint64> order = std::exchange(answerOrder, {});
+    for (quint64 id : order) {
+        const auto it = answered.find(id);
+        if (it == answered.end())
+            continue; // cancelled meanwhile
+        const MediaProbeResult result = *it;
+        answered.erase(it);
+        emit finished(id, result);
+    }
 }
 
 void MediaProbe::settle(quint64 id, const MediaProbeResult &result)

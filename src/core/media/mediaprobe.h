@@ -10,7 +10,8 @@
 #include <deque>
 
 // Asks ffprobe about files in the background: one JSON call per file, a bounded number at a
-// time, each with its own deadline. Results come back by the caller's id.
+// time, each with its own deadline. Results come back by the caller's id. A file probed before
+// and unchanged since is answered from the program's ProbeCache, without a run.
 namespace tovana {
 
 class ToolProcess;
@@ -50,13 +51,19 @@ public:
     // These ids go first, in this order (the ones still waiting).
     void prioritise(const QList<quint64> &ids);
     bool isPending(quint64 id) const;
-    int pendingCount() const { return int(waiting.size()) + int(running.size()); }
+    int pendingCount() const
+    {
+        return int(waiting.size()) + int(running.size()) + int(answered.size());
+    }
 
 signals:
     void finished(quint64 id, const tovana::MediaProbeResult &result);
 
 private:
     void startMore();
+    // A known answer, given on the loop's next turn like a probe's.
+    void answer(quint64 id, const MediaProbeResult &known);
+    void deliverAnswered();
     void settle(quint64 id, const MediaProbeResult &result);
     // Ends a running probe and lets its place go; false when none runs for `id`.
     bool forget(quint64 id);
@@ -68,6 +75,9 @@ private:
     std::deque<std::pair<quint64, QString>> waiting;
     QHash<quint64, QString> waitingPaths; // the ids in `waiting`, to cancel and look up quickly
     QHash<quint64, ToolProcess *> running;
+    QHash<quint64, MediaProbeResult> answered; // from the cache, until delivered
+    QList<quint64> answerOrder;
+    bool answerPosted = false;
     bool starting = false;
     qint64 startingNanos = 0; // spent starting probes since the last pass posted to the loop
     bool startPosted = false;

@@ -98,7 +98,7 @@ QList<QueueFile> queueFilesFor(const QString &path, int *leftOut, bool recursive
         return videosInFolder(path);
     }
     if (info.isFile() && isMediaFile(path))
-        return {{info.absoluteFilePath(), info.size(), findSideCarSubtitles(path)}};
+        return {{info.absoluteFilePath(), info.size(), findSideCarSubtitles(path), {}}};
     if (leftOut && !info.exists() && path.contains(QChar::ReplacementCharacter))
         *leftOut = 1;
     return {};

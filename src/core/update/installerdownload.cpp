@@ -1,23 +1,15 @@
 #include "core/update/installerdownload.h"
 
+#include "core/update/boundedreply.h"
 #include "core/update/deadlines.h"
 
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 #include <algorithm>
 
 namespace tovana {
-
-namespace {
-
-// What the network thread holds before it is written out. Each read takes about this much, whose
-// hashing stays within a few milliseconds of the event loop.
-constexpr qint64 readBufferBytes = 256 * 1024;
-
-} // namespace
 
 InstallerDownload::InstallerDownload(QNetworkAccessManager &network, const InstallerOffer &offer,
                                      std::chrono::milliseconds stallDeadline, QObject *parent)
@@ -34,11 +26,7 @@ InstallerDownload::InstallerDownload(QNetworkAccessManager &network, const Insta
 
 InstallerDownload::~InstallerDownload()
 {
-    if (reply) {
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    abandonReply(reply, this);
 }
 
 bool InstallerDownload::start(const QString &path)
@@ -50,14 +38,9 @@ bool InstallerDownload::start(const QString &path)
     QNetworkRequest request(offer.url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
-    reply = network.get(request);
-    reply->setReadBufferSize(readBufferBytes);
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        announced = length.isValid() ? length.toLongLong() : -1;
-    });
-    connect(reply, &QNetworkReply::readyRead, this, &InstallerDownload::take);
-    connect(reply, &QNetworkReply::finished, this, &InstallerDownload::settle);
+    reply = sendBounded(
+        network, request, readBufferBytes, this,
+        {[this](qint64 length) { announced = length; }, [this] { take(); }, [this] { settle(); }});
     stallTimer.start();
     overallTimer.start();
     return true;

@@ -47,6 +47,9 @@ public:
         DigestMismatch, // SHA-256 differs
         BadSignature,   // a key is required and the signature does not verify
     };
+    // What the network thread holds before it is written out. Each read takes about this much,
+    // whose hashing stays within a few milliseconds of the event loop.
+    static constexpr qint64 readBufferBytes = 256 * 1024;
 
     InstallerDownload(QNetworkAccessManager &network, const InstallerOffer &offer,
                       std::chrono::milliseconds stallDeadline, QObject *parent = nullptr);

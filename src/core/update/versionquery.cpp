@@ -1,32 +1,21 @@
 #include "core/update/versionquery.h"
 
+#include "core/update/boundedreply.h"
 #include "core/update/versioninfo.h"
 
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 
 namespace tovana {
 
-namespace {
-
-// What the network thread may hold for the reply before it is read here.
-constexpr qint64 readBufferBytes = 64 * 1024;
-
-} // namespace
-
 VersionQuery::VersionQuery(QNetworkAccessManager &network, const QNetworkRequest &request,
                            std::chrono::milliseconds deadline, QObject *parent)
-    : QObject(parent), reply(network.get(request))
+    : QObject(parent), reply(sendBounded(network, request, readBufferBytes, this,
+                                         {[this](qint64 announced) {
+                                              if (announced > maxVersionInfoBytes)
+                                                  giveUp(Outcome::TooLarge);
+                                          },
+                                          [this] { take(); }, [this] { settle(); }}))
 {
-    reply->setReadBufferSize(readBufferBytes);
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > maxVersionInfoBytes)
-            giveUp(Outcome::TooLarge);
-    });
-    connect(reply, &QNetworkReply::readyRead, this, &VersionQuery::take);
-    connect(reply, &QNetworkReply::finished, this, &VersionQuery::settle);
     deadlineTimer.setSingleShot(true);
     connect(&deadlineTimer, &QTimer::timeout, this, [this] { giveUp(Outcome::TimedOut); });
     deadlineTimer.start(deadline);
@@ -34,11 +23,7 @@ VersionQuery::VersionQuery(QNetworkAccessManager &network, const QNetworkRequest
 
 VersionQuery::~VersionQuery()
 {
-    if (reply) {
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    abandonReply(reply, this);
 }
 
 // Reads what has arrived, one byte past the limit at most, which is enough to know it is over.

@@ -22,6 +22,8 @@ class VersionQuery : public QObject {
 
 public:
     enum class Outcome { Pending, Received, Failed, TimedOut, TooLarge };
+    // What the network thread may hold for the reply before it is read here.
+    static constexpr qint64 readBufferBytes = 64 * 1024;
 
     VersionQuery(QNetworkAccessManager &network, const QNetworkRequest &request,
                  std::chrono::milliseconds deadline, QObject *parent = nullptr);

@@ -1,14 +1,15 @@
 #pragma once
 
+#include <QString>
+
 class QPalette;
 
 namespace tovana {
 
-// Application style sheets, plain ASCII (applied as Latin-1). Widgets that need a look of their
-// own carry an object name or a "tone" property the sheets style, never colours of their own, so
+// The application style sheet of the light or the dark look. Widgets that need a look of their
+// own carry an object name or a "tone" property the sheet styles, never colours of their own, so
 // both looks reach them.
-extern const char lightStyleSheet[];
-extern const char darkStyleSheet[];
+QString lookStyleSheet(bool dark);
 
 // The palette of each look, for what the sheets leave to the style.
 QPalette lookPalette(bool dark);

@@ -138,7 +138,7 @@ void applyTheme(QApplication &application)
     // Qt's own dialogs); the application palette stays the system's, which Qt 6.4 reads the
     // system's scheme from.
     QApplication::setPalette(lookPalette(dark), "QWidget");
-    const QString sheet = QString::fromLatin1(dark ? darkStyleSheet : lightStyleSheet);
+    const QString sheet = lookStyleSheet(dark);
     if (application.styleSheet() != sheet)
         application.setStyleSheet(sheet);
     const QString family = makerSetting("fontFamily");

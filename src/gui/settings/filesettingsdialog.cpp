@@ -33,6 +33,8 @@ FileSettingsDialog::FileSettingsDialog(const ConversionSettings &settings,
 
     tabs = new SettingsPanel(this);
     tabs->copyMachineState(machine);
+    // The files being set are the window's selected rows: their first one's frame.
+    tabs->setFrameSource(machine.frameSource());
     tabs->setForSingleFiles();
     tabs->setSettings(settings);
     tabs->refreshUserPresets();

@@ -7,6 +7,7 @@
 #include "core/settings/panelstate.h"
 #include "core/settings/presetedits.h"
 #include "core/settings/settingfields.h"
+#include "gui/settings/fieldcontrols.h"
 #include "gui/settings/subtitlefonts.h"
 #include "gui/settings/wheelguard.h"
 #include "gui/subtitles/subposdialog.h"
@@ -72,72 +73,6 @@ QLineEdit *withPlaceholder(QLineEdit *edit, const QString &placeholder)
     return edit;
 }
 
-// The control of a setting, as its field says, showing the default value.
-QWidget *newControl(const SettingField &f)
-{
-    QWidget *w = nullptr;
-    switch (f.control) {
-    case ControlKind::ChoiceBox: {
-        auto *box = new QComboBox;
-        box->addItems(f.items);
-        w = box;
-        break;
-    }
-    case ControlKind::TextBox:
-        w = new QLineEdit;
-        // It shares a row, or its row's label names another: a screen reader says this.
-        w->setAccessibleName(f.label);
-        break;
-    case ControlKind::CheckBox:
-        w = new QCheckBox(f.label);
-        break;
-    case ControlKind::RadioButton:
-        w = new QRadioButton(f.label);
-        break;
-    case ControlKind::Slider: {
-        auto *slider = new QSlider(Qt::Horizontal);
-        slider->setRange(f.minimum, f.maximum);
-        slider->setAccessibleName(f.label); // its row's label names the row, not the slider
-        w = slider;
-        break;
-    }
-    case ControlKind::Own:
-        Q_ASSERT(!"the panel makes this control itself");
-        return nullptr;
-    }
-    w->setObjectName(QLatin1String(f.key));
-    return w;
-}
-
-QVariant controlValue(const QWidget *w)
-{
-    if (const auto *box = qobject_cast<const QComboBox *>(w))
-        return box->currentIndex();
-    if (const auto *edit = qobject_cast<const QLineEdit *>(w))
-        return edit->text();
-    if (const auto *button = qobject_cast<const QAbstractButton *>(w))
-        return button->isChecked();
-    if (const auto *slider = qobject_cast<const QSlider *>(w))
-        return slider->value();
-    return {};
-}
-
-void showControlValue(QWidget *w, const QVariant &value)
-{
-    if (auto *box = qobject_cast<QComboBox *>(w))
-        box->setCurrentIndex(value.toInt());
-    else if (auto *edit = qobject_cast<QLineEdit *>(w))
-        edit->setText(value.toString());
-    else if (auto *radio = qobject_cast<QRadioButton *>(w)) {
-        // Checking a partner is what unchecks a radio button.
-        if (value.toBool())
-            radio->setChecked(true);
-    } else if (auto *button = qobject_cast<QAbstractButton *>(w))
-        button->setChecked(value.toBool());
-    else if (auto *slider = qobject_cast<QSlider *>(w))
-        slider->setValue(value.toInt());
-}
-
 QString labelOf(const char *key)
 {
     const SettingField *f = settingField(QLatin1String(key));
@@ -198,10 +133,9 @@ void SettingsPanel::remember(QWidget *control, const QString &name)
     toolTips.insert(control, control->toolTip());
 }
 
-QWidget *SettingsPanel::buildQuickTab()
+void SettingsPanel::buildQuickTab()
 {
-    QWidget *page = addPage(this, QStringLiteral("빠른 설정"));
-    QFormLayout *form = formOn(page, 22, 14);
+    QFormLayout *form = formOn(addPage(this, QStringLiteral("빠른 설정")), 22, 14);
     QWidget *presetRow = nullptr;
     QHBoxLayout *row = rowOf(&presetRow);
     userPresetCombo = new QComboBox;
@@ -218,19 +152,16 @@ QWidget *SettingsPanel::buildQuickTab()
     connect(save, &QPushButton::clicked, this, &SettingsPanel::saveUserPreset);
     connect(remove, &QPushButton::clicked, this, &SettingsPanel::deleteUserPreset);
 
-    preset = make<QComboBox>("preset");
-    form->addRow(labelOf("preset"), preset);
+    preset = makeRow<QComboBox>(form, "preset");
     // Only the user's own pick fills the other controls: settings that hold the item bring
     // their own values for them.
     connect(preset, &QComboBox::activated, this, &SettingsPanel::applyBuiltInPreset);
-    auto *container = make<QComboBox>("container");
-    form->addRow(labelOf("container"), container);
+    makeRow(form, "container");
     // What the command line does on its own for the chosen container and codecs.
     containerNote = noteLabel();
     containerNote->setObjectName(QStringLiteral("containerNote"));
     form->addRow(QString(), containerNote);
-    concurrent = make<QComboBox>("concurrent");
-    form->addRow(labelOf("concurrent"), concurrent);
+    concurrent = makeRow<QComboBox>(form, "concurrent");
     auto *skipIfTarget = make<QCheckBox>("skipIfTarget");
     skipIfTarget->setToolTip(QStringLiteral("컨테이너와 비디오·오디오 코덱이 이미 고른 것과 같고 "
                                             "크기, 프레임 레이트, 구간, 필터, 입힐 자막을 바꾸지 "
@@ -252,15 +183,13 @@ QWidget *SettingsPanel::buildQuickTab()
     hint->setProperty("tone", QStringLiteral("muted")); // coloured by the look's sheet
     form->addRow(QString(), hint);
     form->addRow(QStringLiteral("라이브러리"), keepRow);
-    return page;
+    placeOtherFields(SettingsTab::Quick, form);
 }
 
-QWidget *SettingsPanel::buildVideoTab()
+void SettingsPanel::buildVideoTab()
 {
-    QWidget *page = addPage(this, QStringLiteral("비디오"));
-    QFormLayout *form = formOn(page, 22, 13);
-    auto *vcodec = make<QComboBox>("vcodec");
-    form->addRow(labelOf("vcodec"), vcodec);
+    QFormLayout *form = formOn(addPage(this, QStringLiteral("비디오")), 22, 13);
+    makeRow(form, "vcodec");
     encoder = make<QComboBox>("encoder");
     encoder->setToolTip(
         QStringLiteral("하드웨어 가속 인코더. 설치 환경에서 지원되는 것만 자동으로 활성화됩니다."));
@@ -304,10 +233,8 @@ QWidget *SettingsPanel::buildVideoTab()
     auto *threads = make<QComboBox>("threads");
     threads->setToolTip(QStringLiteral("인코더가 쓰는 스레드 수입니다."));
     form->addRow(labelOf("threads"), threads);
-    auto *resizeFilter = make<QComboBox>("resizeFilter");
-    form->addRow(labelOf("resizeFilter"), resizeFilter);
-    auto *aspectMode = make<QComboBox>("aspectMode");
-    form->addRow(labelOf("aspectMode"), aspectMode);
+    makeRow(form, "resizeFilter");
+    makeRow(form, "aspectMode");
     auto *keyint =
         withPlaceholder(make<QLineEdit>("keyint"), QStringLiteral("자동 (예: 250 프레임 또는 2s)"));
     form->addRow(labelOf("keyint"), keyint);
@@ -349,27 +276,21 @@ QWidget *SettingsPanel::buildVideoTab()
     target->addWidget(new QLabel(QStringLiteral("MB")));
     target->addStretch();
     form->addRow(make<QRadioButton>("modeTargetSize"), targetRow);
-    return page;
+    placeOtherFields(SettingsTab::Video, form);
 }
 
-QWidget *SettingsPanel::buildAudioTab()
+void SettingsPanel::buildAudioTab()
 {
-    QWidget *page = addPage(this, QStringLiteral("오디오"));
-    QFormLayout *form = formOn(page, 22, 14);
-    auto *acodec = make<QComboBox>("acodec");
-    form->addRow(labelOf("acodec"), acodec);
-    auto *arateMode = make<QComboBox>("arateMode");
-    form->addRow(labelOf("arateMode"), arateMode);
-    auto *abitrate = make<QComboBox>("abitrate");
-    form->addRow(labelOf("abitrate"), abitrate);
-    auto *achannels = make<QComboBox>("achannels");
-    form->addRow(labelOf("achannels"), achannels);
-    auto *asamplerate = make<QComboBox>("asamplerate");
-    form->addRow(labelOf("asamplerate"), asamplerate);
-    return page;
+    QFormLayout *form = formOn(addPage(this, QStringLiteral("오디오")), 22, 14);
+    makeRow(form, "acodec");
+    makeRow(form, "arateMode");
+    makeRow(form, "abitrate");
+    makeRow(form, "achannels");
+    makeRow(form, "asamplerate");
+    placeOtherFields(SettingsTab::Audio, form);
 }
 
-QWidget *SettingsPanel::buildTrimTab()
+void SettingsPanel::buildTrimTab()
 {
     QWidget *page = addPage(this, QStringLiteral("자르기·추출"));
     QFormLayout *form = formOn(page, 22, 13);
@@ -408,14 +329,13 @@ QWidget *SettingsPanel::buildTrimTab()
         extractGroup->addButton(b);
         form->addRow(b);
     }
-    return page;
+    placeOtherFields(SettingsTab::Trim, form);
 }
 
-QWidget *SettingsPanel::buildSubtitleTab()
+void SettingsPanel::buildSubtitleTab()
 {
     const ConversionSettings d;
-    QWidget *page = addPage(this, QStringLiteral("자막"));
-    QFormLayout *form = formOn(page, 18, 11);
+    QFormLayout *form = formOn(addPage(this, QStringLiteral("자막")), 18, 11);
     auto *subEmbed = make<QComboBox>("subEmbed");
     subEmbed->setToolTip(QStringLiteral("자막을 영상에 입히지 않고 트랙으로 넣습니다: MP4·MOV는 "
                                         "mov_text, MKV는 원본 그대로, WebM은 WebVTT. 파일마다 "
@@ -466,10 +386,10 @@ QWidget *SettingsPanel::buildSubtitleTab()
     place->addWidget(placementButton);
     form->addRow(QStringLiteral("자막 위치"), placeRow);
     connect(placementButton, &QPushButton::clicked, this, &SettingsPanel::openPlacementDialog);
-    return page;
+    placeOtherFields(SettingsTab::Subtitle, form);
 }
 
-QWidget *SettingsPanel::buildFilterTab()
+void SettingsPanel::buildFilterTab()
 {
     QWidget *page = addPage(this, QStringLiteral("필터"));
     auto *column = new QVBoxLayout(page);
@@ -520,11 +440,13 @@ QWidget *SettingsPanel::buildFilterTab()
     column->addWidget(fltDeinterlace);
     column->addWidget(fltColor);
     column->addWidget(colorSliders);
+    auto *others = new QFormLayout;
+    column->addLayout(others);
+    placeOtherFields(SettingsTab::Filter, others);
     column->addStretch();
     auto *note = new QLabel(QStringLiteral("* 필터는 영상을 다시 인코딩할 때 적용됩니다."));
     note->setProperty("tone", QStringLiteral("muted"));
     column->addWidget(note);
-    return page;
 }
 
 QWidget *SettingsPanel::make(const char *key)
@@ -537,19 +459,29 @@ QWidget *SettingsPanel::make(const char *key)
     return w;
 }
 
+QWidget *SettingsPanel::makeRow(QFormLayout *form, const char *key)
+{
+    QWidget *w = make(key);
+    if (qobject_cast<QAbstractButton *>(w))
+        form->addRow(w);
+    else
+        form->addRow(labelOf(key), w);
+    return w;
+}
+
+void SettingsPanel::placeOtherFields(SettingsTab tab, QFormLayout *form)
+{
+    for (const SettingField &f : settingFields()) {
+        if (f.tab == tab && f.control != ControlKind::Own && !bound.contains(QLatin1String(f.key)))
+            makeRow(form, f.key);
+    }
+}
+
 void SettingsPanel::connectChanges()
 {
     const auto changed = [this] { userChanged(); };
-    for (QWidget *w : std::as_const(bound)) {
-        if (auto *box = qobject_cast<QComboBox *>(w))
-            connect(box, &QComboBox::currentIndexChanged, this, changed);
-        else if (auto *edit = qobject_cast<QLineEdit *>(w))
-            connect(edit, &QLineEdit::textChanged, this, changed);
-        else if (auto *button = qobject_cast<QAbstractButton *>(w))
-            connect(button, &QAbstractButton::toggled, this, changed);
-        else if (auto *slider = qobject_cast<QSlider *>(w))
-            connect(slider, &QSlider::valueChanged, this, changed);
-    }
+    for (QWidget *w : std::as_const(bound))
+        onControlChange(w, this, changed);
     connect(subFont, &QComboBox::currentIndexChanged, this, changed);
     connect(fltResize, &QAbstractButton::toggled, this, &SettingsPanel::resizeToggled);
     connect(fltDeinterlace, &QAbstractButton::toggled, this, [this](bool on) {
@@ -769,6 +701,7 @@ void SettingsPanel::applyBuiltInPreset(int item)
 void SettingsPanel::openPlacementDialog()
 {
     SubPosDialog dialog(held.subAlign, held.subMarginV, held.subMarginL, held.subMarginR, window());
+    dialog.showFrames(settings(), pictureSource ? pictureSource() : std::nullopt);
     if (dialog.exec() != QDialog::Accepted)
         return;
     held.subAlign = dialog.alignment();

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "core/engine/subtitlepreview.h"
 #include "core/settings/conversionsettings.h"
+#include "core/settings/settingfields.h"
 
 #include <QHash>
 #include <QList>
 #include <QTabWidget>
+#include <functional>
 #include <optional>
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -54,16 +58,21 @@ public:
     // turned it off. True when it was ticked now.
     bool offerDeinterlace();
 
+    // Where the position dialog takes its picture from when it opens; none: the drawn caption.
+    using FrameSource = std::function<std::optional<SubtitleFrameSource>()>;
+    void setFrameSource(FrameSource source) { pictureSource = std::move(source); }
+    const FrameSource &frameSource() const { return pictureSource; }
+
 signals:
     void settingsChanged();
 
 private:
-    QWidget *buildQuickTab();
-    QWidget *buildVideoTab();
-    QWidget *buildAudioTab();
-    QWidget *buildTrimTab();
-    QWidget *buildSubtitleTab();
-    QWidget *buildFilterTab();
+    void buildQuickTab();
+    void buildVideoTab();
+    void buildAudioTab();
+    void buildTrimTab();
+    void buildSubtitleTab();
+    void buildFilterTab();
     void connectChanges();
     void userChanged();
     void showValue(const ConversionSettings &settings);
@@ -83,9 +92,19 @@ private:
     // showValue() and the change signals go through every bound control.
     QWidget *make(const char *key);
     template <typename T> T *make(const char *key) { return static_cast<T *>(make(key)); }
+    // make() on a row of its own: under the field's label, or alone for a box or button, which
+    // names itself.
+    QWidget *makeRow(QFormLayout *form, const char *key);
+    template <typename T> T *makeRow(QFormLayout *form, const char *key)
+    {
+        return static_cast<T *>(makeRow(form, key));
+    }
+    // The settings of `tab` that no line of its page placed, each on a row of its own after the
+    // others, so a new option of the table needs no line here.
+    void placeOtherFields(SettingsTab tab, QFormLayout *form);
 
     QComboBox *userPresetCombo = nullptr; // each item holds its preset's name as data
-    QString userPresetName;                 // loaded or saved last
+    QString userPresetName;               // loaded or saved last
     std::optional<ConversionSettings> userPresetValue;
 
     QComboBox *preset = nullptr;
@@ -119,6 +138,7 @@ private:
     // The settings shown last, with what the dialogs changed since: they hold what no control
     // of its own shows (placement, colour, the font as the settings name it).
     ConversionSettings held;
+    FrameSource pictureSource;
     QHash<QString, QWidget *> bound;
 
     // The size "리사이즈" brings back when it is ticked again.

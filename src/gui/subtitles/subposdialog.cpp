@@ -1,5 +1,6 @@
 #include "gui/subtitles/subposdialog.h"
 
+#include "core/subtitles/firstcue.h"
 #include "core/subtitles/subposgeometry.h"
 #include "gui/app/dialogbuttons.h"
 
@@ -36,6 +37,12 @@ void PosCanvas::place(int alignment, int marginV, int marginL, int marginR)
 {
     const QPointF c = subpos::placedCentre(alignment, marginV, marginL, marginR);
     moveTo(c.x(), c.y());
+}
+
+void PosCanvas::setPicture(const QImage &shown)
+{
+    picture = shown;
+    update();
 }
 
 void PosCanvas::mousePressEvent(QMouseEvent *event)
@@ -81,6 +88,15 @@ void PosCanvas::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.fillRect(rect(), QColor(34, 42, 58));
+    if (!picture.isNull()) {
+        // The frame as ffmpeg made it (the subtitle already in it), kept in shape.
+        QSizeF shown = picture.deviceIndependentSize();
+        shown.scale(size(), Qt::KeepAspectRatio);
+        const QRectF target((width() - shown.width()) / 2, (height() - shown.height()) / 2,
+                            shown.width(), shown.height());
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.drawImage(target, picture);
+    }
 
     p.setPen(QPen(QColor(255, 255, 255, 30), 1, Qt::DashLine));
     p.drawLine(QLineF(160, 0, 160, 270));
@@ -90,16 +106,18 @@ void PosCanvas::paintEvent(QPaintEvent *)
 
     const QRectF box(centerX - subpos::boxHalfWidth, centerY - subpos::boxHalfHeight,
                      2 * subpos::boxHalfWidth, 2 * subpos::boxHalfHeight);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 150));
-    p.drawRoundedRect(box, 5, 5);
+    if (picture.isNull()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 150));
+        p.drawRoundedRect(box, 5, 5);
 
-    QFont font = p.font();
-    font.setWeight(QFont::Bold);
-    font.setPointSize(11);
-    p.setFont(font);
-    p.setPen(QColor(255, 233, 168));
-    p.drawText(box, Qt::AlignCenter, QStringLiteral("자막 미리보기"));
+        QFont font = p.font();
+        font.setWeight(QFont::Bold);
+        font.setPointSize(11);
+        p.setFont(font);
+        p.setPen(QColor(255, 233, 168));
+        p.drawText(box, Qt::AlignCenter, QStringLiteral("자막 미리보기"));
+    }
 
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(255, 195, 11), hasFocus() ? 2 : 1));
@@ -136,6 +154,12 @@ SubPosDialog::SubPosDialog(int alignment, int marginV, int marginL, int marginR,
     }
     layout->addLayout(grid);
 
+    previewStatus = new QLabel;
+    previewStatus->setObjectName(QStringLiteral("previewStatus"));
+    previewStatus->setProperty("tone", QStringLiteral("muted"));
+    previewStatus->setWordWrap(true);
+    layout->addWidget(previewStatus);
+
     positionLabel = new QLabel;
     positionLabel->setObjectName(QStringLiteral("positionLabel"));
     positionLabel->setProperty("tone", QStringLiteral("muted"));
@@ -148,7 +172,10 @@ SubPosDialog::SubPosDialog(int alignment, int marginV, int marginL, int marginR,
     for (QAbstractButton *button : findChildren<QAbstractButton *>())
         button->installEventFilter(this);
 
-    canvas->onMoved = [this] { updateLabel(); };
+    canvas->onMoved = [this] {
+        updateLabel();
+        requestFrame();
+    };
     canvas->place(alignment, marginV, marginL, marginR);
     updateLabel();
     canvas->setFocus(Qt::OtherFocusReason);
@@ -189,6 +216,62 @@ int SubPosDialog::marginR() const
 void SubPosDialog::updateLabel()
 {
     positionLabel->setText(subpos::positionText(canvas->centre()));
+}
+
+void SubPosDialog::showFrames(const ConversionSettings &style,
+                              const std::optional<SubtitleFrameSource> &from)
+{
+    delete renderer;
+    renderer = nullptr;
+    asked.clear();
+    canvas->setPicture({});
+    if (!from) {
+        previewStatus->setText(
+            QStringLiteral("대기열에 동영상이 없어 화면 없이 자막 자리만 보여 줍니다."));
+        return;
+    }
+    frame.settings = style;
+    frame.source = from->source;
+    frame.line = previewLine(from->subtitleFile);
+    renderer = new SubtitleFrameRenderer(this, from->tools);
+    connect(renderer, &SubtitleFrameRenderer::rendered, this, &SubPosDialog::showFrame);
+    connect(renderer, &SubtitleFrameRenderer::failed, this, &SubPosDialog::showFailure);
+    previewStatus->setText(QStringLiteral("미리보기 준비 중…"));
+    requestFrame();
+}
+
+void SubPosDialog::requestFrame()
+{
+    if (!renderer)
+        return;
+    const QList<int> placement = {alignment(), marginV(), marginL(), marginR()};
+    if (placement == asked)
+        return; // the same read-out burns the same picture
+    asked = placement;
+    frame.settings.subAlign = placement[0];
+    frame.settings.subMarginV = placement[1];
+    frame.settings.subMarginL = placement[2];
+    frame.settings.subMarginR = placement[3];
+    frame.fit = (QSizeF(canvas->size()) * canvas->devicePixelRatioF()).toSize();
+    renderer->request(frame);
+}
+
+void SubPosDialog::showFrame(const QByteArray &png)
+{
+    QImage picture = QImage::fromData(png, "PNG");
+    if (picture.isNull()) {
+        showFailure(QStringLiteral("ffmpeg가 보낸 그림을 읽을 수 없습니다."));
+        return;
+    }
+    picture.setDevicePixelRatio(canvas->devicePixelRatioF());
+    canvas->setPicture(picture);
+    previewStatus->clear();
+}
+
+void SubPosDialog::showFailure(const QString &reason)
+{
+    canvas->setPicture({});
+    previewStatus->setText(QStringLiteral("미리보기를 만들지 못했습니다: ") + reason);
 }
 
 } // namespace tovana

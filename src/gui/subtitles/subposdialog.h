@@ -1,9 +1,13 @@
 #pragma once
 
+#include "core/engine/subtitlepreview.h"
+
 #include <QDialog>
+#include <QImage>
 #include <QPointF>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QLabel;
 
@@ -21,6 +25,10 @@ public:
     // Moves the box one step for an arrow key (Shift: larger steps); false for any other key.
     bool nudge(int key, Qt::KeyboardModifiers modifiers);
     QPointF centre() const { return {centerX, centerY}; }
+    // A frame with the subtitle burned in, drawn scaled to fit in place of the drawn caption;
+    // a null image brings the drawn caption back.
+    void setPicture(const QImage &picture);
+    bool hasPicture() const { return !picture.isNull(); }
 
     std::function<void()> onMoved; // after every move of the box
 
@@ -33,6 +41,7 @@ protected:
 private:
     double centerX = 240;
     double centerY = 237;
+    QImage picture;
 };
 
 // Places burned-in subtitles; alignment and margins are read back from where the box stands.
@@ -48,15 +57,28 @@ public:
     int marginL() const;
     int marginR() const;
 
+    // Shows `from`'s frame with its subtitle (or the sample line) burned in by ffmpeg at `style`'s
+    // font, size, colour and outline and the placement chosen here, following every change.
+    // Without a source the drawn caption stays.
+    void showFrames(const ConversionSettings &style,
+                    const std::optional<SubtitleFrameSource> &from);
+
 protected:
     // The arrow keys move the subtitle whichever control has the focus.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateLabel();
+    void requestFrame();
+    void showFrame(const QByteArray &png);
+    void showFailure(const QString &reason);
 
     PosCanvas *canvas = nullptr;
     QLabel *positionLabel = nullptr;
+    QLabel *previewStatus = nullptr;
+    SubtitleFrameRenderer *renderer = nullptr;
+    SubtitleFrameRequest frame; // the style, source and line of the frames asked for
+    QList<int> asked;           // the placement of the latest request
 };
 
 } // namespace tovana

@@ -2,6 +2,7 @@
 
 #include "core/common/constants.h"
 #include "core/common/dialogfolders.h"
+#include "core/engine/batchplan.h"
 #include "core/engine/encoderprobe.h"
 #include "core/engine/openclprobe.h"
 #include "core/media/mediaprobe.h"
@@ -77,19 +78,26 @@ MainWindow::MainWindow(const Tools &tools, KeptQueue kept) : tools(tools)
     queueView->setMinimumHeight(120);
     settingsPanel = new SettingsPanel(this);
     settingsPanel->setMinimumHeight(150);
+    settingsPanel->setFrameSource([this] { return subtitleFrameSource(); });
     auto *central = new QWidget(this);
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     // The user decides how the queue and the settings share the height; the split is kept.
-    split = new QSplitter(Qt::Vertical, central);
+    split = new QSplitter(queueSettingsOrientation(height()), central);
     split->setObjectName(QStringLiteral("queueSettingsSplit"));
     split->setChildrenCollapsible(false);
     split->addWidget(queueView);
     split->addWidget(settingsPanel);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 0);
+    // A split kept from a screen where the two stood the other way round does not apply here.
+    const Qt::Orientation shown = split->orientation();
     split->restoreState(storedWindowSplit());
+    if (split->orientation() != shown) {
+        split->setOrientation(shown);
+        split->setSizes({queueView->sizeHint().width(), settingsPanel->sizeHint().width()});
+    }
     connect(split, &QSplitter::splitterMoved, this,
             [this] { storeWindowSplit(split->saveState()); });
     column->addWidget(split, 1);
@@ -125,8 +133,10 @@ void MainWindow::buildToolBar()
     bar->setIconSize(QSize(20, 20));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
-    auto addAction = [this, bar](const QString &icon, const QString &text) {
+    // `key`: the access key its button shows and answers (Alt+key); the entry's text stays plain.
+    auto addAction = [this, bar](const QString &icon, const QString &text, char key) {
         QAction *action = bar->addAction(text);
+        action->setIconText(QStringLiteral("%1(&%2)").arg(text, QChar::fromLatin1(key)));
         if (!icon.isEmpty()) {
             action->setIcon(toolIcon(icon));
             // A new look brings icons in its own colour.
@@ -135,22 +145,22 @@ void MainWindow::buildToolBar()
         }
         return action;
     };
-    QAction *addFilesAction = addAction("file-plus", QStringLiteral("파일 추가"));
+    QAction *addFilesAction = addAction("file-plus", QStringLiteral("파일 추가"), 'A');
     addFilesAction->setShortcut(QKeySequence::Open);
     connect(addFilesAction, &QAction::triggered, this, &MainWindow::addFiles);
-    QAction *addFolderAction = addAction("folder-plus", QStringLiteral("폴더 추가"));
+    QAction *addFolderAction = addAction("folder-plus", QStringLiteral("폴더 추가"), 'O');
     addFolderAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     connect(addFolderAction, &QAction::triggered, this, &MainWindow::addFolder);
-    connect(addAction(QString(), QStringLiteral("감시 폴더")), &QAction::triggered, this,
+    connect(addAction(QString(), QStringLiteral("감시 폴더"), 'G'), &QAction::triggered, this,
             &MainWindow::showWatchFolders);
     bar->addSeparator();
-    connect(addAction("chevron-up", QStringLiteral("위로")), &QAction::triggered, this,
+    connect(addAction("chevron-up", QStringLiteral("위로"), 'U'), &QAction::triggered, this,
             [this] { moveSelected(-1); });
-    connect(addAction("chevron-down", QStringLiteral("아래로")), &QAction::triggered, this,
+    connect(addAction("chevron-down", QStringLiteral("아래로"), 'D'), &QAction::triggered, this,
             [this] { moveSelected(+1); });
-    connect(addAction("trash", QStringLiteral("제거")), &QAction::triggered, this,
+    connect(addAction("trash", QStringLiteral("제거"), 'R'), &QAction::triggered, this,
             &MainWindow::removeSelected);
-    connect(addAction(QString(), QStringLiteral("모두 제거")), &QAction::triggered, this,
+    connect(addAction(QString(), QStringLiteral("모두 제거"), 'X'), &QAction::triggered, this,
             &MainWindow::clearQueue);
 
     // The keys of the window as a whole; the tool tips name them.
@@ -183,7 +193,7 @@ void MainWindow::buildToolBar()
     settingsButton->setIcon(toolIcon(QStringLiteral("settings")));
     connect(LookNotifier::instance(), &LookNotifier::lookChanged, settingsButton,
             [settingsButton] { settingsButton->setIcon(toolIcon(QStringLiteral("settings"))); });
-    settingsButton->setText(QStringLiteral("환경설정"));
+    settingsButton->setText(QStringLiteral("환경설정(&S)"));
     settingsButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     settingsButton->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(settingsButton);
@@ -194,23 +204,23 @@ void MainWindow::buildToolBar()
     QWidget::addAction(preferences); // its key works with the menu closed
     connect(menu->addAction(QStringLiteral("작업 기록(&H)...")), &QAction::triggered, this,
             [this] { showActivity(); });
-    connect(menu->addAction(QStringLiteral("감시 폴더...")), &QAction::triggered, this,
+    connect(menu->addAction(QStringLiteral("감시 폴더(&G)...")), &QAction::triggered, this,
             &MainWindow::showWatchFolders);
     menu->addSeparator();
 #if TOVANA_UPDATER
-    QAction *checkNow = menu->addAction(QStringLiteral("업데이트 확인..."));
+    QAction *checkNow = menu->addAction(QStringLiteral("업데이트 확인(&U)..."));
     connect(checkNow, &QAction::triggered, this, [this] {
         if (updater)
             updater->check(false);
     });
-    checkUpdatesAction = menu->addAction(QStringLiteral("시작 시 자동으로 확인"));
+    checkUpdatesAction = menu->addAction(QStringLiteral("시작 시 자동으로 확인(&A)"));
     checkUpdatesAction->setCheckable(true);
     // The state is set before the toggle is connected, so building the menu writes nothing.
     checkUpdatesAction->setChecked(checkUpdatesAtStart());
     connect(checkUpdatesAction, &QAction::toggled, this, &setCheckUpdatesAtStart);
     menu->addSeparator();
 #endif
-    connect(menu->addAction(QStringLiteral("Tovana 정보...")), &QAction::triggered, this,
+    connect(menu->addAction(QStringLiteral("Tovana 정보(&I)...")), &QAction::triggered, this,
             &MainWindow::showAbout);
     settingsButton->setMenu(menu);
     bar->addWidget(settingsButton);
@@ -221,6 +231,25 @@ void MainWindow::buildToolBar()
         if (QWidget *button = bar->widgetForAction(action); qobject_cast<QToolButton *>(button))
             button->setFocusPolicy(Qt::TabFocus);
     }
+}
+
+std::optional<SubtitleFrameSource> MainWindow::subtitleFrameSource() const
+{
+    // The selected row's video, else the first row's.
+    const QList<int> selected = queueView->selectedRows();
+    const int row = selected.isEmpty() ? 0 : selected.first();
+    if (row >= queueModel->count())
+        return std::nullopt;
+    const QueueItem &item = queueModel->at(row);
+    const SourceFile source = sourceOf(item);
+    if (isAudioSource(source))
+        return std::nullopt;
+    // A track inside the video is not read for its first line: the sample line stands in.
+    const RowSubtitle subtitle = rowSubtitle(item.subtitle);
+    const QString file = subtitle.track && *subtitle.track >= 0
+                             ? QString()
+                             : subtitleFilePath(settingsPanel->settings().subPath, subtitle);
+    return SubtitleFrameSource{source, file, tools};
 }
 
 void MainWindow::showPreferences()
@@ -258,7 +287,9 @@ QWidget *MainWindow::buildBottomBar()
     auto *bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("bottomBar")); // the sheets give it its look
     auto *rows = new QVBoxLayout(bottom);
-    rows->setContentsMargins(20, 14, 20, 16);
+    // A short window (queue and settings side by side) spends less height around the rows.
+    const bool shortWindow = queueSettingsOrientation(height()) == Qt::Horizontal;
+    rows->setContentsMargins(20, shortWindow ? 8 : 14, 20, shortWindow ? 8 : 16);
     rows->setSpacing(12);
 
     auto *folderRow = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/command/ffmpegargs.h"
+#include "core/engine/subtitlepreview.h"
 #include "core/media/tools.h"
 #include "core/queue/activitylog.h"
 #include "core/queue/queueitem.h"
@@ -90,6 +91,8 @@ private:
     void buildStatusBar();
     void showAbout();
     void showPreferences();
+    // The position dialog's picture: the selected (else the first) queued video.
+    std::optional<SubtitleFrameSource> subtitleFrameSource() const;
     static QString outputFolderAtStart();
 
     // Watched folders (watchfolders.cpp)

@@ -11,4 +11,9 @@ QSize fittedWindowSize(const QSize &preferred, const QSize &available)
             std::max(1, std::min(preferred.height(), room.height()))};
 }
 
+Qt::Orientation queueSettingsOrientation(int windowHeight)
+{
+    return windowHeight < stackedWindowHeight ? Qt::Horizontal : Qt::Vertical;
+}
+
 } // namespace tovana

@@ -1,4 +1,5 @@
 #include "support/cli/clirun.h"
+#include "support/core/clipfolder.h"
 #include "support/core/fixtures.h"
 #include "support/core/sandbox.h"
 
@@ -7,26 +8,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 using namespace tovana;
 using test::runCli;
 
 namespace {
-
-QStringList filesBelow(const QString &folder)
-{
-    QStringList found;
-    const QDir root(folder);
-    const QStringList entries = root.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString &name : entries)
-        found << name;
-    for (const QString &sub : root.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        for (const QString &inner : filesBelow(root.filePath(sub)))
-            found << sub + QLatin1Char('/') + inner;
-    }
-    return found;
-}
 
 // Reads the report back as a spreadsheet program does: fields split on commas outside quotes.
 QList<QStringList> readCsv(const QString &path)
@@ -69,32 +55,20 @@ QList<QStringList> readCsv(const QString &path)
 
 class LibraryTest : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
+    test::ClipFolder dir;
 
-    QString work(const QString &name)
-    {
-        const QString folder = dir.filePath(name);
-        QDir().mkpath(folder);
-        return folder;
-    }
-    // A clip made once per kind and copied where it is wanted.
+    QString work(const QString &name) { return dir.work(name); }
+    // A clip of a kind the library rules tell apart.
     void clip(const QString &path, const QString &kind = QStringLiteral("plain"))
     {
-        const QString cached =
-            dir.filePath(QStringLiteral("cache/%1.%2").arg(kind, QFileInfo(path).suffix()));
-        QDir().mkpath(QFileInfo(cached).path());
-        QDir().mkpath(QFileInfo(path).path());
-        if (!QFileInfo::exists(cached)) {
-            QStringList extra;
-            if (kind == QLatin1String("right"))
-                extra = {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"};
-            else if (kind == QLatin1String("grows")) // squeezed hard: any encode is bigger
-                extra = {"-c:v", "libx264", "-crf", "51", "-c:a", "aac", "-b:a", "8k", "-ac", "1"};
-            else if (kind == QLatin1String("shrinks")) // raw: any encode is smaller
-                extra = {"-c:v", "rawvideo", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le"};
-            QVERIFY(test::makeClip(cached, 1.0, extra));
-        }
-        QVERIFY(QFile::copy(cached, path));
+        QStringList extra;
+        if (kind == QLatin1String("right"))
+            extra = {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"};
+        else if (kind == QLatin1String("grows")) // squeezed hard: any encode is bigger
+            extra = {"-c:v", "libx264", "-crf", "51", "-c:a", "aac", "-b:a", "8k", "-ac", "1"};
+        else if (kind == QLatin1String("shrinks")) // raw: any encode is smaller
+            extra = {"-c:v", "rawvideo", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le"};
+        QVERIFY(dir.copyClip(path, 1.0, extra));
     }
 
 private slots:
@@ -117,8 +91,9 @@ private slots:
         const auto r =
             runCli({"-r", "--keep-tree", "-o", "out", "--report", "보고서.csv", "드라마"}, w);
         QVERIFY2(r.ended && r.exitCode == 0, qPrintable(r.errText() + r.outText()));
-        QCOMPARE(filesBelow(w + "/out"), (QStringList{"a.mp4", "쉼표, \"따옴표\".mp4",
-                                                      "시즌 1/1화.mp4", "시즌 1/디스크 2/a.mp4"}));
+        QCOMPARE(test::filesBelow(w + "/out"),
+                 (QStringList{"a.mp4", "쉼표, \"따옴표\".mp4", "시즌 1/1화.mp4",
+                              "시즌 1/디스크 2/a.mp4"}));
         QCOMPARE(test::probedCodecs(w + "/out/시즌 1/디스크 2/a.mp4"),
                  (QStringList{"h264", "aac"}));
 
@@ -150,7 +125,7 @@ private slots:
         // Without -r the folder's own files alone, flat.
         const auto flat = runCli({"-o", "flat", "드라마"}, w);
         QVERIFY2(flat.ended && flat.exitCode == 0, qPrintable(flat.errText()));
-        QCOMPARE(filesBelow(w + "/flat"), (QStringList{"a.mp4", "쉼표, \"따옴표\".mp4"}));
+        QCOMPARE(test::filesBelow(w + "/flat"), (QStringList{"a.mp4", "쉼표, \"따옴표\".mp4"}));
     }
 
     // Files already right are left alone, outputs that grow are removed, and the sources of
@@ -184,7 +159,7 @@ private slots:
                  QStringLiteral("원본이 더 작음"));
         QCOMPARE(ended.value("작아짐.mkv").value("result").toString(), QStringLiteral("converted"));
 
-        QCOMPARE(filesBelow(w + "/out"), QStringList{"작아짐.mp4"});
+        QCOMPARE(test::filesBelow(w + "/out"), QStringList{"작아짐.mp4"});
         QVERIFY(QFileInfo::exists(w + "/이미.mp4"));
         QCOMPARE(QFileInfo(w + "/커짐.mkv").size(), grownSize);
         QVERIFY(!QFileInfo::exists(w + "/작아짐.mkv"));
@@ -215,7 +190,7 @@ private slots:
         QFile earlier(w + "/out3/커짐.mp4");
         QVERIFY(earlier.open(QIODevice::ReadOnly));
         QCOMPARE(earlier.readAll(), QByteArray("earlier output"));
-        QCOMPARE(filesBelow(w + "/out3"), QStringList{"커짐.mp4"});
+        QCOMPARE(test::filesBelow(w + "/out3"), QStringList{"커짐.mp4"});
 
         // Without --keep-if-smaller the grown output stays and nothing goes to the trash.
         const auto plain = runCli({"-o", "out2", "커짐.mkv"}, w);
@@ -273,7 +248,7 @@ private slots:
             args << run.extra << names;
             const auto r = runCli(args, w, QProcessEnvironment::systemEnvironment(), 280000);
             QVERIFY2(r.ended && r.exitCode == 0, qPrintable(r.errText() + r.outText()));
-            const QStringList written = filesBelow(w + "/" + out);
+            const QStringList written = test::filesBelow(w + "/" + out);
             QCOMPARE(written.size(), names.size());
             for (const QString &name : written) {
                 const qint64 size = QFileInfo(w + "/" + out + "/" + name).size();
@@ -288,7 +263,7 @@ private slots:
         QCOMPARE(refused.exitCode, 1);
         QVERIFY2(refused.outText().contains(QStringLiteral("목표 크기가 너무 작습니다")),
                  qPrintable(refused.outText()));
-        QVERIFY(filesBelow(w + "/small").isEmpty());
+        QVERIFY(test::filesBelow(w + "/small").isEmpty());
     }
 };
 

@@ -1,11 +1,11 @@
 #include "support/cli/clirun.h"
+#include "support/core/clipfolder.h"
 #include "support/core/fixtures.h"
 #include "support/core/sandbox.h"
 
 #include <QDir>
 #include <QHash>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 using namespace tovana;
 using test::runCli;
@@ -17,42 +17,14 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 } // namespace
 
 class ConvertTest : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
+    test::ClipFolder dir;
 
-    // A work folder of its own for each test, with clips made once and copied in.
-    QString work(const QString &name)
-    {
-        const QString folder = dir.filePath(name);
-        QDir().mkpath(folder);
-        return folder;
-    }
-    void clip(const QString &path, double seconds = 1.0)
-    {
-        const QString cached = dir.filePath(
-            QStringLiteral("cache/%1-%2").arg(seconds).arg(QFileInfo(path).fileName()));
-        QDir().mkpath(QFileInfo(cached).path());
-        QDir().mkpath(QFileInfo(path).path());
-        if (!QFileInfo::exists(cached))
-            QVERIFY(test::makeClip(cached, seconds));
-        QVERIFY(QFile::copy(cached, path));
-    }
+    QString work(const QString &name) { return dir.work(name); }
+    void clip(const QString &path, double seconds = 1.0) { QVERIFY(dir.copyClip(path, seconds)); }
 
 private slots:
     void initTestCase() { QVERIFY(dir.isValid()); }
@@ -64,7 +36,7 @@ private slots:
         clip(w + "/휴가 영상/b c.mkv");
         clip(w + "/휴가 영상/자막.mp4");
         QVERIFY(test::writeSrt(w + "/휴가 영상/자막.srt"));
-        QVERIFY(write(w + "/휴가 영상/notes.txt", "not a video"));
+        QVERIFY(test::writeFile(w + "/휴가 영상/notes.txt", "not a video"));
 
         const auto r = runCli({"--preset", "webm", "-o", "out", "휴가 영상"}, w);
         QVERIFY2(r.ended && r.exitCode == 0, qPrintable(r.errText() + r.outText()));
@@ -105,7 +77,7 @@ private slots:
         const QString w = work("json");
         clip(w + "/in/good.mp4");
         clip(w + "/in/good2.mov");
-        QVERIFY(write(w + "/in/broken.mp4", QByteArray(4096, 'x')));
+        QVERIFY(test::writeFile(w + "/in/broken.mp4", QByteArray(4096, 'x')));
         const auto r = runCli({"--json", "-j", "2", "-o", "out", "in"}, w);
         QVERIFY(r.ended);
         QCOMPARE(r.exitCode, 1);
@@ -198,7 +170,7 @@ private slots:
         const QString w = work(QStringLiteral("exists-%1").arg(QTest::currentDataTag()));
         clip(w + "/a.mp4");
         const QByteArray before("a file of the user's");
-        QVERIFY(write(w + "/out/a.mp4", before));
+        QVERIFY(test::writeFile(w + "/out/a.mp4", before));
         const auto r =
             runCli(QStringList{"--json", "-o", "out"} + option + QStringList{"a.mp4"}, w);
         QVERIFY(r.ended);
@@ -218,7 +190,7 @@ private slots:
         // A file that is skipped needs nothing of its source.
         QCOMPARE(sawProbed, result != "skipped");
         QCOMPARE(filesIn(w + "/out"), outputs);
-        QCOMPARE(contents(w + "/out/a.mp4") == before, kept);
+        QCOMPARE(test::readFile(w + "/out/a.mp4") == before, kept);
         const QString fresh = w + "/out/" + outputs.last();
         if (result == "converted")
             QCOMPARE(test::probedCodecs(fresh), QStringList({"h264", "aac"}));
@@ -238,10 +210,10 @@ private slots:
         QFETCH(QStringList, args);
         const QString w = work(QStringLiteral("own-%1").arg(QTest::currentDataTag()));
         clip(w + "/v/a.mp4");
-        const QByteArray input = contents(w + "/v/a.mp4");
+        const QByteArray input = test::readFile(w + "/v/a.mp4");
         const auto r = runCli(args, w);
         QVERIFY2(r.ended && r.exitCode == 0, qPrintable(r.errText()));
-        QCOMPARE(contents(w + "/v/a.mp4"), input);
+        QCOMPARE(test::readFile(w + "/v/a.mp4"), input);
         QCOMPARE(filesIn(w + "/v"), QStringList({"a.mp4", "a_enc.mp4"}));
         QVERIFY2(r.outText().contains("(a.mp4 대신 a_enc.mp4 (입력 파일과 이름이 같음))"),
                  qPrintable(r.outText()));

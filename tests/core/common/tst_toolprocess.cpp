@@ -108,6 +108,24 @@ private slots:
             QTRY_VERIFY(test::processEnded(pid));
     }
 
+    // A stopped process is not past its deadline: the time it stood still does not count, and
+    // once it goes on the rest of the deadline runs out as before.
+    void deadlineWaitsWhileSuspended()
+    {
+        ToolProcess process;
+        process.setDeadline(400);
+        QSignalSpy finished(&process, &ToolProcess::finished);
+        process.start(tool("echo $$ >> '" + pids().toUtf8() + "'\nexec sleep 30"), {});
+        QTRY_COMPARE(test::recordedPids(pids()).size(), 1);
+        QVERIFY(process.suspend());
+        QVERIFY(!finished.wait(1200));
+        QVERIFY(process.isRunning());
+        QVERIFY(process.resume());
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(finished.first().at(0).value<ToolEnd>(), ToolEnd::TimedOut);
+        QTRY_VERIFY(test::processEnded(test::recordedPids(pids()).first()));
+    }
+
     // Streamed output arrives whole and in order, the log's tail keeps its last bytes.
     void streamAndLogTail()
     {

@@ -33,13 +33,18 @@ private slots:
         QCOMPARE(b.model.remove({b.model.rowOf(a)}), 1);
         QCOMPARE(b.model.ids(), (QList<quint64>{a, d, bb, e}));
 
-        // While d converts: the finished a goes, e moves up above the running d.
+        // d starts once a is written, while a's output is still checked: a is running at 100 %
+        // and cannot go yet. e moves up above the running d; a goes once it is done.
         QVERIFY(b.waitForStarted(2));
         QCOMPARE(b.started.last(), d);
-        QCOMPARE(b.state(0), QString("Done"));
+        QCOMPARE(b.state(0), QString("Running"));
+        QCOMPARE(b.model.at(0).percent, 100);
+        QCOMPARE(b.model.remove({0}), 1);
+        QVERIFY(b.model.move(b.model.rowOf(e), -1));
+        QVERIFY(b.model.move(b.model.rowOf(e), -1));
+        QCOMPARE(b.model.ids(), (QList<quint64>{a, e, d, bb}));
+        QTRY_COMPARE_WITH_TIMEOUT(b.state(0), QString("Done"), 20000);
         QCOMPARE(b.model.remove({0}), 0);
-        QVERIFY(b.model.move(b.model.rowOf(e), -1));
-        QVERIFY(b.model.move(b.model.rowOf(e), -1));
         QCOMPARE(b.model.ids(), (QList<quint64>{e, d, bb}));
 
         QVERIFY(b.waitForEnd());

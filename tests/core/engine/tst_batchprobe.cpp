@@ -5,6 +5,7 @@
 #include "support/core/fixtures.h"
 #include "support/core/sandbox.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace tovana;
@@ -118,6 +119,52 @@ private slots:
         QCOMPARE(h.totals, QList<int>{1});
         QCOMPARE(h.states(), QStringList{"Done"});
         QCOMPARE(QDir(dir.filePath("out-together")).entryList(QDir::Files), QStringList{"c.mp4"});
+    }
+    // ffprobe runs once per source: the columns, the plan and the job share it, and a file
+    // queued again unchanged (an undone removal, a second batch) is not probed again. A file
+    // changed since is.
+    void eachSourceIsProbedOnce()
+    {
+        const QString log = tools.filePath("probed");
+        QFile::remove(log);
+        fakeProbe("case \"$7\" in *.tovana-part-*) ;; *) echo \"$7\" >> '" + log.toUtf8() +
+                  "';; esac\nexec ffprobe \"$@\"");
+        const auto probed = [&log] {
+            QFile f(log);
+            return f.open(QIODevice::ReadOnly)
+                       ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)
+                       : QStringList();
+        };
+        const QString c = dir.filePath("c.mp4");
+        QVERIFY(test::makeClip(c, 1.0));
+        test::BatchHarness h(MediaProbe::defaultParallelProbes(), MediaProbe::defaultTimeoutMs,
+                             toolsInUse);
+        h.add({a, b, c});
+        h.output.folder = dir.filePath("out-once");
+        QVERIFY(h.start());
+        QVERIFY(h.waitForEnd());
+        QVERIFY(h.summary->ok());
+        QStringList once = probed();
+        once.sort();
+        QCOMPARE(once, (QStringList{a, b, c}));
+
+        // All rows gone and queued again, then converted again.
+        QCOMPARE(h.model.remove({0, 1, 2}), 0);
+        h.add({a, b, c});
+        QVERIFY(h.waitForProbes());
+        QCOMPARE(qRound(h.model.at(2).media.duration), 1);
+        QVERIFY(h.start());
+        QVERIFY(h.waitForEnd());
+        QCOMPARE(h.summary->converted, 3);
+        QCOMPARE(probed().size(), 3);
+
+        // c is made anew, longer: its old answer no longer holds.
+        QVERIFY(test::makeClip(c, 2.0));
+        h.add({c});
+        QVERIFY(h.waitForProbes());
+        QCOMPARE(qRound(h.model.at(3).media.duration), 2);
+        QCOMPARE(probed().size(), 4);
+        QCOMPARE(probed().last(), c);
     }
 };
 

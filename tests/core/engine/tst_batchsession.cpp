@@ -76,6 +76,13 @@ private slots:
         QCOMPARE(b.started, ids);
         QCOMPARE(b.totals, QList<int>(inputs.size(), int(inputs.size())));
         QCOMPARE(b.mostRunning, files);
+        // Each output is checked after its ffmpeg ended, beside the next encode: one at a time,
+        // the second file starts while the first is checked (later ones too, unless the check
+        // before is still running when their turn comes).
+        QCOMPARE(QSet<quint64>(b.checked.cbegin(), b.checked.cend()),
+                 QSet<quint64>(ids.cbegin(), ids.cend()));
+        if (files == 1)
+            QVERIFY(b.startedBesideCheck >= 1);
         QVERIFY(b.summary->ok());
         QCOMPARE(b.summary->converted, int(inputs.size()));
         QCOMPARE(b.overall.last(), 100);

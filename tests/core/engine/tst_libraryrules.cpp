@@ -1,5 +1,6 @@
 #include "core/engine/afterencode.h"
 #include "core/engine/skiprules.h"
+#include "support/core/fixtures.h"
 #include "support/core/sandbox.h"
 
 #include <functional>
@@ -20,7 +21,7 @@ SourceFile mp4Source()
     media.video.codec = QStringLiteral("h264");
     media.video.width = 1280;
     media.video.height = 720;
-    media.audio = {{QStringLiteral("aac"), 2, 48000, {}, 1}};
+    media.audio = {test::soundTrack("aac", 2, 1)};
     media.formatName = QStringLiteral("mov,mp4,m4a,3gp,3g2,mj2");
     source.media = media;
     return source;
@@ -81,7 +82,7 @@ private slots:
         row("another audio codec", false,
             [](ConversionSettings &s, SourceFile &) { s.acodec = AudioCodec::Mp3; });
         row("a second track in another codec", false, [](ConversionSettings &, SourceFile &f) {
-            f.media->audio.append({QStringLiteral("ac3"), 6, 48000, {}, 2});
+            f.media->audio.append(test::soundTrack("ac3", 6, 2));
         });
         row("sound where none is asked", false,
             [](ConversionSettings &s, SourceFile &) { s.acodec = AudioCodec::None; });

@@ -1,12 +1,15 @@
 #include "core/engine/batchsession.h"
 #include "core/media/mediaprobe.h"
 #include "core/queue/queue.h"
+#include "support/core/faketool.h"
 #include "support/core/fixtures.h"
+#include "support/core/pidfile.h"
 #include "support/core/processes.h"
 #include "support/core/sandbox.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace tovana;
@@ -152,6 +155,83 @@ private slots:
         QTRY_VERIFY(ourFfmpegs().isEmpty()); // a paused preview run goes too
         QVERIFY(!QFileInfo::exists(partial));
         QVERIFY(!QFileInfo::exists(dir.filePath("out-cancel/clip.mp4")));
+    }
+
+    // A written file is checked beside the next encode: its row stays running at 100 % while the
+    // next file starts. One at a time, one check runs beside the encode: a second written file
+    // keeps its place while the first check runs. Pause stops the checks too, and cancel ends
+    // them with nothing left behind.
+    void checkRunsBesideTheNextEncode()
+    {
+        QTemporaryDir tools;
+        const QString pids = tools.filePath("checks");
+        // The look at a written file hangs; sources are probed by the real ffprobe.
+        QVERIFY(test::writeFakeTool(tools.path(), "ffprobe",
+                                    "case \"$*\" in *.tovana-part-*) echo $$ >> '" + pids.toUtf8() +
+                                        "'; exec sleep 60;; esac\nexec '" +
+                                        QStandardPaths::findExecutable("ffprobe").toUtf8() +
+                                        "' \"$@\""));
+        QVERIFY(test::writeFakeTool(tools.path(), "ffmpeg",
+                                    "exec '" + QStandardPaths::findExecutable("ffmpeg").toUtf8() +
+                                        "' \"$@\""));
+        const Tools fake = Tools::located(tools.path());
+        const QString quick = dir.filePath("quick.mp4");
+        QVERIFY(test::makeClip(quick, 0.5));
+        const QString second = dir.filePath("second.mp4");
+        QVERIFY(test::makeClip(second, 0.5));
+
+        Queue model;
+        MediaProbe probe(nullptr, 2, MediaProbe::defaultTimeoutMs, fake);
+        connectProbe(&model, &probe);
+        model.append(queueFilesFor(quick) + queueFilesFor(second) + queueFilesFor(input));
+        QTRY_COMPARE(probe.pendingCount(), 0);
+        BatchSession session(&model, &probe, nullptr, fake);
+        BatchRunner *runner = session.batchRunner();
+        runner->setPreviewFrames(false);
+        QSignalSpy started(runner, &BatchRunner::fileStarted);
+        QSignalSpy ended(runner, &BatchRunner::fileFinished);
+        QSignalSpy finished(runner, &BatchRunner::finished);
+        OutputOptions output;
+        output.folder = dir.filePath("out-checking");
+        QVERIFY(prepareOutputFolder(output).isEmpty());
+        ConversionSettings settings = slowSettings();
+        settings.concurrent = Concurrency::One;
+        session.start(settings, output);
+
+        QTRY_VERIFY_WITH_TIMEOUT(test::recordedPids(pids).size() == 2, 30000);
+        const QList<qint64> checks = test::recordedPids(pids);
+        QVERIFY(ended.isEmpty());
+        for (int row : {0, 1}) {
+            QCOMPARE(model.at(row).status, QueueStatus::Running);
+            QCOMPARE(model.at(row).percent, 100);
+        }
+        // The second check started in the same turn as the third file would have.
+        QCOMPARE(started.size(), 2);
+        QCOMPARE(model.at(2).status, QueueStatus::Waiting);
+        const QStringList partials{model.at(0).partial, model.at(1).partial};
+        for (const QString &partial : partials)
+            QVERIFY(QFileInfo::exists(partial));
+
+        session.pause();
+        for (qint64 check : checks)
+            QTRY_VERIFY(test::processInfo(check) && test::processInfo(check)->state == 'T');
+        session.resume();
+        for (qint64 check : checks)
+            QTRY_VERIFY(test::processInfo(check)->state != 'T');
+
+        session.cancel();
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(model.at(0).status, QueueStatus::Canceled);
+        QCOMPARE(model.at(1).status, QueueStatus::Canceled);
+        QCOMPARE(model.at(2).status, QueueStatus::Waiting);
+        for (qint64 check : checks)
+            QTRY_VERIFY(test::processEnded(check));
+        QTRY_VERIFY(ourFfmpegs().isEmpty());
+        for (const QString &partial : partials)
+            QVERIFY(!QFileInfo::exists(partial));
+        QCOMPARE(
+            QDir(output.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
     }
 
     // A file whose job is made while paused starts only once resumed.

@@ -143,8 +143,8 @@ private slots:
     void resultsLand()
     {
         const SourceFile phone = probed(8.0, nullptr, 90);
-        const QList<AnalysisRun> runs{{AnalysisRun::CropSample, {}},
-                                      {AnalysisRun::SubtitleHeader, {}}};
+        const QList<AnalysisRun> runs{{AnalysisRun::CropSample, {}, {}},
+                                      {AnalysisRun::SubtitleHeader, {}, {}}};
         const SourceFile looked = withAnalysis(
             phone, runs,
             {"crop=240:320:0:0\n", "[Script Info]\nPlayResX: 1280\nPlayResY: 720\n[V4+ Styles]\n"});

@@ -1,4 +1,5 @@
 #include "core/media/mediaprobe.h"
+#include "core/media/probecache.h"
 #include "core/media/tools.h"
 #include "support/core/faketool.h"
 #include "support/core/fixtures.h"
@@ -242,6 +243,73 @@ private slots:
         QCOMPARE(probe.pendingCount(), 0);
         QTest::qWait(600);
         QCOMPARE(r.order, (QList<quint64>{3, 4}));
+    }
+
+    // A file probed before is answered without a run, from the event loop as a probe is, and
+    // like one can be cancelled until then.
+    void knownFilesAnswerWithoutARun()
+    {
+        fakeProbe("");
+        const QString known = dir.filePath("known.mp4");
+        QVERIFY(test::writeFileOfSize(known, 100));
+        {
+            MediaProbe first(nullptr, 1, MediaProbe::defaultTimeoutMs, toolsInUse);
+            Results r(first);
+            first.enqueue(1, known);
+            QTRY_COMPARE(r.order.size(), 1);
+        }
+        QCOMPARE(fakeLog().size(), 2);
+
+        MediaProbe probe(nullptr, 1, MediaProbe::defaultTimeoutMs, toolsInUse);
+        Results r(probe);
+        probe.enqueue(7, known);
+        probe.enqueue(8, known);
+        QVERIFY(r.order.isEmpty()); // not inside enqueue
+        QCOMPARE(probe.pendingCount(), 2);
+        probe.cancel(8);
+        QVERIFY(!probe.isPending(8));
+        QTRY_COMPARE(r.order, QList<quint64>{7});
+        QVERIFY(r.byId.value(7).ok);
+        QVERIFY(qAbs(r.byId.value(7).info.duration - 2.0) < 0.1);
+        QCOMPARE(probe.pendingCount(), 0);
+        QCOMPARE(fakeLog().size(), 2);
+    }
+
+    // What makes an answer stale, and a full cache keeping the newest half.
+    void cacheKeys()
+    {
+        const QString file = dir.filePath("keyed.mp4");
+        QVERIFY(test::writeFileOfSize(file, 100));
+        const QString tool = tools.filePath("ffprobe");
+        fakeProbe("");
+        const std::optional<ProbeKey> key = probeKeyOf(file, tool);
+        QVERIFY(key);
+        QVERIFY(!probeKeyOf(dir.path(), tool));
+        QVERIFY(!probeKeyOf(dir.filePath("none.mp4"), tool));
+        ProbeCache cache(4);
+        MediaProbeResult result;
+        result.ok = true;
+        cache.insert(*key, result);
+        QVERIFY(cache.find(*key));
+        QVERIFY(cache.find(*probeKeyOf(file, tool)));
+        ProbeKey other = *key;
+        other.size = 101;
+        QVERIFY(!cache.find(other));
+        other = *key;
+        other.modifiedMs += 1;
+        QVERIFY(!cache.find(other));
+        QVERIFY(!cache.find(*probeKeyOf(file, toolsInUse.ffmpeg))); // another tool
+
+        for (int n = 1; n <= 4; ++n) {
+            ProbeKey k = *key;
+            k.path = path(n);
+            cache.insert(k, result);
+        }
+        QVERIFY(cache.size() <= 4);
+        QVERIFY(!cache.find(*key)); // the oldest went
+        ProbeKey newest = *key;
+        newest.path = path(4);
+        QVERIFY(cache.find(newest));
     }
 
     void prioritisedIdsGoFirst()

@@ -14,7 +14,7 @@ class NewFilesTest : public QObject {
 
     QTemporaryDir dir;
 
-    QueueFile file(const QString &path) { return QueueFile{path, 0, {}}; }
+    QueueFile file(const QString &path) { return QueueFile{path, 0, {}, {}}; }
 
     static QStringList paths(const FilesToAdd &adding)
     {

@@ -185,7 +185,7 @@ private slots:
         queue->setProbeResult(999, {});
         queue->setSubtitle(999, {});
         queue->setOwnSettings(999, std::nullopt);
-        queue->setBatchRows({{999, "/out/x.mp4"}});
+        queue->setBatchRows({{999, "/out/x.mp4", false, {}}});
         QCOMPARE(changed.size(), 0);
         QCOMPARE(many.size(), 0);
         QVERIFY(!queue->find(999));
@@ -205,8 +205,8 @@ private slots:
         QList<Queue::BatchRow> rows;
         for (int i = 0; i < 200; i += 2)
             rows.append({ids[i], dir.filePath(QString("out/f%1.mp4").arg(i)), i == 4, "kept"});
-        rows.append({ids[1], dir.filePath("out/f1.mp4")});
-        rows.append({999, "/nowhere"});
+        rows.append({ids[1], dir.filePath("out/f1.mp4"), false, {}});
+        rows.append({999, "/nowhere", false, {}});
         queue->setBatchRows(rows);
         QCOMPARE(changed.size(), 0);
         QCOMPARE(many.size(), 1);

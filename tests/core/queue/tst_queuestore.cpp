@@ -129,7 +129,7 @@ private slots:
         QVERIFY(QFile::exists(storePath())); // written as restored: empty
 
         const QList<quint64> ids =
-            model.append({{source("a.mp4"), 100, {}}, {source("b.mp4"), 100, {}}});
+            model.append({{source("a.mp4"), 100, {}, {}}, {source("b.mp4"), 100, {}, {}}});
         QCOMPARE(storedStatuses(storePath()), QStringList{}); // not at once
         QTRY_COMPARE_WITH_TIMEOUT(storedStatuses(storePath()),
                                   (QStringList{"a.mp4:Waiting", "b.mp4:Waiting"}), 2000);
@@ -203,7 +203,7 @@ private slots:
         store.restoreInto(&model);
         QCOMPARE(failed.size(), 1);
         QVERIFY(!failed.first().first().toString().isEmpty());
-        model.append({{source("a.mp4"), 100, {}}});
+        model.append({{source("a.mp4"), 100, {}, {}}});
         store.saveNow();
         QCOMPARE(failed.size(), 1);
         QCOMPARE(model.count(), 1); // the queue itself goes on

@@ -1,33 +1,20 @@
 #include "core/command/ffmpegargs.h"
 #include "core/settings/compat.h"
+#include "core/settings/settingfields.h"
 #include "core/settings/snapshot.h"
+#include "support/core/choicetexts.h"
 #include "support/core/fixtures.h"
 #include "support/core/sandbox.h"
+#include "support/core/settingsargs.h"
 
-#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
 using namespace tovana;
 
-// The software item names the encoders it stands for on this platform.
-#ifdef Q_OS_WIN
-const QString softwareEncoderLabel = QStringLiteral("소프트웨어 (OpenH264·SVT)");
-#else
-const QString softwareEncoderLabel = QStringLiteral("소프트웨어 (x264·x265)");
-#endif
-
 using S = ConversionSettings;
 
 namespace {
-
-const QString IN = QDir::rootPath() + QStringLiteral("in/v.mkv");
-const QString OUT = QDir::rootPath() + QStringLiteral("out/v.mp4");
-
-QStringList argsOf(const S &s)
-{
-    return buildFfmpegCommand(s, {}, IN, OUT).args;
-}
 
 // The value that follows `flag` in the command, empty when the flag is missing.
 QString valueOf(const QStringList &args, const char *flag)
@@ -42,84 +29,15 @@ class ChoicesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // The item texts of every list, in order. A stored snapshot holds item numbers, so an item
-    // moved or dropped would change what the user's saved settings mean.
+    // The item texts of every list, in order.
     void labels_data()
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("preset") << "preset" << choiceLabels(presetChoices)
-                                << QStringList{"MP4 · H.264 고화질", "MP4 · H.264 일반(권장)",
-                                               "MP4 · H.265 고효율", "WebM · VP9",
-                                               "GIF 만들기",         "오디오만 추출 (MP3)",
-                                               "사용자 지정"};
-        QTest::newRow("container") << "container" << choiceLabels(containerChoices)
-                                   << QStringList{"MP4", "MKV", "WebM", "MOV", "GIF"};
-        QTest::newRow("concurrent")
-            << "concurrent" << choiceLabels(concurrencyChoices)
-            << QStringList{"자동", "1개씩 (순차)", "2개 동시", "3개 동시", "4개 동시"};
-        QTest::newRow("vcodec") << "vcodec" << choiceLabels(videoCodecChoices)
-                                << QStringList{"H.264", "H.265", "VP9", "AV1",
-                                               "복사 (재인코딩 없음)"};
-        QTest::newRow("encoder") << "encoder" << choiceLabels(videoEncoderChoices)
-                                 << QStringList{softwareEncoderLabel, "NVIDIA NVENC (GPU)",
-                                                "Intel QuickSync (QSV)", "AMD AMF (VCE)"};
-        QTest::newRow("resolution")
-            << "resolution" << choiceLabels(resolutionChoices)
-            << QStringList{"원본 유지",  "3840 x 2160", "2560 x 1440", "1920 x 1080",
-                           "1280 x 720", "854 x 480",   "사용자 지정"};
-        QTest::newRow("fps") << "fps" << choiceLabels(frameRateChoices)
-                             << QStringList{"원본 유지", "60", "50",         "30",
-                                            "25",        "24", "사용자 지정"};
-        QTest::newRow("threads") << "threads" << choiceLabels(threadsChoices)
-                                 << QStringList{
-                                        "자동 (모든 코어)", "1", "2", "4", "6", "8", "12", "16"};
-        QTest::newRow("resizeFilter") << "resizeFilter" << choiceLabels(resizeFilterChoices)
-                                      << QStringList{"자동",
-                                                     "Bicubic",
-                                                     "Bilinear",
-                                                     "Lanczos",
-                                                     "Spline",
-                                                     "Area (축소 최적)",
-                                                     "Neighbor (픽셀 유지)"};
-        QTest::newRow("aspectMode")
-            << "aspectMode" << choiceLabels(aspectModeChoices)
-            << QStringList{"그대로 (늘려 채움)", "레터박스 (검은 여백)", "잘라내기 (크롭)"};
-        QTest::newRow("acodec") << "acodec" << choiceLabels(audioCodecChoices)
-                                << QStringList{"자동 (컨테이너 기본)",
-                                               "AAC",
-                                               "Opus",
-                                               "MP3",
-                                               "MP2",
-                                               "AC3",
-                                               "FLAC",
-                                               "ALAC",
-                                               "WMA",
-                                               "Vorbis",
-                                               "복사 (재인코딩 없음)",
-                                               "없음 (무음)"};
-        QTest::newRow("arateMode") << "arateMode" << choiceLabels(audioRateModeChoices)
-                                   << QStringList{"CBR (고정)", "ABR (평균)", "VBR (가변 품질)"};
-        QTest::newRow("abitrate") << "abitrate" << choiceLabels(audioBitrateChoices)
-                                  << QStringList{"자동",     "64 kbps",  "96 kbps",  "128 kbps",
-                                                 "160 kbps", "192 kbps", "256 kbps", "320 kbps",
-                                                 "384 kbps", "448 kbps", "512 kbps"};
-        QTest::newRow("achannels") << "achannels" << choiceLabels(audioChannelsChoices)
-                                   << QStringList{"원본 유지", "모노", "스테레오", "5.1 채널"};
-        QTest::newRow("asamplerate")
-            << "asamplerate" << choiceLabels(sampleRateChoices)
-            << QStringList{"원본 유지", "48000 Hz", "44100 Hz", "32000 Hz", "22050 Hz", "16000 Hz"};
-        QTest::newRow("subEmbed") << "subEmbed" << choiceLabels(subtitleEmbedChoices)
-                                  << QStringList{"사용 안 함",
-                                                 "내장 자막 — 파일 추가 후 언어 선택"};
-        QTest::newRow("subFont") << "subFont" << choiceLabels(subtitleFontChoices)
-                                 << QStringList{"맑은 고딕", "나눔고딕", "본고딕", "Noto Sans"};
-        QTest::newRow("subSize") << "subSize" << choiceLabels(subtitleSizeChoices)
-                                 << QStringList{"20", "24", "28", "32", "40"};
-        QTest::newRow("rotateMode")
-            << "rotateMode" << choiceLabels(rotateModeChoices)
-            << QStringList{"90° 시계 방향", "90° 반시계 방향", "180°", "좌우 뒤집기"};
+        for (const test::ChoiceTexts &list : test::expectedChoiceTexts())
+            QTest::newRow(list.key) << QString::fromLatin1(list.key)
+                                    << settingField(QLatin1String(list.key))->items << list.labels;
     }
     void labels()
     {
@@ -152,7 +70,7 @@ private slots:
             const ResolutionChoice &c = resolutionChoices[i];
             S s;
             s.resolution = Resolution(i);
-            const QString vf = valueOf(argsOf(s), "-vf");
+            const QString vf = valueOf(test::argsOfSettings(s), "-vf");
             if (c.width > 0) {
                 QCOMPARE(QString::fromUtf8(c.label),
                          QStringLiteral("%1 x %2").arg(c.width).arg(c.height));
@@ -167,7 +85,7 @@ private slots:
             s.fps = FrameRate(i);
             if (*c.rate)
                 QCOMPARE(QString::fromUtf8(c.label), QString::fromLatin1(c.rate));
-            QCOMPARE(valueOf(argsOf(s), "-r"), QString::fromLatin1(c.rate));
+            QCOMPARE(valueOf(test::argsOfSettings(s), "-r"), QString::fromLatin1(c.rate));
         }
         for (int i = 0; i < choiceCount(audioBitrateChoices); ++i) {
             const AudioBitrateChoice &c = audioBitrateChoices[i];
@@ -175,9 +93,10 @@ private slots:
             s.abitrate = AudioBitrate(i);
             if (c.kbps > 0) {
                 QCOMPARE(QString::fromUtf8(c.label), QStringLiteral("%1 kbps").arg(c.kbps));
-                QCOMPARE(valueOf(argsOf(s), "-b:a"), QStringLiteral("%1k").arg(c.kbps));
+                QCOMPARE(valueOf(test::argsOfSettings(s), "-b:a"),
+                         QStringLiteral("%1k").arg(c.kbps));
             } else {
-                QVERIFY(!argsOf(s).contains("-b:a"));
+                QVERIFY(!test::argsOfSettings(s).contains("-b:a"));
             }
         }
         for (int i = 0; i < choiceCount(sampleRateChoices); ++i) {
@@ -186,13 +105,15 @@ private slots:
             s.asamplerate = SampleRate(i);
             if (c.hertz > 0)
                 QCOMPARE(QString::fromUtf8(c.label), QStringLiteral("%1 Hz").arg(c.hertz));
-            QCOMPARE(valueOf(argsOf(s), "-ar"), c.hertz > 0 ? QString::number(c.hertz) : "");
+            QCOMPARE(valueOf(test::argsOfSettings(s), "-ar"),
+                     c.hertz > 0 ? QString::number(c.hertz) : "");
         }
         for (int i = 0; i < choiceCount(audioChannelsChoices); ++i) {
             const AudioChannelsChoice &c = audioChannelsChoices[i];
             S s;
             s.achannels = AudioChannels(i);
-            QCOMPARE(valueOf(argsOf(s), "-ac"), c.channels > 0 ? QString::number(c.channels) : "");
+            QCOMPARE(valueOf(test::argsOfSettings(s), "-ac"),
+                     c.channels > 0 ? QString::number(c.channels) : "");
         }
         for (int i = 0; i < choiceCount(resizeFilterChoices); ++i) {
             const ResizeFilterChoice &c = resizeFilterChoices[i];
@@ -200,7 +121,8 @@ private slots:
             s.resolution = Resolution::R720;
             s.resizeFilter = ResizeFilter(i);
             const QString flags = *c.flags ? QStringLiteral(":flags=") + c.flags : QString();
-            QCOMPARE(valueOf(argsOf(s), "-vf"), "scale=1280:720" + flags + ",setsar=1");
+            QCOMPARE(valueOf(test::argsOfSettings(s), "-vf"),
+                     "scale=1280:720" + flags + ",setsar=1");
         }
         // The first font is the platform's own Korean font where it is not installed.
         for (int i = 0; i < choiceCount(subtitleFontChoices); ++i) {

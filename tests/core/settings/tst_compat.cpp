@@ -1,5 +1,6 @@
 #include "core/settings/compat.h"
 #include "core/settings/panelstate.h"
+#include "support/core/fixtures.h"
 #include "support/core/sandbox.h"
 
 #include <functional>
@@ -21,7 +22,7 @@ SourceFile probed(const char *path, const char *video, const QStringList &audio,
     m.video.codec = QLatin1String(video);
     m.video.rotation = rotation;
     for (const QString &codec : audio)
-        m.audio.append({codec, 2, 48000, {}, int(m.audio.size()) + 1});
+        m.audio.append(test::soundTrack(codec, 2, int(m.audio.size()) + 1));
     m.formatName = QLatin1String(format);
     f.media = m;
     return f;

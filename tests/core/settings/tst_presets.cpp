@@ -2,52 +2,15 @@
 #include "core/settings/builtinpresets.h"
 #include "core/settings/compat.h"
 #include "core/settings/snapshot.h"
+#include "support/core/presetcases.h"
 #include "support/core/sandbox.h"
-
-#include <QDir>
+#include "support/core/settingsargs.h"
 
 using namespace tovana;
 
 using S = ConversionSettings;
 
 namespace {
-
-const QString IN = QDir::rootPath() + QStringLiteral("in/v.mkv");
-const QString OUT = QDir::rootPath() + QStringLiteral("out/v.out");
-
-// Settings a user may have made before picking a preset; the video, size and audio ones are what
-// the presets overwrite, the rest must survive every preset.
-S userChoices(const char *extraction)
-{
-    return applySnapshot(S(), {{"container", 1},
-                               {"vcodec", 4},
-                               {"modeBitrate", true},
-                               {"crf", 40},
-                               {"fps", 3},
-                               {"acodec", 9},
-                               {"abitrate", 1},
-                               {extraction, true},
-                               {"encoder", 1},
-                               {"resolution", 4},
-                               {"trimSeg", true},
-                               {"trimStart", "5"},
-                               {"keyint", "60"},
-                               {"subBurn", false}});
-}
-
-QVariantMap video(int container, int vcodec, int crf, int acodec, int abitrate)
-{
-    return {{"container", container}, {"vcodec", vcodec},     {"modeQuality", true},
-            {"modeBitrate", false},   {"crf", crf},           {"fps", 0},
-            {"acodec", acodec},       {"abitrate", abitrate}, {"exAV", true},
-            {"exVideoOnly", false},   {"exAudioOnly", false}, {"resolution", 0},
-            {"fltResize", false}};
-}
-
-QStringList command(const S &s)
-{
-    return buildFfmpegCommand(s, {}, IN, OUT).args;
-}
 
 S afterPresets(std::initializer_list<int> presets)
 {
@@ -69,28 +32,8 @@ private slots:
     {
         QTest::addColumn<int>("index");
         QTest::addColumn<QVariantMap>("expected");
-        QTest::newRow("MP4 H.264 high quality") << 0 << video(0, 0, 18, 1, 6);
-        QTest::newRow("MP4 H.264 normal") << 1 << video(0, 0, 23, 1, 5);
-        QTest::newRow("MP4 H.265 efficient") << 2 << video(0, 1, 26, 1, 5);
-        QTest::newRow("WebM VP9") << 3 << video(2, 2, 32, 2, 3);
-        QVariantMap gif = video(4, 0, 23, 1, 5);
-        // 480 lines high, the width following the picture's shape.
-        gif.insert({{"fps", 6},
-                    {"fpsEdit", "15"},
-                    {"exAV", false},
-                    {"exVideoOnly", true},
-                    {"resolution", 6},
-                    {"resW", ""},
-                    {"resH", "480"},
-                    {"fltResize", true}});
-        QTest::newRow("GIF") << 4 << gif;
-        QTest::newRow("audio only MP3") << 5
-                                        << QVariantMap{{"exAudioOnly", true},
-                                                       {"exAV", false},
-                                                       {"exVideoOnly", false},
-                                                       {"acodec", 3},
-                                                       {"abitrate", 5}};
-        QTest::newRow("custom") << 6 << QVariantMap{};
+        for (const test::PresetCase &c : test::presetCases())
+            QTest::newRow(c.name) << c.index << c.sets;
         QTest::newRow("no item") << -1 << QVariantMap{};
         QTest::newRow("past the list") << 7 << QVariantMap{};
     }
@@ -99,19 +42,13 @@ private slots:
         QFETCH(int, index);
         QFETCH(QVariantMap, expected);
         for (const char *extraction : {"exAudioOnly", "exVideoOnly"}) {
-            const S user = userChoices(extraction);
+            const S user = applySnapshot(S(), test::userChoicesBeforePreset(extraction));
             const QVariantMap before = toSnapshot(user);
             const QVariantMap after = toSnapshot(withBuiltInPreset(user, Preset(index)));
             QCOMPARE(after.keys(), before.keys());
-            for (auto it = after.cbegin(); it != after.cend(); ++it) {
-                const QString key = it.key();
-                const QVariant want =
-                    expected.contains(key) ? expected.value(key) : before.value(key);
-                QVERIFY2(
-                    it.value() == want,
-                    qPrintable(QStringLiteral("%1 after %2: %3, expected %4")
-                                   .arg(key, extraction, it.value().toString(), want.toString())));
-            }
+            const QStringList wrong = test::presetMismatches(before, after, expected);
+            QVERIFY2(wrong.isEmpty(),
+                     qPrintable(QStringLiteral("after %1: %2").arg(extraction, wrong.join("; "))));
         }
     }
 
@@ -143,11 +80,12 @@ private slots:
             const S alone = afterPresets({later});
             for (int earlier = 0; earlier <= 6; ++earlier) {
                 const S both = afterPresets({earlier, later});
-                QVERIFY2(command(both) == command(alone),
+                QVERIFY2(test::argsOfSettings(both) == test::argsOfSettings(alone),
                          qPrintable(QStringLiteral("%1 then %2: %3\nalone: %4")
                                         .arg(earlier)
                                         .arg(later)
-                                        .arg(command(both).join(' '), command(alone).join(' '))));
+                                        .arg(test::argsOfSettings(both).join(' '),
+                                             test::argsOfSettings(alone).join(' '))));
                 QCOMPARE(outputExtension(both), outputExtension(alone));
             }
         }
@@ -156,11 +94,11 @@ private slots:
     void videoPresetAfterAudioOnly()
     {
         const S audio = afterPresets({5});
-        QVERIFY(command(audio).contains("-vn"));
+        QVERIFY(test::argsOfSettings(audio).contains("-vn"));
         QCOMPARE(outputExtension(audio), QStringLiteral("mp3"));
         const S back = withBuiltInPreset(audio, Preset::Normal);
         QCOMPARE(back.extract, ExtractMode::AudioVideo);
-        QCOMPARE(command(back), command(S()));
+        QCOMPARE(test::argsOfSettings(back), test::argsOfSettings(S()));
         QCOMPARE(outputExtension(back), QStringLiteral("mp4"));
     }
 };

@@ -1,4 +1,5 @@
 #include "core/command/targetsize.h"
+#include "support/core/fixtures.h"
 #include "support/core/sandbox.h"
 
 using namespace tovana;
@@ -96,7 +97,7 @@ private slots:
     {
         ConversionSettings s;
         s.abitrate = AudioBitrate::K128;
-        AudioStreamInfo aac{QStringLiteral("aac"), 2, 48000, {}, 1};
+        AudioStreamInfo aac = test::soundTrack("aac", 2, 1);
         aac.bitRate = 317000;
         // Two tracks encoded at 128k each, with room for ABR's strays.
         QCOMPARE(outputAudioKbps(s, probed(10, {aac, aac})), 2 * (128 + 6));

@@ -43,12 +43,7 @@ private slots:
         if (test::driverPreload().isEmpty())
             QSKIP("the window driver is preloaded on Linux only");
     }
-    void init()
-    {
-        test::clearSettings();
-        setCheckUpdatesAtStart(false);
-        QDir(QFileInfo(test::programStore()).path()).removeRecursively();
-    }
+    void init() { test::resetProgramState(); }
 
     void killedDuringABatch()
     {

@@ -17,23 +17,10 @@ using namespace tovana;
 
 namespace {
 
-QByteArray read(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 QStringList storedNames()
 {
     QStringList names;
-    for (const QueueItem &i : readStoredQueue(read(test::programStore())).items)
+    for (const QueueItem &i : readStoredQueue(test::readFile(test::programStore())).items)
         names << i.name;
     return names;
 }
@@ -75,12 +62,7 @@ private slots:
         QVERIFY(QDir().mkpath(dir.filePath("folder")));
         QVERIFY(QFile::copy(dir.filePath("a.mp4"), dir.filePath("folder/c.mp4")));
     }
-    void init()
-    {
-        test::clearSettings();
-        setCheckUpdatesAtStart(false);
-        QDir(QFileInfo(test::programStore()).path()).removeRecursively();
-    }
+    void init() { test::resetProgramState(); }
 
     // A second start hands its file and folder (named relative to where it was started) to the
     // window already open and ends with 0; the window queues them and keeps them. A third start
@@ -116,7 +98,7 @@ private slots:
     void unreachableCopyLeavesTheQueueAlone()
     {
         const QByteArray kept = storeOf({dir.filePath("b.mp4")});
-        QVERIFY(write(test::programStore(), kept));
+        QVERIFY(test::writeFile(test::programStore(), kept));
         QLockFile held(test::programStore() + ".lock");
         QVERIFY(held.tryLock(0));
 
@@ -129,7 +111,7 @@ private slots:
         QVERIFY2(shown.at(1).startsWith("status bar: 다른 Tovana가 저장된 대기열을 쓰고 있는데 "
                                         "응답하지 않아, 저장된 대기열 없이 엽니다."),
                  qPrintable(shown.at(1)));
-        QCOMPARE(read(test::programStore()), kept);
+        QCOMPARE(test::readFile(test::programStore()), kept);
     }
 
     // On a full disk the kept queue stays as it was last written, whole, and the status bar
@@ -145,7 +127,7 @@ private slots:
         }
         const QByteArray kept = storeOf(sources);
         QVERIFY(kept.size() > 6000);
-        QVERIFY(write(dir.filePath("kept.json"), kept));
+        QVERIFY(test::writeFile(dir.filePath("kept.json"), kept));
         const QString mount = dir.filePath("mount");
         QVERIFY(QDir().mkpath(mount));
         const QString report = dir.filePath("report.txt");
@@ -166,8 +148,9 @@ private slots:
             {dir.filePath("kept.json"), test::driverPreload(), TOVANA_EXECUTABLE, after}, env);
         QVERIFY2(run.ended && run.exitCode == 0, run.output.constData());
 
-        QCOMPARE(read(after), kept);
-        const QStringList shown = QString::fromUtf8(read(report)).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(test::readFile(after), kept);
+        const QStringList shown =
+            QString::fromUtf8(test::readFile(report)).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(shown.size(), 51);
         // The reason is the system's (in the user's language): a full device.
         const QString prefix =

@@ -66,20 +66,22 @@ private slots:
         if (!theme.isEmpty())
             QSettings("Zendri", "Zendri").setValue("theme", theme);
         applyTheme(*qApp);
-        QCOMPARE(qApp->styleSheet(), QString::fromLatin1(dark ? darkStyleSheet : lightStyleSheet));
+        QCOMPARE(qApp->styleSheet(), lookStyleSheet(dark));
         // Nothing is written to the maker store.
         QCOMPARE(QSettings("Zendri", "Zendri").contains("theme"), !theme.isEmpty());
     }
 
     void sheetsDiffer()
     {
-        const QString light = QString::fromLatin1(lightStyleSheet);
-        const QString dark = QString::fromLatin1(darkStyleSheet);
+        const QString light = lookStyleSheet(false);
+        const QString dark = lookStyleSheet(true);
         QVERIFY(light.contains("url(:/kovtheme/caret-down.svg)"));
         QVERIFY(dark.contains("url(:/kovtheme/caret-down-light.svg)"));
         QVERIFY(light.startsWith("QMainWindow{background:#FFFDF8;}"));
         QVERIFY(dark.startsWith("QMainWindow{background:#221A09;}"));
         QCOMPARE(light.count('{'), dark.count('{'));
+        // Every word written for both looks became one look's.
+        QVERIFY(!light.contains('|') && !dark.contains('|'));
         QVERIFY(QFile::exists(":/kovtheme/caret-down.svg"));
         QVERIFY(QFile::exists(":/kovtheme/caret-down-light.svg"));
     }

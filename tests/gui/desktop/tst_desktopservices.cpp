@@ -177,11 +177,7 @@ class DesktopServicesTest : public QObject {
     // window of the program is active when `show` is false.
     void startHeld(MainWindow &w, MainWindowProbe &p, bool show)
     {
-        const QString input = dir.filePath("in/a.mp4");
-        QDir().mkpath(dir.filePath("in"));
-        QVERIFY(test::writeFileOfSize(input, 1000));
-        w.addPath(input);
-        p.outputDirEdit()->setText(dir.filePath(QStringLiteral("out-%1").arg(++batches)));
+        queueOne(w, p);
         if (show)
             w.show();
         p.startBatch();
@@ -190,6 +186,28 @@ class DesktopServicesTest : public QObject {
             p.progressDialog()->hide();
             QTRY_VERIFY(!QApplication::activeWindow());
         }
+    }
+
+    // One file queued, with an output folder of its own.
+    void queueOne(MainWindow &w, MainWindowProbe &p)
+    {
+        const QString input = dir.filePath("in/a.mp4");
+        QDir().mkpath(dir.filePath("in"));
+        QVERIFY(test::writeFileOfSize(input, 1000));
+        w.addPath(input);
+        p.outputDirEdit()->setText(dir.filePath(QStringLiteral("out-%1").arg(++batches)));
+    }
+
+    // The held file converts and the batch ends as ever: no box, the row "완료".
+    static void endsAsEver(test::HeldFfmpeg &ffmpeg, MainWindowProbe &p)
+    {
+        QVERIFY(test::runsWithoutModal(
+            [&] {
+                ffmpeg.release(0);
+                QVERIFY(batchEnded(p));
+            },
+            500));
+        QCOMPARE(status(p, 0), QString("완료"));
     }
 
     void offer(const char *service, bool on)
@@ -328,13 +346,7 @@ private slots:
         MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         startHeld(w, p, false);
-        QVERIFY(test::runsWithoutModal(
-            [&] {
-                ffmpeg.release(0);
-                QVERIFY(batchEnded(p));
-            },
-            500));
-        QCOMPARE(status(p, 0), QString("완료"));
+        endsAsEver(ffmpeg, p);
         QVERIFY(notifications.shown.isEmpty());
     }
 
@@ -349,11 +361,7 @@ private slots:
         ffmpeg.holdCheck();
         MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
-        const QString input = dir.filePath("in/a.mp4");
-        QDir().mkpath(dir.filePath("in"));
-        QVERIFY(test::writeFileOfSize(input, 1000));
-        w.addPath(input);
-        p.outputDirEdit()->setText(dir.filePath("out-portal"));
+        queueOne(w, p);
         p.startBatch();
         QVERIFY(portalHandled()); // nothing is encoded yet
         QCOMPARE(portal->requests.size(), before);
@@ -406,13 +414,7 @@ private slots:
         MainWindow w(ffmpeg.tools());
         MainWindowProbe p(w);
         startHeld(w, p, true);
-        QVERIFY(test::runsWithoutModal(
-            [&] {
-                ffmpeg.release(0);
-                QVERIFY(batchEnded(p));
-            },
-            500));
-        QCOMPARE(status(p, 0), QString("완료"));
+        endsAsEver(ffmpeg, p);
         QVERIFY(login1.calls.isEmpty());
     }
 };

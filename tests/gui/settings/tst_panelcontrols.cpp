@@ -6,6 +6,7 @@
 #include "support/gui/guitest.h"
 #include "support/gui/mainwindowprobe.h"
 #include "support/gui/modal.h"
+#include "support/gui/panelfixture.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -25,15 +26,9 @@ using namespace tovana;
 
 // What the panel shows for the settings: the fonts that are installed, a colour chooser, every
 // refused choice disabled with its reason, and controls that play no part disabled too.
-class PanelControlsTest : public QObject {
+class PanelControlsTest : public QObject, test::PanelFixture {
     Q_OBJECT
 
-    std::unique_ptr<SettingsPanel> panel;
-
-    template <typename T> T *control(const char *name)
-    {
-        return panel->findChild<T *>(QLatin1String(name));
-    }
     QComboBox *box(const char *name) { return control<QComboBox>(name); }
     // Whether item `row` of a choice list can be picked, and the reason it cannot.
     std::pair<bool, QString> item(const char *name, int row)
@@ -42,18 +37,10 @@ class PanelControlsTest : public QObject {
         QStandardItem *i = model->item(row);
         return {i->isEnabled(), i->toolTip()};
     }
-    void apply(const QVariantMap &snapshot)
-    {
-        panel->setSettings(applySnapshot(panel->settings(), snapshot));
-    }
 
 private slots:
-    void init()
-    {
-        test::clearSettings();
-        panel = std::make_unique<SettingsPanel>();
-    }
-    void cleanup() { panel.reset(); }
+    void init() { makePanel(); }
+    void cleanup() { dropPanel(); }
 
     // The installed fonts that cover Korean, the platform's Korean font first and chosen; the
     // one picked is kept by name, and a stored item of the old list shows as that name.

@@ -1,5 +1,6 @@
 #include "core/settings/settingfields.h"
 #include "core/settings/snapshot.h"
+#include "gui/settings/fieldcontrols.h"
 #include "gui/settings/settingspanel.h"
 #include "support/core/othervalues.h"
 #include "support/gui/guitest.h"
@@ -53,19 +54,6 @@ class PanelFieldsTest : public QObject {
         return found.size() == 1 ? found.first() : nullptr;
     }
 
-    static QVariant valueOf(const QWidget *w)
-    {
-        if (const auto *box = qobject_cast<const QComboBox *>(w))
-            return box->currentIndex();
-        if (const auto *edit = qobject_cast<const QLineEdit *>(w))
-            return edit->text();
-        if (const auto *button = qobject_cast<const QAbstractButton *>(w))
-            return button->isChecked();
-        if (const auto *slider = qobject_cast<const QSlider *>(w))
-            return slider->value();
-        return {};
-    }
-
     // The first item other than the current one that the panel offers.
     static int otherOfferedItem(QComboBox *box)
     {
@@ -109,7 +97,7 @@ class PanelFieldsTest : public QObject {
         } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
             button->click();
         }
-        return valueOf(w);
+        return controlValue(w);
     }
 
 private slots:
@@ -135,7 +123,7 @@ private slots:
         QWidget *w = controlOf(panel.get(), f.key);
         QVERIFY2(w, "one control under the key");
         QVERIFY(panel->widget(int(f.tab))->isAncestorOf(w));
-        QCOMPARE(valueOf(w), f.defaultValue());
+        QCOMPARE(controlValue(w), f.defaultValue());
         panel->setOpenClAvailable(true, {});
         const ConversionSettings base = applySnapshot(ConversionSettings(), prerequisites(key));
         panel->setSettings(base);
@@ -153,7 +141,7 @@ private slots:
 
         SettingsPanel second;
         second.setSettings(read);
-        QCOMPARE(valueOf(controlOf(&second, f.key)), set);
+        QCOMPARE(controlValue(controlOf(&second, f.key)), set);
         QCOMPARE(second.settings(), read);
     }
 

@@ -1,11 +1,12 @@
 #include "core/settings/compat.h"
 #include "gui/settings/settingspanel.h"
+#include "support/core/presetcases.h"
+#include "support/core/settingsargs.h"
 #include "support/gui/guitest.h"
 #include "support/gui/mainwindowprobe.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
@@ -41,32 +42,6 @@ bool choosePreset(QWidget *panel, int index)
     return preset->currentIndex() == index && !list->isVisible();
 }
 
-const QString IN = QDir::rootPath() + QStringLiteral("in/v.mkv");
-const QString OUT = QDir::rootPath() + QStringLiteral("out/v.out");
-
-// Settings a user may have made before picking a preset; the video, size and audio ones are what
-// the presets overwrite, the rest must survive every preset.
-QVariantMap userChoices(const char *extraction)
-{
-    return {{"container", 1}, {"vcodec", 4},     {"modeBitrate", true}, {"crf", 40},
-            {"fps", 3},       {"acodec", 9},     {"abitrate", 1},       {extraction, true},
-            {"encoder", 1},   {"resolution", 4}, {"trimSeg", true},     {"trimStart", "5"},
-            {"keyint", "60"}, {"subBurn", false}};
-}
-
-QVariantMap video(int container, int vcodec, int crf, int acodec, int abitrate)
-{
-    QVariantMap m{{"container", container}, {"vcodec", vcodec},     {"modeQuality", true},
-                  {"modeBitrate", false},   {"crf", crf},           {"fps", 0},
-                  {"acodec", acodec},       {"abitrate", abitrate}, {"exAV", true},
-                  {"exVideoOnly", false},   {"exAudioOnly", false}, {"resolution", 0},
-                  {"fltResize", false}};
-    // The user's VBR (Vorbis's only mode) is no mode of AAC's: the panel shows AAC's ABR.
-    if (acodec == 1)
-        m.insert("arateMode", 1);
-    return m;
-}
-
 } // namespace
 
 class PresetsTest : public QObject {
@@ -76,7 +51,10 @@ class PresetsTest : public QObject {
     SettingsPanel *root = nullptr;
     QVariantMap fresh;
 
-    QStringList command() const { return window->buildArgs(IN, OUT, 0, nullptr); }
+    QStringList command() const
+    {
+        return window->buildArgs(test::sampleInput(), test::sampleOutput(), 0, nullptr);
+    }
     QString extension() const { return outputExtension(root->settings()); }
 
 private slots:
@@ -96,29 +74,14 @@ private slots:
     {
         QTest::addColumn<int>("index");
         QTest::addColumn<QVariantMap>("expected");
-        QTest::newRow("MP4 H.264 high quality") << 0 << video(0, 0, 18, 1, 6);
-        QTest::newRow("MP4 H.264 normal") << 1 << video(0, 0, 23, 1, 5);
-        QTest::newRow("MP4 H.265 efficient") << 2 << video(0, 1, 26, 1, 5);
-        QTest::newRow("WebM VP9") << 3 << video(2, 2, 32, 2, 3);
-        QVariantMap gif = video(4, 0, 23, 1, 5);
-        // 480 lines high, the width following the picture's shape; the sound plays no part.
-        gif.insert({{"fps", 6},
-                    {"fpsEdit", "15"},
-                    {"exAV", false},
-                    {"exVideoOnly", true},
-                    {"resolution", 6},
-                    {"resW", ""},
-                    {"resH", "480"},
-                    {"fltResize", true}});
-        gif.remove("arateMode");
-        QTest::newRow("GIF") << 4 << gif;
-        QTest::newRow("audio only MP3") << 5
-                                        << QVariantMap{{"exAudioOnly", true},
-                                                       {"exAV", false},
-                                                       {"exVideoOnly", false},
-                                                       {"acodec", 3},
-                                                       {"abitrate", 5}};
-        QTest::newRow("custom") << 6 << QVariantMap{};
+        for (test::PresetCase c : test::presetCases()) {
+            // The user's VBR (Vorbis's only mode) is no mode of AAC's: the panel shows AAC's
+            // ABR; a GIF's sound plays no part.
+            if (c.sets.value("acodec") == 1 && c.index != int(Preset::Gif))
+                c.sets.insert("arateMode", 1);
+            c.sets.insert("preset", c.index);
+            QTest::newRow(c.name) << c.index << c.sets;
+        }
     }
     void itemSetsItsControls()
     {
@@ -126,21 +89,14 @@ private slots:
         QFETCH(QVariantMap, expected);
         for (const char *extraction : {"exAudioOnly", "exVideoOnly"}) {
             window->applySettings(fresh);
-            window->applySettings(userChoices(extraction));
+            window->applySettings(test::userChoicesBeforePreset(extraction));
             const QVariantMap before = window->captureSettings();
             QVERIFY(choosePreset(root, index));
             const QVariantMap after = window->captureSettings();
             QCOMPARE(after.value("preset"), QVariant(index));
-            for (auto it = after.cbegin(); it != after.cend(); ++it) {
-                const QString key = it.key();
-                const QVariant want = key == "preset"          ? QVariant(index)
-                                      : expected.contains(key) ? expected.value(key)
-                                                               : before.value(key);
-                QVERIFY2(
-                    it.value() == want,
-                    qPrintable(QStringLiteral("%1 after %2: %3, expected %4")
-                                   .arg(key, extraction, it.value().toString(), want.toString())));
-            }
+            const QStringList wrong = test::presetMismatches(before, after, expected);
+            QVERIFY2(wrong.isEmpty(),
+                     qPrintable(QStringLiteral("after %1: %2").arg(extraction, wrong.join("; "))));
         }
     }
 

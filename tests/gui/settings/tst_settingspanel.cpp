@@ -1,8 +1,10 @@
 #include "core/settings/snapshot.h"
 #include "gui/settings/settingspanel.h"
+#include "support/core/choicetexts.h"
 #include "support/core/fixtures.h"
 #include "support/gui/guitest.h"
 #include "support/gui/modal.h"
+#include "support/gui/panelfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,22 +22,9 @@
 
 using namespace tovana;
 
-// The software item names the encoders it stands for on this platform.
-#ifdef Q_OS_WIN
-const QString softwareEncoderLabel = QStringLiteral("소프트웨어 (OpenH264·SVT)");
-#else
-const QString softwareEncoderLabel = QStringLiteral("소프트웨어 (x264·x265)");
-#endif
-
-class SettingsPanelTest : public QObject {
+class SettingsPanelTest : public QObject, test::PanelFixture {
     Q_OBJECT
 
-    std::unique_ptr<SettingsPanel> panel;
-
-    template <typename T> T *control(const char *name)
-    {
-        return panel->findChild<T *>(QLatin1String(name));
-    }
     QLabel *labelWithText(const QString &text)
     {
         for (QLabel *l : panel->findChildren<QLabel *>()) {
@@ -53,19 +42,10 @@ class SettingsPanelTest : public QObject {
             return l->text();
         return {};
     }
-    // As a stored snapshot is applied.
-    void apply(const QVariantMap &snapshot)
-    {
-        panel->setSettings(applySnapshot(panel->settings(), snapshot));
-    }
 
 private slots:
-    void init()
-    {
-        test::clearSettings();
-        panel = std::make_unique<SettingsPanel>();
-    }
-    void cleanup() { panel.reset(); }
+    void init() { makePanel(); }
+    void cleanup() { dropPanel(); }
 
     void freshPanelShowsTheDefaults()
     {
@@ -99,40 +79,11 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("items");
-        QTest::newRow("vcodec") << "vcodec"
-                                << QStringList{"H.264", "H.265", "VP9", "AV1",
-                                               "복사 (재인코딩 없음)"};
-        QTest::newRow("encoder") << "encoder"
-                                 << QStringList{softwareEncoderLabel, "NVIDIA NVENC (GPU)",
-                                                "Intel QuickSync (QSV)", "AMD AMF (VCE)"};
-        QTest::newRow("resolution")
-            << "resolution"
-            << QStringList{"원본 유지",  "3840 x 2160", "2560 x 1440", "1920 x 1080",
-                           "1280 x 720", "854 x 480",   "사용자 지정"};
-        QTest::newRow("fps") << "fps" << QStringList{"원본 유지", "60", "50",         "30",
-                                                     "25",        "24", "사용자 지정"};
-        QTest::newRow("acodec") << "acodec" << QStringList{"자동 (컨테이너 기본)",
-                                                           "AAC",
-                                                           "Opus",
-                                                           "MP3",
-                                                           "MP2",
-                                                           "AC3",
-                                                           "FLAC",
-                                                           "ALAC",
-                                                           "WMA",
-                                                           "Vorbis",
-                                                           "복사 (재인코딩 없음)",
-                                                           "없음 (무음)"};
-        QTest::newRow("abitrate") << "abitrate"
-                                  << QStringList{"자동",     "64 kbps",  "96 kbps",  "128 kbps",
-                                                 "160 kbps", "192 kbps", "256 kbps", "320 kbps",
-                                                 "384 kbps", "448 kbps", "512 kbps"};
-        QTest::newRow("asamplerate")
-            << "asamplerate"
-            << QStringList{"원본 유지", "48000 Hz", "44100 Hz", "32000 Hz", "22050 Hz", "16000 Hz"};
-        QTest::newRow("container")
-            << "container" << QStringList{"MP4", "MKV", "WebM", "MOV", "GIF"};
-        QTest::newRow("subSize") << "subSize" << QStringList{"20", "24", "28", "32", "40"};
+        // Every list the panel makes from its field shows the field's items.
+        for (const test::ChoiceTexts &list : test::expectedChoiceTexts()) {
+            if (settingField(QLatin1String(list.key))->control == ControlKind::ChoiceBox)
+                QTest::newRow(list.key) << QString::fromLatin1(list.key) << list.labels;
+        }
     }
     void comboItems()
     {

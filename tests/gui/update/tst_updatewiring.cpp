@@ -106,7 +106,7 @@ private slots:
         MainWindow window;
         QAction *checkNow = nullptr;
         for (QAction *action : window.findChildren<QAction *>())
-            if (action->text() == QStringLiteral("업데이트 확인..."))
+            if (action->text() == QStringLiteral("업데이트 확인(&U)..."))
                 checkNow = action;
         QVERIFY(checkNow);
 

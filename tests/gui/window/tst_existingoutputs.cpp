@@ -18,19 +18,6 @@ using namespace tovana;
 
 namespace {
 
-QByteArray read(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 bool batchEnded(MainWindowProbe &p)
 {
     return QTest::qWaitFor(
@@ -59,8 +46,8 @@ class ExistingOutputsTest : public QObject {
         for (const QString &clip : std::as_const(clips))
             w.addPath(clip);
         p.outputDirEdit()->setText(dir.filePath(out));
-        QVERIFY(write(dir.filePath(out + "/a.mp4"), "earlier a"));
-        QVERIFY(write(dir.filePath(out + "/b.mp4"), "earlier b"));
+        QVERIFY(test::writeFile(dir.filePath(out + "/a.mp4"), "earlier a"));
+        QVERIFY(test::writeFile(dir.filePath(out + "/b.mp4"), "earlier b"));
     }
 
 private slots:
@@ -142,8 +129,8 @@ private slots:
             QVERIFY(QFileInfo(dir.filePath(out + "/a.mp4")).size() > 100);
             QVERIFY(QFileInfo(dir.filePath(out + "/b.mp4")).size() > 100);
         } else {
-            QCOMPARE(read(dir.filePath(out + "/a.mp4")), QByteArray("earlier a"));
-            QCOMPARE(read(dir.filePath(out + "/b.mp4")), QByteArray("earlier b"));
+            QCOMPARE(test::readFile(dir.filePath(out + "/a.mp4")), QByteArray("earlier a"));
+            QCOMPARE(test::readFile(dir.filePath(out + "/b.mp4")), QByteArray("earlier b"));
         }
         for (const QString &name : made)
             QVERIFY2(QFileInfo(dir.filePath(out + "/" + name)).size() > 100, qPrintable(name));
@@ -162,7 +149,7 @@ private slots:
         test::SeenBox second;
         const QPointer<QObject> watch = test::answerNextModal([&](QWidget *modal) {
             // Meanwhile c.mp4's output appears; then the user chooses to overwrite.
-            QVERIFY(write(dir.filePath("out-cancel/c.mp4"), "earlier c"));
+            QVERIFY(test::writeFile(dir.filePath("out-cancel/c.mp4"), "earlier c"));
             test::answerNextMessageBox(QMessageBox::Cancel, &second);
             for (QAbstractButton *b : qobject_cast<QMessageBox *>(modal)->buttons()) {
                 if (b->text() == "덮어쓰기")
@@ -178,7 +165,7 @@ private slots:
         for (int row = 0; row < 3; ++row)
             QCOMPARE(status(p, row), QString("대기"));
         for (const char *name : {"a", "b", "c"})
-            QCOMPARE(read(dir.filePath(QStringLiteral("out-cancel/%1.mp4").arg(name))),
+            QCOMPARE(test::readFile(dir.filePath(QStringLiteral("out-cancel/%1.mp4").arg(name))),
                      QByteArray("earlier ") + name);
     }
 
@@ -194,11 +181,11 @@ private slots:
         p.outputDirEdit()->setText(dir.filePath("out-late"));
         QVERIFY(test::runsWithoutModalUntil([&] { p.startBatch(); }, [&] { return p.session(); }));
         QTRY_COMPARE(status(p, 0), QString("인코딩"));
-        QVERIFY(write(dir.filePath("out-late/a.mp4"), "came meanwhile"));
+        QVERIFY(test::writeFile(dir.filePath("out-late/a.mp4"), "came meanwhile"));
         ffmpeg.release(0);
         QVERIFY(batchEnded(p));
         QCOMPARE(status(p, 0), QString("완료"));
-        QCOMPARE(read(dir.filePath("out-late/a.mp4")), QByteArray("came meanwhile"));
+        QCOMPARE(test::readFile(dir.filePath("out-late/a.mp4")), QByteArray("came meanwhile"));
         QVERIFY(QFileInfo::exists(dir.filePath("out-late/a_2.mp4")));
     }
 };

@@ -6,14 +6,39 @@
 #include "support/gui/mainwindowprobe.h"
 #include "support/gui/modal.h"
 
+#include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 using namespace tovana;
+
+namespace {
+
+// A text as it reads, without its access key: "위로(&U)" is "위로".
+QString withoutKey(QString text)
+{
+    static const QRegularExpression key(QStringLiteral("\\(&.\\)"));
+    return text.remove(key);
+}
+
+// The Alt key a control answers: a button's text, a label's for its buddy.
+QKeySequence accessKey(QWidget *w)
+{
+    if (auto *button = qobject_cast<QAbstractButton *>(w))
+        return QKeySequence::mnemonic(button->text());
+    if (auto *label = qobject_cast<QLabel *>(w); label && label->buddy())
+        return QKeySequence::mnemonic(label->text());
+    return {};
+}
+
+} // namespace
 
 // The queue from the keyboard.
 class KeyboardTest : public QObject {
@@ -153,12 +178,77 @@ private slots:
                     break;
                 if (!first)
                     first = button;
-                reached << button->text();
+                reached << withoutKey(button->text());
             }
             QTest::keyClick(focus ? focus : &w, Qt::Key_Tab);
         }
         for (const char *text : {"파일 추가", "폴더 추가", "모두 제거", "환경설정"})
             QVERIFY2(reached.contains(QString::fromUtf8(text)), qPrintable(reached.join(", ")));
+    }
+
+    // Every tool-bar button and every entry of the window's menus has an access key, and no key
+    // is used twice in one menu or in the window (the tool bar, the bottom bar, the panel's
+    // page); the keys do what the buttons do.
+    void accessKeys()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *bar = w.findChild<QToolBar *>();
+        QStringList barTexts;
+        for (QToolButton *b : bar->findChildren<QToolButton *>()) {
+            if (b->isVisible() && b->objectName() != QLatin1String("qt_toolbar_ext_button")) {
+                barTexts << b->text();
+                QVERIFY2(!accessKey(b).isEmpty(), qPrintable(b->text()));
+            }
+        }
+        QVERIFY(barTexts.size() >= 8);
+        QHash<QKeySequence, QString> inWindow;
+        for (QWidget *c : w.findChildren<QWidget *>()) {
+            const QKeySequence key = accessKey(c);
+            if (key.isEmpty() || !c->isVisible())
+                continue;
+            const QString text = qobject_cast<QAbstractButton *>(c)
+                                     ? qobject_cast<QAbstractButton *>(c)->text()
+                                     : qobject_cast<QLabel *>(c)->text();
+            QVERIFY2(!inWindow.contains(key),
+                     qPrintable(text + QStringLiteral(" and ") + inWindow.value(key)));
+            inWindow.insert(key, text);
+        }
+        for (QMenu *menu : w.findChildren<QMenu *>()) {
+            QHash<QKeySequence, QString> inMenu;
+            for (QAction *a : menu->actions()) {
+                if (a->isSeparator())
+                    continue;
+                const QKeySequence key = QKeySequence::mnemonic(a->text());
+                QVERIFY2(!key.isEmpty(), qPrintable(a->text()));
+                QVERIFY2(!inMenu.contains(key),
+                         qPrintable(a->text() + QStringLiteral(" and ") + inMenu.value(key)));
+                inMenu.insert(key, a->text());
+            }
+        }
+
+        // The settings button's menu runs its own loop: a poll reads and closes it.
+        QStringList entries;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &w, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                poll.stop();
+                entries << menu->actions().first()->text();
+                menu->close();
+            }
+        });
+        poll.start(20);
+        QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(entries, QStringList{QStringLiteral("환경설정(&P)...")});
+        QString title;
+        test::answerNextModal([&](QWidget *modal) {
+            title = modal->windowTitle();
+            modal->close();
+        });
+        QTest::keyClick(&w, Qt::Key_A, Qt::AltModifier);
+        QTRY_COMPARE(title, QStringLiteral("영상 파일 선택"));
+        QVERIFY(test::waitForNoModal());
     }
 };
 

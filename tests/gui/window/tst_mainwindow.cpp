@@ -61,7 +61,7 @@ private slots:
         QList<QToolButton *> buttons = bar->findChildren<QToolButton *>();
         QToolButton *settingsButton = nullptr;
         for (QToolButton *b : buttons)
-            if (b->text() == QStringLiteral("환경설정"))
+            if (b->text() == QStringLiteral("환경설정(&S)"))
                 settingsButton = b;
         QVERIFY(settingsButton);
         QCOMPARE(settingsButton->popupMode(), QToolButton::InstantPopup);
@@ -69,13 +69,13 @@ private slots:
         for (QAction *a : settingsButton->menu()->actions())
             entries << (a->isSeparator() ? QStringLiteral("|") : a->text());
 #if TOVANA_UPDATER
-        QCOMPARE(entries,
-                 (QStringList{"환경설정(&P)...", "작업 기록(&H)...", "감시 폴더...", "|",
-                              "업데이트 확인...", "시작 시 자동으로 확인", "|", "Tovana 정보..."}));
+        QCOMPARE(entries, (QStringList{"환경설정(&P)...", "작업 기록(&H)...", "감시 폴더(&G)...",
+                                       "|", "업데이트 확인(&U)...", "시작 시 자동으로 확인(&A)",
+                                       "|", "Tovana 정보(&I)..."}));
 #else
         // Distributions update the program.
-        QCOMPARE(entries, (QStringList{"환경설정(&P)...", "작업 기록(&H)...", "감시 폴더...", "|",
-                                       "Tovana 정보..."}));
+        QCOMPARE(entries, (QStringList{"환경설정(&P)...", "작업 기록(&H)...", "감시 폴더(&G)...",
+                                       "|", "Tovana 정보(&I)..."}));
 #endif
 
         const QAbstractItemModel *shown = p.queueView()->table()->model();

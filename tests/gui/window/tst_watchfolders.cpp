@@ -151,7 +151,7 @@ private slots:
         MainWindow w;
         auto *status = w.findChild<QLabel *>("watchStatus");
         QCOMPARE(status->text(), QString());
-        QVERIFY(action(w, "감시 폴더..."));
+        QVERIFY(action(w, "감시 폴더(&G)..."));
         QAction *tool = action(w, "감시 폴더");
         QVERIFY(tool);
         QString preset;
@@ -184,7 +184,7 @@ private slots:
             withText<QPushButton>(dialog, "제거")->click();
             dialog->accept();
         });
-        action(w, "감시 폴더...")->trigger();
+        action(w, "감시 폴더(&G)...")->trigger();
         QVERIFY(test::waitForNoModal());
         QVERIFY(storedWatchFolders().folders.isEmpty());
         QCOMPARE(status->text(), QString());

@@ -1,5 +1,8 @@
+#include "core/settings/settingsstore.h"
+#include "gui/queue/queueview.h"
 #include "gui/settings/settingspanel.h"
 #include "gui/window/windowsize.h"
+#include "support/core/fixtures.h"
 #include "support/gui/guitest.h"
 #include "support/gui/mainwindowprobe.h"
 
@@ -7,6 +10,9 @@
 #include <QFile>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
+#include <QTableView>
+#include <QTemporaryDir>
 
 using namespace tovana;
 
@@ -59,6 +65,51 @@ private slots:
         // Queue and panel both keep a usable height.
         QVERIFY(p.queueView()->height() >= 120);
         QVERIFY(p.settingsPanel()->height() >= 150);
+    }
+
+    // Stacked, eight queue rows and the settings' usable height do not fit here: the two stand
+    // side by side, and the queue shows at least eight whole rows with the settings at full
+    // height beside it. A split kept from a stacked window does not turn them back.
+    void eightRowsOnTheLaptop_data()
+    {
+        QTest::addColumn<bool>("keptStacked");
+        QTest::newRow("first start") << false;
+        QTest::newRow("split kept from a stacked window") << true;
+    }
+    void eightRowsOnTheLaptop()
+    {
+        QFETCH(bool, keptStacked);
+        test::clearSettings();
+        if (keptStacked) {
+            QSplitter stacked(Qt::Vertical);
+            stacked.addWidget(new QWidget);
+            stacked.addWidget(new QWidget);
+            stacked.setSizes({600, 200});
+            storeWindowSplit(stacked.saveState());
+        }
+        QTemporaryDir dir;
+        MainWindow w;
+        for (int i = 0; i < 12; ++i) {
+            const QString path = dir.filePath(QStringLiteral("%1.mp4").arg(i));
+            QVERIFY(test::writeFileOfSize(path, 1));
+            w.addPath(path);
+        }
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.findChild<QSplitter *>(QStringLiteral("queueSettingsSplit"))->orientation(),
+                 Qt::Horizontal);
+        auto *table = w.findChild<QueueView *>()->table();
+        int whole = 0;
+        for (int row = 0; row < 12; ++row) {
+            const QRect r = table->visualRect(table->model()->index(row, 0));
+            whole += table->viewport()->rect().contains(r) ? 1 : 0;
+        }
+        QVERIFY2(whole >= 8, qPrintable(QStringLiteral("%1 rows in %2 pixels")
+                                            .arg(whole)
+                                            .arg(table->viewport()->height())));
+        auto *panel = w.findChild<SettingsPanel *>();
+        QVERIFY(panel->height() >= 150);
+        QVERIFY2(panel->width() >= 300, qPrintable(QString::number(panel->width())));
     }
 };
 

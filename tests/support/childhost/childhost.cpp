@@ -27,7 +27,7 @@ int main(int argc, char **argv)
     probe.enqueue(1, QStringLiteral("source.mp4"));
 
     SourceAnalyzer analyzer(nullptr, never, tools);
-    analyzer.start(SourceFile(), {AnalysisRun{AnalysisRun::CropSample, {"crop"}}});
+    analyzer.start(SourceFile(), {AnalysisRun{AnalysisRun::CropSample, {"crop"}, {}}});
 
     EncoderProbe encoders(nullptr, never, tools);
     encoders.start();

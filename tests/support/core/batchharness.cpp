@@ -44,7 +44,10 @@ BatchSession *BatchHarness::start()
     started.clear();
     totals.clear();
     percents.clear();
-    mostRunning = running = 0;
+    mostRunning = startedBesideCheck = 0;
+    encoding.clear();
+    checking.clear();
+    checked.clear();
     current = std::make_unique<BatchSession>(&model, &probe, nullptr, tools);
     BatchRunner *runner = current->batchRunner();
     QObject::connect(runner, &BatchRunner::finished, runner,
@@ -54,9 +57,20 @@ BatchSession *BatchHarness::start()
     QObject::connect(runner, &BatchRunner::fileStarted, runner, [this](quint64 id, int, int total) {
         started << id;
         totals << total;
-        mostRunning = std::max(mostRunning, ++running);
+        encoding.insert(id);
+        mostRunning = std::max(mostRunning, int(encoding.size()));
+        if (checking.contains(started.value(started.size() - 2)))
+            ++startedBesideCheck;
     });
-    QObject::connect(runner, &BatchRunner::fileFinished, runner, [this] { --running; });
+    QObject::connect(runner, &BatchRunner::fileChecking, runner, [this](quint64 id) {
+        encoding.remove(id);
+        checking.insert(id);
+        checked << id;
+    });
+    QObject::connect(runner, &BatchRunner::fileFinished, runner, [this](quint64 id) {
+        encoding.remove(id);
+        checking.remove(id);
+    });
     QObject::connect(runner, &BatchRunner::fileProgress, runner,
                      [this](quint64 id, int percent) { percents[id] << percent; });
     runner->setStallTimeout(stallTimeoutMs);

@@ -4,6 +4,8 @@
 #include "core/media/mediaprobe.h"
 #include "core/queue/queue.h"
 
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -43,9 +45,11 @@ public:
     // What the batch reported.
     std::optional<BatchSummary> summary;
     QList<int> overall;
-    QList<quint64> started; // in the order they started
-    QList<int> totals;      // the batch size each start announced
-    int mostRunning = 0;    // files converting at the same time, at most
+    QList<quint64> started;     // in the order they started
+    QList<int> totals;          // the batch size each start announced
+    int mostRunning = 0;        // files encoding at the same time, at most (checks not counted)
+    QList<quint64> checked;     // files whose output was checked after ffmpeg ended, in that order
+    int startedBesideCheck = 0; // files that started while the one before was being checked
     QHash<quint64, QList<int>> percents;
 
     // A row's state by name ("Waiting", "Running", "Stalled", "Done", "Failed", "Skipped",
@@ -56,7 +60,8 @@ public:
 
 private:
     std::unique_ptr<BatchSession> current;
-    int running = 0;
+    QSet<quint64> encoding;
+    QSet<quint64> checking;
 };
 
 } // namespace tovana::test

@@ -1,6 +1,8 @@
 #include "support/core/fixtures.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,6 +53,29 @@ bool writeFileOfSize(const QString &path, qint64 bytes)
     if (!f.open(QIODevice::WriteOnly))
         return false;
     return f.resize(bytes);
+}
+
+AudioStreamInfo soundTrack(const QString &codec, int channels, int streamIndex)
+{
+    AudioStreamInfo track;
+    track.codec = codec;
+    track.channels = channels;
+    track.sampleRate = 48000;
+    track.streamIndex = streamIndex;
+    return track;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 RawNamedFiles::RawNamedFiles(const QString &folder) : folder(QFile::encodeName(folder)) {}

@@ -1,6 +1,11 @@
 #include "support/gui/programrun.h"
 
+#include "core/settings/settingsstore.h"
+#include "support/core/sandbox.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
@@ -19,6 +24,13 @@ QString programStore()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            "/Tovana/queue.json";
+}
+
+void resetProgramState()
+{
+    clearSettings();
+    setCheckUpdatesAtStart(false);
+    QDir(QFileInfo(programStore()).path()).removeRecursively();
 }
 
 void startProgram(QProcess &program, const QString &task, const QStringList &args,

@@ -14,6 +14,10 @@ QString driverPreload();
 // Where the program (named "Tovana") keeps its queue in this sandbox.
 QString programStore();
 
+// Before each start of a case: cleared settings, no update check at start and no kept queue, so
+// the program starts as a new user's.
+void resetProgramState();
+
 // Starts the program with the driver doing `task`; its errors go to the test's.
 void startProgram(QProcess &program, const QString &task, const QStringList &args = {},
                   const QString &workDir = {});
