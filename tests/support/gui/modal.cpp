@@ -109,8 +109,9 @@ bool runsWithoutModalUntil(const std::function<void()> &action, const std::funct
         timeoutMs);
     action();
     const bool ended = QTest::qWaitFor([&] { return *asked || until(); }, timeoutMs);
+    const bool boxUp = QApplication::activeModalWidget() != nullptr;
     delete watch.data(); // a box of a later step is not this one's
-    return ended && !*asked;
+    return ended && !*asked && !boxUp;
 }
 
 } // namespace tovana::test
