@@ -72,6 +72,9 @@ int main(int argc, char **argv)
     QObject::connect(&gate, &tovana::InstanceGate::pathsReceived, &window,
                      &tovana::MainWindow::takeHandedOver);
     window.show();
-    window.addPaths(request.paths);
+    // Files given queue behind the kept ones, which therefore come in first; without files the
+    // kept queue waits until the window has shown itself.
+    if (!request.paths.isEmpty())
+        window.addPaths(request.paths);
     return app.exec();
 }

@@ -100,39 +100,50 @@ QueueStore::QueueStore(const QString &path, QObject *parent)
     connect(timer, &QTimer::timeout, this, &QueueStore::saveNow);
 }
 
+QueueStore::Read QueueStore::read(const QString &path)
+{
+    Read result;
+    QFile file(path);
+    if (!file.exists())
+        return result;
+    StoredQueue stored;
+    if (file.open(QIODevice::ReadOnly))
+        stored = readStoredQueue(file.readAll());
+    else
+        stored.error = file.errorString();
+    file.close();
+    if (stored.error.isEmpty()) {
+        RestoredQueue restored =
+            restoreQueue(std::move(stored.items), sizeOnDisk,
+                         [](const QString &source) { return fileIdentity(source); });
+        result.items = std::move(restored.items);
+        result.notes.missing = restored.missing;
+        result.notes.duplicates = restored.duplicates;
+        result.notes.halfWritten = std::move(restored.halfWritten);
+    } else {
+        qWarning("The stored queue %s cannot be read (%s)", qPrintable(path),
+                 qPrintable(stored.error));
+        result.notes.damaged = true;
+        const QString aside = setAsidePath(path);
+        if (QFile::rename(path, aside))
+            result.notes.setAside = aside;
+    }
+    return result;
+}
+
 QueueStore::Restored QueueStore::restoreInto(Queue *target)
 {
-    Restored result;
-    QFile file(path);
-    if (file.exists()) {
-        StoredQueue stored;
-        if (file.open(QIODevice::ReadOnly))
-            stored = readStoredQueue(file.readAll());
-        else
-            stored.error = file.errorString();
-        file.close();
-        if (stored.error.isEmpty()) {
-            RestoredQueue restored =
-                restoreQueue(std::move(stored.items), sizeOnDisk,
-                             [](const QString &source) { return fileIdentity(source); });
-            target->appendItems(std::move(restored.items));
-            result.missing = restored.missing;
-            result.duplicates = restored.duplicates;
-            result.halfWritten = std::move(restored.halfWritten);
-        } else {
-            qWarning("The stored queue %s cannot be read (%s)", qPrintable(path),
-                     qPrintable(stored.error));
-            result.damaged = true;
-            const QString aside = setAsidePath(path);
-            if (QFile::rename(path, aside))
-                result.setAside = aside;
-        }
-    }
+    return restoreInto(target, read(path));
+}
+
+QueueStore::Restored QueueStore::restoreInto(Queue *target, Read stored)
+{
+    target->appendItems(std::move(stored.items));
     follow(target);
     // What was restored differs from what was stored (running files wait, gone ones left).
     dirty = true;
     saveNow();
-    return result;
+    return stored.notes;
 }
 
 void QueueStore::follow(Queue *target)

@@ -39,10 +39,19 @@ public:
         // partial output.
         QList<HalfWritten> halfWritten;
     };
-    // Queues what the file holds (files that were being converted wait again, each file once)
-    // and then follows `model`, whose changes it writes. A damaged file is moved aside and the
-    // queue stays as it is.
+    // What the file holds, made sense of (files that were being converted wait again, each
+    // file once); a damaged file is moved aside. Plain file work, safe on any thread.
+    struct Read {
+        QList<QueueItem> items;
+        Restored notes;
+    };
+    static Read read(const QString &path);
+
+    // Queues what the file holds and then follows `model`, whose changes it writes. A damaged
+    // file leaves the queue as it is.
     Restored restoreInto(Queue *model);
+    // The same with the file read before (by `read` of this store's path).
+    Restored restoreInto(Queue *model, Read stored);
 
     // Writes pending changes at once.
     void saveNow();

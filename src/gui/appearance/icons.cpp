@@ -2,9 +2,12 @@
 
 #include "gui/appearance/theme.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QSet>
+#include <functional>
 
 namespace tovana {
 
@@ -121,6 +124,58 @@ void paintClapperboard(QPainter &p)
     p.restore();
 }
 
+// An icon drawn at the sizes asked for, when asked: making one costs nothing, so the window's
+// icons add nothing to the start, and a size never shown is never drawn. Disabled and selected
+// looks come from Qt's own icon over the drawn pixmaps.
+class DrawnIconEngine : public QIconEngine {
+public:
+    using Draw = std::function<QPixmap(int extent)>;
+    DrawnIconEngine(Draw draw, QList<int> extents) : draw(std::move(draw)), extents(extents) {}
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const int wanted = std::max(size.width(), size.height());
+        int extent = extents.last();
+        for (int e : std::as_const(extents)) {
+            if (e >= wanted) {
+                extent = e;
+                break;
+            }
+        }
+        if (!drawn.contains(extent)) {
+            drawn.insert(extent);
+            made.addPixmap(draw(extent));
+        }
+        return made.pixmap(size, mode, state);
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        QPixmap shown = pixmap(rect.size() * ratio, mode, state);
+        shown.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, shown);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return pixmap(size, mode, state).size();
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (int e : std::as_const(extents))
+            sizes << QSize(e, e);
+        return sizes;
+    }
+    QIconEngine *clone() const override { return new DrawnIconEngine(*this); }
+    QString key() const override { return QStringLiteral("tovana-drawn"); }
+
+private:
+    Draw draw;
+    QList<int> extents; // ascending
+    QIcon made;
+    QSet<int> drawn; // the extents in `made`
+};
+
 } // namespace
 
 QString iconPath(const QString &name)
@@ -137,18 +192,18 @@ QIcon toolIcon(const QString &name)
 {
     const QIcon drawn(iconPath(name));
     const QColor colour = toolIconColour(darkLookApplied());
-    QIcon tinted;
-    for (int size : {16, 20, 24, 32, 40, 48}) {
-        QPixmap pixmap = drawn.pixmap(size, size);
-        if (pixmap.isNull())
-            return drawn;
-        QPainter p(&pixmap);
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(pixmap.rect(), colour);
-        p.end();
-        tinted.addPixmap(pixmap);
-    }
-    return tinted;
+    return QIcon(new DrawnIconEngine(
+        [drawn, colour](int extent) {
+            QPixmap pixmap = drawn.pixmap(extent, extent);
+            if (pixmap.isNull())
+                return pixmap;
+            QPainter p(&pixmap);
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(pixmap.rect(), colour);
+            p.end();
+            return pixmap;
+        },
+        {16, 20, 24, 32, 40, 48}));
 }
 
 QPixmap renderAppIcon(int size)
@@ -174,10 +229,7 @@ void paintAppIcon(QPainter &painter)
 
 QIcon appIcon()
 {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(renderAppIcon(size), QIcon::Normal, QIcon::Off);
-    return icon;
+    return QIcon(new DrawnIconEngine(renderAppIcon, {16, 24, 32, 48, 64, 128, 256}));
 }
 
 } // namespace tovana

@@ -78,6 +78,7 @@ void BatchController::stop()
 
 void BatchController::start()
 {
+    emit startRequested();
     if (isRunning() || isStarting())
         return;
     if (queue->count() == 0) {

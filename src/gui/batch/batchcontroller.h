@@ -82,6 +82,8 @@ public:
     ProgressDialog *progressDialog() const { return dialog; }
 
 signals:
+    // A start is about to look at the queue: rows still owed to it come in before this returns.
+    void startRequested();
     // Every row of the batch is set and nothing has started; `files` are the batch's.
     void aboutToRun(const QList<tovana::PlannedFile> &files);
     void fileEnded(quint64 id, bool ok, const tovana::EncodeJob &job, const QString &ffmpegOutput);

@@ -12,12 +12,20 @@
 
 namespace tovana {
 
-void MainWindow::restoreActivity()
+QList<ActivityEntry> MainWindow::readActivity(const QString &path)
 {
-    QFile file(activityLogPath());
+    QFile file(path);
     // Bounded when written; a file grown beyond reason by hand is not read.
     if (file.size() < 256 * 1024 * 1024 && file.open(QIODevice::ReadOnly))
-        activity = activityFromJson(file.readAll());
+        return activityFromJson(file.readAll());
+    return {};
+}
+
+void MainWindow::restoreActivity(QList<ActivityEntry> stored)
+{
+    // Anything recorded meanwhile is newer than what was kept.
+    activity = std::move(stored) + activity;
+    boundActivity(&activity);
 }
 
 void MainWindow::recordActivity(bool ok, const EncodeJob &job, const QString &ffmpegOutput)
@@ -45,6 +53,7 @@ void MainWindow::saveActivity()
 
 void MainWindow::showActivity(const QString &input)
 {
+    finishStartup();
     ActivityLogDialog dialog(this);
     dialog.setEntries(activity);
     if (!input.isEmpty())

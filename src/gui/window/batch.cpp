@@ -14,6 +14,8 @@ void MainWindow::buildBatch(const BatchBar &bar)
 {
     batch = new BatchController(
         queueModel, mediaProbe, tools, bar, [this] { return batchRequest(); }, this);
+    // The kept rows are part of the batch.
+    connect(batch, &BatchController::startRequested, this, &MainWindow::finishStartup);
     // The rows say where each file will be written before any is: a crash from here on leaves
     // nothing half-written that the next start does not find.
     connect(batch, &BatchController::aboutToRun, this, [this](const QList<PlannedFile> &files) {

@@ -27,6 +27,7 @@ void MainWindow::restoreLastSettings()
 // once both answers let the window close, so a Cancel on the second question stops nothing.
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    finishStartup(); // what is written back is the whole queue
     if (batch->isRunning() &&
         QMessageBox::question(
             this, QStringLiteral("Tovana"), QStringLiteral("인코딩 중입니다. 중단하고 종료할까요?"),

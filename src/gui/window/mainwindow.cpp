@@ -56,6 +56,7 @@ MainWindow::MainWindow(const Tools &tools, KeptQueue kept) : tools(tools)
     setAcceptDrops(true);
 
     queueModel = new Queue(this);
+    beginStartup(kept); // the files are read while the widgets are made
     mediaProbe = new MediaProbe(this, MediaProbe::defaultParallelProbes(),
                                 MediaProbe::defaultTimeoutMs, tools);
     connectProbe(queueModel, mediaProbe);
@@ -105,17 +106,15 @@ MainWindow::MainWindow(const Tools &tools, KeptQueue kept) : tools(tools)
     setCentralWidget(central);
 
     buildStatusBar();
+    // Watched from the start; a landed file waits its settle time, long after the kept rows.
     buildWatch();
     applyTitleBarTheme(this);
-    restoreQueue(kept);
-    restoreActivity();
 
     restoreLastSettings();
     settingsPanel->refreshUserPresets();
     // Closing compares against the settings as they stood after start-up.
     baselineSnapshot = captureSettings();
     updateQueueState();
-    QTimer::singleShot(0, this, &MainWindow::checkHardwareEncoders);
 #if TOVANA_UPDATER
     updater = new Updater(this, QString::fromLatin1(productId), QString::fromLatin1(appVersion));
     // The timer is bound to the window, so a window closed early never checks.
@@ -124,7 +123,10 @@ MainWindow::MainWindow(const Tools &tools, KeptQueue kept) : tools(tools)
 #endif
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    startupReader->wait(); // it writes into the window
+}
 
 void MainWindow::buildToolBar()
 {

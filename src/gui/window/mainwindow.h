@@ -5,6 +5,7 @@
 #include "core/media/tools.h"
 #include "core/queue/activitylog.h"
 #include "core/queue/queueitem.h"
+#include "core/queue/queuestore.h"
 
 #include <QMainWindow>
 #include <QPoint>
@@ -80,6 +81,7 @@ public:
     void chooseSubtitleTrack();
 
 protected:
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -118,8 +120,17 @@ private:
     void showSelectedInFileManager();
     void pickSubtitle(quint64 id);
 
+    // Start-up work the first picture does without (startup.cpp): the kept queue and "작업 기록"
+    // are read on a thread from the constructor on; they and the encoder checks are put in place
+    // after the first paint (or, for a window not shown, once read), or at once by any action
+    // that needs them (adding files, starting, clearing, closing, the dialogs).
+    void beginStartup(KeptQueue kept);
+    void startupRead();
+    void finishStartup();
+
     // "작업 기록" (activity.cpp): every file that ran, kept beside the stored queue.
-    void restoreActivity();
+    static QList<ActivityEntry> readActivity(const QString &path);
+    void restoreActivity(QList<ActivityEntry> stored);
     void recordActivity(bool ok, const EncodeJob &job, const QString &ffmpegOutput);
     void saveActivity();
     void showActivity(const QString &input = {});
@@ -128,7 +139,7 @@ private:
     void restoreLastSettings();
 
     // The queue kept between runs (savedqueue.cpp)
-    void restoreQueue(KeptQueue kept);
+    void restoreQueue(KeptQueue kept, QueueStore::Read stored);
 
     // Batch (batch.cpp)
     void buildBatch(const BatchBar &bar);
@@ -136,6 +147,16 @@ private:
 
     Queue *queueModel = nullptr;
     Tools tools;
+    // What the start-up reader found; filled on its thread, read once it has ended.
+    struct StartupFiles {
+        KeptQueue kept = KeptQueue::Kept;
+        QueueStore::Read queue;
+        QList<ActivityEntry> activity;
+    };
+    StartupFiles startupFiles;
+    QThread *startupReader = nullptr;
+    bool firstPaintSeen = false;
+    bool startupFinished = false;
     MediaProbe *mediaProbe = nullptr;
     QueueStore *queueStore = nullptr;
     BatchController *batch = nullptr;

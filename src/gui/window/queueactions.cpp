@@ -128,6 +128,8 @@ void MainWindow::addPaths(const QStringList &paths)
 void MainWindow::queueFound(const QStringList &paths, const QList<QueueFile> &candidates,
                             int unreadable)
 {
+    // The kept rows come first, and a file among them is not queued twice.
+    finishStartup();
     if (unreadable == 1 && paths.size() == 1 && !QFileInfo(paths.first()).isDir()) {
         QMessageBox::warning(
             this, QStringLiteral("Tovana"),
@@ -183,6 +185,7 @@ void MainWindow::removeCompleted()
 
 void MainWindow::clearQueue()
 {
+    finishStartup();
     QList<QueueItem> taken;
     for (int row = 0; row < queueModel->count(); ++row) {
         if (canRemove(queueModel->at(row).status))

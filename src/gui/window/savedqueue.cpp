@@ -10,7 +10,7 @@
 
 namespace tovana {
 
-void MainWindow::restoreQueue(KeptQueue kept)
+void MainWindow::restoreQueue(KeptQueue kept, QueueStore::Read stored)
 {
     if (kept == KeptQueue::NotKept) {
         statusBar()->showMessage(
@@ -24,7 +24,7 @@ void MainWindow::restoreQueue(KeptQueue kept)
             QStringLiteral("대기열을 저장할 수 없어 이전에 저장한 대기열을 그대로 둡니다: %1")
                 .arg(error));
     });
-    const QueueStore::Restored restored = queueStore->restoreInto(queueModel);
+    const QueueStore::Restored restored = queueStore->restoreInto(queueModel, std::move(stored));
     QSet<QString> folders;
     for (const HalfWritten &file : restored.halfWritten) {
         removeRecordedPartialOutput(file.partial, file.output);

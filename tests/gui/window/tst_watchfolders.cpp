@@ -130,7 +130,7 @@ private slots:
         storeWatchFolders(list);
         MainWindow w;
         MainWindowProbe p(w);
-        QCOMPARE(p.queueModel()->count(), 1);
+        QTRY_COMPARE(p.queueModel()->count(), 1); // the kept rows come in once read
         QCOMPARE(rowNamed(p, "[감시: 휴대폰] c.mp4"), 0);
         QTRY_COMPARE_WITH_TIMEOUT(p.cell(0, StatusColumn).toString(), QString("완료"), 60000);
         QVERIFY(QFileInfo(out + "/c.mp4").size() > 0);
