@@ -116,10 +116,11 @@ void BatchController::startChecked()
         QMessageBox::warning(window, QStringLiteral("Tovana"), problem);
         return;
     }
-    if (!acceptCopyRefusals(asked.settings))
-        return;
-    // A long queue takes seconds to plan: it is planned on a thread of its own, from a copy.
+    // A long queue takes seconds to plan: it is planned on a thread of its own, from a copy (one
+    // for the question and the plan: copying 100,000 rows holds up the window).
     QList<QueueItem> items = itemsLeftToRun();
+    if (!acceptCopyRefusals(asked.settings, items))
+        return;
     auto plan = std::make_shared<PlannedOutputs>();
     planning = QThread::create([items = std::move(items), asked, plan] {
         plan->files = planOutputs(items, asked.settings, asked.output, ExistingOutputs::Overwrite);
@@ -134,9 +135,10 @@ void BatchController::startChecked()
     planning->start();
 }
 
-bool BatchController::acceptCopyRefusals(const ConversionSettings &settings)
+bool BatchController::acceptCopyRefusals(const ConversionSettings &settings,
+                                         const QList<QueueItem> &items)
 {
-    QStringList refusals = copyRefusals(itemsLeftToRun(), settings);
+    QStringList refusals = copyRefusals(items, settings);
     if (refusals.isEmpty())
         return true;
     constexpr int shown = 10;

@@ -97,7 +97,7 @@ private:
     };
     void startChecked();
     // Asks whether files whose picture copy becomes an encode may start so; false: do not start.
-    bool acceptCopyRefusals(const ConversionSettings &settings);
+    bool acceptCopyRefusals(const ConversionSettings &settings, const QList<QueueItem> &items);
     void startPlanned(const BatchRequest &request, PlannedOutputs planned);
     // The batch's plan, asked about existing outputs where there are some; none: not started.
     std::optional<QList<PlannedFile>> planWithExisting(const BatchRequest &request,
