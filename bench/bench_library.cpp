@@ -3,8 +3,13 @@
 // the tree kept takes (each folder's names apart, so no numbered names), and the peak memory.
 // Sizes and probes play no part (empty files). Flat outputs of repeated names are the naming
 // benchmark's.
+//   bench_library [top folders] [--not-videos]
+// Fewer top folders make a smaller tree (the goals are for 100); --not-videos names the files
+// .txt, which nobody queues, so the run fails: it shows that a set-up that did not happen is
+// caught.
 #include "common/machine.h"
 #include "common/memory.h"
+#include "common/ranwhat.h"
 #include "common/scratchhome.h"
 #include "core/engine/batchplan.h"
 #include "core/queue/queue.h"
@@ -21,22 +26,37 @@ using namespace tovana::bench;
 
 namespace {
 
-constexpr int topFolders = 100;
+constexpr int goalTopFolders = 100;
 constexpr int subFolders = 10;
 constexpr int filesEach = 100;
 constexpr double scanGoalMs = 10000;
 constexpr double planGoalMs = 1000;
+constexpr double memoryGoalMegabytes = 1024;
 
-void makeTree(const QString &root)
+// The files made.
+int makeTree(const QString &root, int topFolders, const QString &extension)
 {
+    int made = 0;
     for (int t = 0; t < topFolders; ++t) {
         for (int s = 0; s < subFolders; ++s) {
             const QString folder = QStringLiteral("%1/시즌 %2/디스크 %3").arg(root).arg(t).arg(s);
             QDir().mkpath(folder);
             for (int f = 0; f < filesEach; ++f)
-                QFile(QStringLiteral("%1/%2화.mp4").arg(folder).arg(f)).open(QIODevice::WriteOnly);
+                made += QFile(QStringLiteral("%1/%2화.%3").arg(folder).arg(f).arg(extension))
+                            .open(QIODevice::WriteOnly);
         }
     }
+    return made;
+}
+
+// "12 ms (goal <= 1000 ms, ratio 0.01)"; a smaller run names the goal's size instead.
+QByteArray againstGoal(double ms, double goalMs, bool goalSize)
+{
+    QByteArray text = QByteArray::number(ms, 'f', 0) + " ms";
+    if (goalSize)
+        return text + " (goal <= " + QByteArray::number(goalMs, 'f', 0) + " ms, ratio " +
+               QByteArray::number(ms / goalMs, 'f', 2) + ")";
+    return text + " (the goal is " + QByteArray::number(goalMs, 'f', 0) + " ms for 100,000 files)";
 }
 
 double planMs(const QList<QueueItem> &items, bool keepTree, const QString &out, int *planned)
@@ -57,22 +77,37 @@ int main(int argc, char **argv)
     ScratchHome home;
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as it comes
+    int topFolders = goalTopFolders;
+    QString extension = QStringLiteral("mp4");
+    for (const QString &arg : QCoreApplication::arguments().mid(1)) {
+        bool ok = false;
+        if (arg == QLatin1String("--not-videos")) {
+            extension = QStringLiteral("txt");
+        } else if (const int n = arg.toInt(&ok); ok && n > 0) {
+            topFolders = n;
+        } else {
+            std::fprintf(stderr, "usage: bench_library [top folders] [--not-videos]\n");
+            return 2;
+        }
+    }
+    const int asked = topFolders * subFolders * filesEach;
+    const bool goalSize = topFolders == goalTopFolders;
     printMachine();
     const QString root = home.filePath(QStringLiteral("library"));
     QElapsedTimer clock;
     clock.start();
-    makeTree(root);
-    std::printf("made %d files in %d folders in %.1f s\n", topFolders * subFolders * filesEach,
-                topFolders * subFolders, clock.elapsed() / 1000.0);
+    RanWhat ran;
+    ran.expect("files made", asked, makeTree(root, topFolders, extension));
+    std::printf("made them in %d folders in %.1f s\n", topFolders * subFolders,
+                clock.elapsed() / 1000.0);
 
     // The second scan finds the folders in the kernel's cache, as a folder added twice does.
     for (const char *pass : {"cold", "warm"}) {
         clock.restart();
         const QList<QueueFile> files = queueFilesFor(root, nullptr, true);
         const double scanMs = clock.nsecsElapsed() / 1e6;
-        std::printf("scan (%s): %lld files in %.0f ms (goal <= %.0f ms: %s)\n", pass,
-                    static_cast<long long>(files.size()), scanMs, scanGoalMs,
-                    scanMs <= scanGoalMs ? "met" : "missed");
+        std::printf("scan (%s): %lld files in %s\n", pass, static_cast<long long>(files.size()),
+                    againstGoal(scanMs, scanGoalMs, goalSize).constData());
     }
 
     Queue queue;
@@ -83,11 +118,16 @@ int main(int argc, char **argv)
     items.reserve(queue.count());
     for (int row = 0; row < queue.count(); ++row)
         items << queue.at(row);
+    ran.expect("files queued", asked, queue.count());
     const QString out = home.filePath(QStringLiteral("out"));
     int planned = 0;
     const double ms = planMs(items, true, out, &planned);
-    std::printf("plan, tree kept: %d outputs in %.0f ms (goal <= %.0f ms: %s)\n", planned, ms,
-                planGoalMs, ms <= planGoalMs ? "met" : "missed");
-    std::printf("peak memory: %.0f MB (goal <= 1024 MB)\n", peakResidentMegabytes());
-    return 0;
+    ran.expect("outputs planned", asked, planned);
+    std::printf("plan, tree kept: %d outputs in %s\n", planned,
+                againstGoal(ms, planGoalMs, goalSize).constData());
+    const double peak = peakResidentMegabytes();
+    std::printf("peak memory: %.0f MB (goal <= %.0f MB, ratio %.2f)\n", peak, memoryGoalMegabytes,
+                peak / memoryGoalMegabytes);
+    printMachine(); // the load it ran under, at the end too
+    return ran.status();
 }

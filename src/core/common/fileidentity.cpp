@@ -22,7 +22,8 @@ QString canonicalFolder(const QString &folder, FolderIdentities *folders)
     const QFileInfo info(folder);
     QString canonical;
     const bool plainPath = QDir::cleanPath(folder) == folder && !info.isRoot();
-    if (plainPath && info.isDir() && !info.isSymLink())
+    // The link test first: for a folder that is no link it answers the rest in the same look.
+    if (plainPath && !info.isSymLink() && info.isDir())
         canonical = inFolder(canonicalFolder(info.absolutePath(), folders), info.fileName());
     else if (info.exists())
         canonical = info.canonicalFilePath();
@@ -32,13 +33,35 @@ QString canonicalFolder(const QString &folder, FolderIdentities *folders)
     return canonical;
 }
 
+QString absoluteFrom(const QString &path, const QString &baseDir)
+{
+    return QDir::isRelativePath(path) && !baseDir.isEmpty() ? QDir(baseDir).filePath(path) : path;
+}
+
+// Case-folded where names ignore case.
+QString comparable(QString id)
+{
+#ifdef Q_OS_WIN
+    id = id.toCaseFolded();
+#endif
+    return id;
+}
+
 } // namespace
+
+QString folderText(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QStringLiteral(".");
+    // The root keeps its slash: "/", and "C:/" on Windows.
+    const bool root = slash == 0 || (slash == 2 && path.at(1) == QLatin1Char(':'));
+    return path.left(root ? slash + 1 : slash);
+}
 
 QString fileIdentity(const QString &path, const QString &baseDir, FolderIdentities *folders)
 {
-    const QString full =
-        QDir::isRelativePath(path) && !baseDir.isEmpty() ? QDir(baseDir).filePath(path) : path;
-    const QFileInfo info(full);
+    const QFileInfo info(absoluteFrom(path, baseDir));
     QString id;
     if (folders && !info.isSymLink()) {
         // Not a link itself: what it names is its name in its folder's canonical path.
@@ -51,10 +74,19 @@ QString fileIdentity(const QString &path, const QString &baseDir, FolderIdentiti
                  QLatin1Char('/') + info.fileName();
         }
     }
-#ifdef Q_OS_WIN
-    id = id.toCaseFolded();
-#endif
-    return id;
+    return comparable(id);
+}
+
+QString unlinkedFileIdentity(const QString &path, const QString &baseDir, FolderIdentities *folders)
+{
+    const QString full = absoluteFrom(path, baseDir);
+    if (QDir::isRelativePath(full)) {
+        const QFileInfo info(full);
+        return comparable(inFolder(canonicalFolder(info.absolutePath(), folders), info.fileName()));
+    }
+    // Split as text: many names of few folders are asked for.
+    return comparable(inFolder(canonicalFolder(folderText(full), folders),
+                               full.mid(full.lastIndexOf(QLatin1Char('/')) + 1)));
 }
 
 } // namespace tovana

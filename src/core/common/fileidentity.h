@@ -16,4 +16,13 @@ using FolderIdentities = QHash<QString, QString>;
 QString fileIdentity(const QString &path, const QString &baseDir = {},
                      FolderIdentities *folders = nullptr);
 
+// The folder part of `path` as text ("/" for a file at the root, "." for a bare name): no
+// cleaning and no look at the disk, for the many names planning tries.
+QString folderText(const QString &path);
+
+// As fileIdentity, for a path known not to be a link itself (a folder's listing says it is not,
+// or that nothing of that name is there): nothing about the file itself is looked up.
+QString unlinkedFileIdentity(const QString &path, const QString &baseDir,
+                             FolderIdentities *folders);
+
 } // namespace tovana

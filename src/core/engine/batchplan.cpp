@@ -1,6 +1,7 @@
 #include "core/engine/batchplan.h"
 
 #include "core/command/targetsize.h"
+#include "core/engine/folderlisting.h"
 #include "core/engine/outputfiles.h"
 #include "core/engine/outputnames.h"
 #include "core/engine/progress.h"
@@ -123,6 +124,7 @@ QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSe
                                const OutputOptions &options, ExistingOutputs existing)
 {
     QStringList inputs;
+    inputs.reserve(items.size());
     for (const QueueItem &item : items)
         inputs << item.path;
     const QString folder = options.sameFolder ? QString() : absoluteOutputFolder(options);
@@ -130,8 +132,10 @@ QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSe
     if (existing == ExistingOutputs::Rename)
         names.avoidExistingFiles();
     QList<PlannedFile> files;
+    files.reserve(items.size());
     // The namer gives a file queued twice the very same output text, and no other file that one.
     QHash<QString, int> firstWithOutput; // output -> the file that writes it first
+    firstWithOutput.reserve(items.size());
     for (const QueueItem &item : items) {
         PlannedFile file;
         file.id = item.id;
@@ -143,7 +147,7 @@ QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSe
             alreadyInTarget(file.settings, file.subtitle, sourceOf(item), item.size)) {
             file.skip = true;
             file.skipNote = QString::fromUtf8(alreadyTargetNote);
-            files.append(file);
+            files.append(std::move(file));
             continue;
         }
         // A watched folder's own output folder comes first; else the tree below the batch's.
@@ -162,20 +166,27 @@ QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSe
             file.replaceExisting = true;
         } else {
             firstWithOutput.insert(file.output, int(files.size()));
-            const bool onDisk = QFileInfo::exists(file.output);
+            const bool onDisk = names.onDisk(file.output);
             file.skip = onDisk && existing == ExistingOutputs::Skip;
             file.replaceExisting = onDisk && existing == ExistingOutputs::Overwrite;
         }
-        files.append(file);
+        files.append(std::move(file));
     }
     return files;
 }
 
 QStringList copyRefusals(const QList<QueueItem> &items, const ConversionSettings &settings)
 {
+    // Fitted once for the files without settings of their own, most of a long queue; only a
+    // probed file that copies its picture can be refused.
+    const ConversionSettings batch = compatibleSettings(settings);
     QStringList refusals;
     for (const QueueItem &item : items) {
-        const ConversionSettings own = compatibleSettings(item.ownSettings.value_or(settings));
+        if (item.probe != ProbeState::Probed ||
+            (!item.ownSettings && batch.vcodec != VideoCodec::Copy))
+            continue;
+        const ConversionSettings own =
+            item.ownSettings ? compatibleSettings(*item.ownSettings) : batch;
         if (const QString why = videoCopyRefusal(own, sourceOf(item)); !why.isEmpty())
             refusals << QStringLiteral("%1: %2").arg(QFileInfo(item.path).fileName(), why);
     }
@@ -186,8 +197,9 @@ QStringList existingOutputs(const QList<PlannedFile> &files)
 {
     QStringList found;
     QSet<QString> seen;
+    FolderListing listing;
     for (const PlannedFile &file : files) {
-        if (!seen.contains(file.output) && QFileInfo::exists(file.output)) {
+        if (!seen.contains(file.output) && listing.exists(file.output)) {
             seen.insert(file.output);
             found << file.output;
         }

@@ -175,7 +175,10 @@ void BatchRecorder::planned()
         ReportRow row;
         row.input = file.input;
         row.output = file.output;
-        row.sourceBytes = QFileInfo(file.input).size();
+        // The size the queue read when it took the file: a look at each of 100,000 sources
+        // here would hold up the start.
+        const QueueItem *item = queue->find(file.id);
+        row.sourceBytes = item ? item->size : QFileInfo(file.input).size();
         row.status =
             file.skip ? (file.skipNote.isEmpty() ? QStringLiteral("건너뜀")
                                                  : QStringLiteral("건너뜀 (%1)").arg(file.skipNote))

@@ -1,6 +1,7 @@
 #include "core/engine/batchsession.h"
 
 #include "core/command/targetsize.h"
+#include "core/common/fileidentity.h"
 #include "core/engine/encodeslots.h"
 #include "core/engine/outputfiles.h"
 #include "core/engine/sourceanalysis.h"
@@ -128,6 +129,7 @@ void BatchSession::start(const ConversionSettings &settings, QList<PlannedFile> 
 {
     planned = std::move(files);
     QList<quint64> order;
+    order.reserve(planned.size());
     QSet<QString> folders; // made once each: a tree kept below the output folder
     QList<Queue::BatchRow> rows;
     rows.reserve(planned.size());
@@ -140,8 +142,7 @@ void BatchSession::start(const ConversionSettings &settings, QList<PlannedFile> 
             rows.append({id, {}, true, file.skipNote});
             continue;
         }
-        if (const QString folder = QFileInfo(file.output).absolutePath();
-            !folders.contains(folder)) {
+        if (const QString folder = folderText(file.output); !folders.contains(folder)) {
             folders.insert(folder);
             QDir().mkpath(folder); // ffmpeg says why when it cannot write there
             // What runs that died left there goes before this one writes there.

@@ -45,6 +45,9 @@ int fileNameLength(const QString &name)
 
 QString fittedFileName(const QString &stem, const QString &tail, int limit)
 {
+    // A UTF-16 unit takes at most three bytes: most names fit without being encoded.
+    if ((stem.size() + tail.size()) * 3 <= limit)
+        return stem + tail;
     const int room = limit - fileNameLength(tail);
     if (fileNameLength(stem) <= room)
         return stem + tail;

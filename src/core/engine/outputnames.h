@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/fileidentity.h"
+#include "core/engine/folderlisting.h"
 
 #include <QHash>
 #include <QSet>
@@ -19,7 +20,8 @@ QString plainOutputPath(const QString &input, const QString &dir, const QString 
 // input, gets the next free number (a_2.mp4, a_3.mp4, ...). A file queued twice is one input and
 // gets the same name both times. Names cut to the folder's limit stay apart the same way. Each
 // name costs about the same however many files share its base name: the numbering goes on from
-// where the last file with that name stopped.
+// where the last file with that name stopped. The disk is read once per folder (see
+// FolderListing), not once per name.
 class OutputNamer {
 public:
     explicit OutputNamer(const QStringList &inputs);
@@ -32,14 +34,20 @@ public:
     // it to the same input.
     void avoidExistingFiles() { avoidExisting = true; }
 
+    // Whether a file is at `output` (as its folder was listed when first asked about).
+    bool onDisk(const QString &output) { return listing.exists(output); }
+
 private:
-    bool isTaken(const QString &output, const QString &outputId, const QString &inputId) const;
+    bool isTaken(const QString &output, const QString &baseDir, const QString &outputId,
+                 const QString &inputId);
+    QString identity(const QString &path, const QString &baseDir = {});
 
     int nameLimit(const QString &dir);
 
     bool avoidExisting = false;
     QHash<QString, int> nameLimits; // by folder, asked once
     FolderIdentities folders;
+    FolderListing listing;
     QSet<QString> inputIds;
     QHash<QString, QString> identityOfInput; // the identities worked out once, by input path
     QHash<QString, QString> ownerOfOutput;   // output identity -> identity of its input

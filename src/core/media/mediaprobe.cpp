@@ -93,20 +93,16 @@ void MediaProbe::cancelAll()
 
 void MediaProbe::prioritise(const QList<quint64> &ids)
 {
-    std::deque<std::pair<quint64, QString>> front;
+    // Copies go to the front, last first; the entries they leave behind are skipped when they
+    // come up (startMore), so a few files cost the same however long the queue.
     QSet<quint64> moved;
-    for (quint64 id : ids) {
-        const auto it = waitingPaths.constFind(id);
-        if (it != waitingPaths.constEnd() && !moved.contains(id)) {
-            front.emplace_back(id, *it);
-            moved.insert(id);
+    for (auto id = ids.crbegin(); id != ids.crend(); ++id) {
+        const auto it = waitingPaths.constFind(*id);
+        if (it != waitingPaths.constEnd() && !moved.contains(*id)) {
+            waiting.emplace_front(*id, *it);
+            moved.insert(*id);
         }
     }
-    for (const auto &entry : waiting) {
-        if (!moved.contains(entry.first))
-            front.push_back(entry);
-    }
-    waiting.swap(front);
 }
 
 bool MediaProbe::isPending(quint64 id) const

@@ -53,7 +53,7 @@ public:
     bool isPending(quint64 id) const;
     int pendingCount() const
     {
-        return int(waiting.size()) + int(running.size()) + int(answered.size());
+        return int(waitingPaths.size()) + int(running.size()) + int(answered.size());
     }
 
 signals:

@@ -7,10 +7,12 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -82,6 +84,64 @@ QString setAsidePath(const QString &path)
 
 } // namespace
 
+// The store's thread: the files' texts, each made once and kept while its row is unchanged, and
+// the safe write of the whole.
+class QueueWriter : public QObject {
+public:
+    using Rows = QList<std::shared_ptr<const QueueItem>>;
+
+    // Why the file could not be written; empty when it was.
+    QString write(const QString &path, const Rows &rows)
+    {
+        QHash<quint64, Text> kept;
+        kept.reserve(rows.size());
+        QList<QByteArray> files;
+        files.reserve(rows.size());
+        for (const std::shared_ptr<const QueueItem> &row : rows) {
+            if (!row)
+                continue;
+            Text text = texts.value(row->id);
+            if (text.of != row)
+                text = {row, storedFile(*row)};
+            files.append(text.text);
+            kept.insert(row->id, std::move(text));
+        }
+        texts = std::move(kept);
+        return writeFile(path, storedQueueText(files));
+    }
+
+private:
+    struct Text {
+        std::shared_ptr<const QueueItem> of; // held, so a new part is never taken for it
+        QByteArray text;
+    };
+
+    static QString writeFile(const QString &path, const QByteArray &text)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        // Unbuffered, so no write is left to a flush whose failure the commit would not see;
+        // every step is checked before the new file takes the old one's place, and a failed one
+        // leaves the old file as it was.
+        QSaveFile file(path);
+        QString error;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            error = file.errorString();
+        if (error.isEmpty()) {
+            errno = 0;
+            error = writeAll(file, text);
+        }
+        if (error.isEmpty())
+            error = syncToDisk(file);
+        if (error.isEmpty() && !file.commit())
+            error = file.errorString();
+        if (!error.isEmpty())
+            file.cancelWriting();
+        return error;
+    }
+
+    QHash<quint64, Text> texts;
+};
+
 int queueSaveDelayMs(qint64 lastSaveMs, int minimumMs)
 {
     return int(std::clamp<qint64>(10 * lastSaveMs, minimumMs, maximumSaveDelayMs));
@@ -94,10 +154,24 @@ QString QueueStore::defaultPath()
 }
 
 QueueStore::QueueStore(const QString &path, QObject *parent)
-    : QObject(parent), path(path), timer(new QTimer(this))
+    : QObject(parent), path(path), timer(new QTimer(this)), thread(new QThread(this)),
+      writer(new QueueWriter)
 {
     timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, &QueueStore::saveNow);
+    connect(timer, &QTimer::timeout, this, &QueueStore::saveSoon);
+    writer->moveToThread(thread);
+    connect(thread, &QThread::finished, writer, &QObject::deleteLater);
+    thread->start();
+}
+
+QueueStore::~QueueStore()
+{
+    saveNow();
+    // A write handed over is finished before the thread goes.
+    QMetaObject::invokeMethod(
+        writer, [] {}, Qt::BlockingQueuedConnection);
+    thread->quit();
+    thread->wait();
 }
 
 QueueStore::Read QueueStore::read(const QString &path)
@@ -182,8 +256,10 @@ void QueueStore::follow(Queue *target)
 
 void QueueStore::remember(int first, int last)
 {
+    rows.reserve(model->count());
     for (int row = first; row <= last; ++row)
-        rows.insert(model->at(row).id, storedFile(model->at(row)));
+        rows.insert(model->at(row).id,
+                    std::make_shared<const QueueItem>(storedPart(model->at(row))));
 }
 
 void QueueStore::compare(quint64 id)
@@ -191,62 +267,92 @@ void QueueStore::compare(quint64 id)
     const QueueItem *item = model->find(id);
     if (!item)
         return;
-    QByteArray stored = storedFile(*item);
-    QByteArray &kept = rows[id];
-    if (kept != stored) {
-        kept = std::move(stored);
-        changed();
-    }
+    std::shared_ptr<const QueueItem> &kept = rows[id];
+    if (kept && storedAlike(*kept, *item))
+        return;
+    kept = std::make_shared<const QueueItem>(storedPart(*item));
+    changed();
 }
 
 void QueueStore::changed()
 {
     dirty = true;
     // Counted from the first unwritten change, so a steady stream of them still gets written.
-    if (!timer->isActive())
+    if (!timer->isActive() && !writing)
         timer->start(queueSaveDelayMs(lastSaveMs));
+}
+
+QueueStore::Rows QueueStore::snapshot()
+{
+    Rows parts;
+    parts.reserve(model->count());
+    for (int row = 0; row < model->count(); ++row)
+        parts.append(rows.value(model->at(row).id));
+    dirty = false;
+    return parts;
+}
+
+void QueueStore::saveSoon()
+{
+    timer->stop();
+    if (!dirty || !model)
+        return;
+    const int number = ++handedOver;
+    ++writing;
+    QMetaObject::invokeMethod(
+        writer,
+        [this, writer = writer, number, target = path, parts = snapshot()] {
+            QElapsedTimer clock;
+            clock.start();
+            const QString error = writer->write(target, parts);
+            const qint64 ms = clock.elapsed();
+            QMetaObject::invokeMethod(
+                this, [this, number, error, ms] { written(number, error, ms); },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 void QueueStore::saveNow()
 {
     timer->stop();
-    if (dirty && model)
-        save();
+    if (!dirty || !model)
+        return;
+    const int number = ++handedOver;
+    QString error;
+    qint64 ms = 0;
+    // Behind any write under way on the store's thread, and waited for.
+    QMetaObject::invokeMethod(
+        writer,
+        [&, parts = snapshot()] {
+            QElapsedTimer clock;
+            clock.start();
+            error = writer->write(path, parts);
+            ms = clock.elapsed();
+        },
+        Qt::BlockingQueuedConnection);
+    ++writing; // reported here and now
+    written(number, error, ms);
 }
 
-void QueueStore::save()
+void QueueStore::written(int number, const QString &error, qint64 ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    QList<QByteArray> files;
-    files.reserve(model->count());
-    for (int row = 0; row < model->count(); ++row)
-        files.append(rows.value(model->at(row).id));
-    QDir().mkpath(QFileInfo(path).path());
-    // Unbuffered, so no write is left to a flush whose failure the commit would not see; every
-    // step is checked before the new file takes the old one's place, and a failed one leaves
-    // the old file as it was.
-    QSaveFile file(path);
-    QString error;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        error = file.errorString();
-    if (error.isEmpty()) {
-        errno = 0;
-        error = writeAll(file, storedQueueText(files));
+    --writing;
+    // A later write reported first (saveNow) already says how the file stands.
+    if (number > reported) {
+        reported = number;
+        lastSaveMs = ms;
+        if (!error.isEmpty()) {
+            dirty = true; // written again with the next change, or before the end
+            if (!std::exchange(failing, true))
+                emit saveFailed(error);
+        } else {
+            failing = false;
+        }
     }
-    if (error.isEmpty())
-        error = syncToDisk(file);
-    if (error.isEmpty() && !file.commit())
-        error = file.errorString();
-    lastSaveMs = clock.elapsed();
-    if (!error.isEmpty()) {
-        file.cancelWriting();
-        if (!std::exchange(failing, true))
-            emit saveFailed(error);
-        return;
-    }
-    failing = false;
-    dirty = false;
+    // Changes that came while it was written.
+    if (dirty && !writing && model && !failing)
+        timer->start(queueSaveDelayMs(lastSaveMs));
 }
 
 } // namespace tovana

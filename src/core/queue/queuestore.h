@@ -2,12 +2,12 @@
 
 #include "core/queue/storedqueue.h"
 
-#include <QByteArray>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <memory>
 
+class QThread;
 class QTimer;
 
 namespace tovana {
@@ -18,9 +18,13 @@ class Queue;
 // write took, so a long queue is not rewritten many times a second while files come and go.
 int queueSaveDelayMs(qint64 lastSaveMs, int minimumMs = 250);
 
+class QueueWriter;
+
 // Keeps the queue in a file between runs (see storedqueue.h). Every change of a row as stored
 // (not its progress) is written soon after: a new file that replaces the old one in one step,
-// so a crash leaves the old queue or the new one, never half of one.
+// so a crash leaves the old queue or the new one, never half of one. The window's thread only
+// notes which rows changed; a thread of the store's own puts the text together and writes it,
+// from a copy of the stored parts, so a long queue does not hold up the window.
 class QueueStore : public QObject {
     Q_OBJECT
 
@@ -29,6 +33,8 @@ public:
     static QString defaultPath();
 
     explicit QueueStore(const QString &path, QObject *parent = nullptr);
+    // Finishes what is being written, and writes what is not yet.
+    ~QueueStore() override;
 
     struct Restored {
         int missing = 0;      // files left out: their source is gone
@@ -53,25 +59,37 @@ public:
     // The same with the file read before (by `read` of this store's path).
     Restored restoreInto(Queue *model, Read stored);
 
-    // Writes pending changes at once.
+    // Writes pending changes at once, and returns when they are on disk.
     void saveNow();
+    // Starts writing pending changes at once, in the background (a write under way is finished
+    // first).
+    void saveSoon();
 
 signals:
     // A write failed (the file as last written stays); once until one succeeds again.
     void saveFailed(const QString &error);
 
 private:
+    using Rows = QList<std::shared_ptr<const QueueItem>>;
+
     void follow(Queue *model);
     void remember(int first, int last);
     void compare(quint64 id);
     void changed();
-    void save();
+    // The stored parts in queue order; nothing is pending from here on.
+    Rows snapshot();
+    void written(int number, const QString &error, qint64 ms);
 
     QString path;
     Queue *model = nullptr;
     QTimer *timer = nullptr;
-    QHash<quint64, QByteArray> rows; // each row as stored, kept up to date
-    bool dirty = false;
+    QHash<quint64, std::shared_ptr<const QueueItem>> rows; // each row's stored part
+    QThread *thread = nullptr;
+    QueueWriter *writer = nullptr; // on `thread`
+    bool dirty = false;            // changes not handed to a write yet
+    int writing = 0;               // writes handed over and not reported back
+    int handedOver = 0;            // the number of the last write handed over
+    int reported = 0;              // the number of the last write reported back
     bool failing = false;
     qint64 lastSaveMs = 0;
 };

@@ -190,6 +190,36 @@ QByteArray storedFile(const QueueItem &item)
     return QJsonDocument(file).toJson(QJsonDocument::Compact);
 }
 
+QueueItem storedPart(const QueueItem &item)
+{
+    QueueItem part;
+    part.id = item.id;
+    part.path = item.path;
+    part.status = item.status;
+    part.subtitle = item.subtitle;
+    part.ownSettings = item.ownSettings;
+    part.failureLog = item.failureLog;
+    part.partial = item.partial;
+    part.output = item.output;
+    part.subfolder = item.subfolder;
+    part.watchFolder = item.watchFolder;
+    part.outputFolder = item.outputFolder;
+    return part;
+}
+
+bool storedAlike(const QueueItem &a, const QueueItem &b)
+{
+    const SubtitleState &s = a.subtitle;
+    const SubtitleState &t = b.subtitle;
+    return a.path == b.path && a.status == b.status && s.path == t.path && s.track == t.track &&
+           s.off == t.off && s.found == t.found && s.language == t.language &&
+           s.sideCarChosen == t.sideCarChosen && s.chosenAfterOff == t.chosenAfterOff &&
+           a.failureLog == b.failureLog && a.partial == b.partial &&
+           (a.partial.isEmpty() || a.output == b.output) && a.subfolder == b.subfolder &&
+           a.watchFolder == b.watchFolder && a.outputFolder == b.outputFolder &&
+           a.ownSettings == b.ownSettings;
+}
+
 QByteArray storedQueueText(const QList<QByteArray> &files)
 {
     qsizetype size = 32;

@@ -22,6 +22,12 @@ inline constexpr int storedQueueVersion = 2;
 
 // One file as stored: a compact JSON object.
 QByteArray storedFile(const QueueItem &item);
+// What storedFile reads of a file and nothing else (no probe, no progress): a small copy that
+// another thread may turn into text while the queue goes on.
+QueueItem storedPart(const QueueItem &item);
+// Whether storedFile writes the two alike, compared without writing either: most changes of a
+// row (progress, probes) change nothing stored. Reads the fields storedPart keeps.
+bool storedAlike(const QueueItem &a, const QueueItem &b);
 // The whole store from its files' texts, put together as they are (a long queue is written
 // without building one JSON document of it).
 QByteArray storedQueueText(const QList<QByteArray> &files);

@@ -20,7 +20,7 @@ void MainWindow::buildBatch(const BatchBar &bar)
     // nothing half-written that the next start does not find.
     connect(batch, &BatchController::aboutToRun, this, [this](const QList<PlannedFile> &files) {
         if (queueStore)
-            queueStore->saveNow();
+            queueStore->saveSoon();
         queueWatch->batchPlanned(files);
     });
     connect(batch, &BatchController::fileEnded, this,

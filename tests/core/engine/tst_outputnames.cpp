@@ -1,3 +1,4 @@
+#include "core/engine/batchplan.h"
 #include "core/engine/namelimit.h"
 #include "core/engine/outputfiles.h"
 #include "core/engine/outputnames.h"
@@ -104,6 +105,10 @@ private slots:
             << QStringList{"v/a.mkv", "v/a.mov", "v/a_2.avi"} << QStringList{}
             << QStringList{"T/v/a.mkv", "T/v/a.mov", "T/v/a_2.avi"} << "T/v"
             << "avi" << QStringList{"T/v/a.avi", "T/v/a_3.avi", "T/v/a_2_enc.avi"};
+        QTest::newRow("existing output is a link to an input")
+            << QStringList{"v/a.mkv", "out/b.mp4"} << QStringList{"out/a.mp4=v/a.mkv"}
+            << QStringList{"T/v/a.mkv"} << "T/out"
+            << "mp4" << QStringList{"T/out/a_enc.mp4"};
         QTest::newRow("existing file that is not an input is overwritten")
             << QStringList{"v/a.mkv", "out/a.mp4"} << QStringList{} << QStringList{"T/v/a.mkv"}
             << "T/out"
@@ -165,6 +170,64 @@ private slots:
         for (const QString &o : outputs)
             expected << resolve(o);
         QCOMPARE(got, expected);
+    }
+
+    // Outputs already on disk, as each choice handles them: every output folder is read once, and
+    // a link there counts by what it names.
+    void existingOutputs_data()
+    {
+        QTest::addColumn<int>("existing");
+        QTest::addColumn<QStringList>("outputs");
+        QTest::addColumn<QStringList>("marks"); // s: skipped, r: replaces a file, -: neither
+        QTest::newRow("overwrite") << int(ExistingOutputs::Overwrite)
+                                   << QStringList{"a.mp4", "a_2.mp4", "a_3.mp4", "b.mp4"}
+                                   << QStringList{"r", "r", "-", "r"};
+        QTest::newRow("skip") << int(ExistingOutputs::Skip)
+                              << QStringList{"a.mp4", "a_2.mp4", "a_3.mp4", "b.mp4"}
+                              << QStringList{"s", "s", "-", "s"};
+        QTest::newRow("rename") << int(ExistingOutputs::Rename)
+                                << QStringList{"a_3.mp4", "a_4.mp4", "a_5.mp4", "b_2.mp4"}
+                                << QStringList{"-", "-", "-", "-"};
+    }
+    void existingOutputs()
+    {
+        QFETCH(int, existing);
+        QFETCH(QStringList, outputs);
+        QFETCH(QStringList, marks);
+        QTemporaryDir tmp;
+        for (const char *file : {"d1/a.mkv", "d2/a.mkv", "d3/a.mkv", "d4/b.mkv", "out/a.mp4",
+                                 "out/a_2.mp4", "elsewhere/x"}) {
+            QVERIFY(QDir().mkpath(QFileInfo(tmp.filePath(file)).path()));
+            QVERIFY(test::writeFileOfSize(tmp.filePath(file), 0));
+        }
+        // A link to a file counts as a file; a dangling one as nothing there.
+        QVERIFY(QFile::link(tmp.filePath("elsewhere/x"), tmp.filePath("out/b.mp4")));
+        QVERIFY(QFile::link(tmp.filePath("elsewhere/gone"), tmp.filePath("out/a_3.mp4")));
+        QList<QueueItem> items;
+        for (const char *input : {"d1/a.mkv", "d2/a.mkv", "d3/a.mkv", "d4/b.mkv"}) {
+            QueueItem item;
+            item.id = quint64(items.size() + 1);
+            item.path = tmp.filePath(input);
+            items << item;
+        }
+        OutputOptions options;
+        options.folder = tmp.filePath("out");
+        const QList<PlannedFile> planned =
+            planOutputs(items, ConversionSettings(), options, ExistingOutputs(existing));
+        QStringList got;
+        QStringList gotMarks;
+        for (const PlannedFile &file : planned) {
+            got << QFileInfo(file.output).fileName();
+            gotMarks << (file.skip ? "s" : file.replaceExisting ? "r" : "-");
+        }
+        QCOMPARE(got, outputs);
+        QCOMPARE(gotMarks, marks);
+        QStringList found;
+        for (const QString &path : tovana::existingOutputs(planned))
+            found << QFileInfo(path).fileName();
+        QCOMPARE(found, existing == int(ExistingOutputs::Rename)
+                            ? QStringList{}
+                            : (QStringList{"a.mp4", "a_2.mp4", "b.mp4"}));
     }
 
     void fittedName_data()

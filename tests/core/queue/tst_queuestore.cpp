@@ -165,6 +165,29 @@ private slots:
         QCOMPARE(storedStatuses(storePath()), QStringList{"b.mp4:Waiting"});
     }
 
+    // Writes run in the background; the one under way is finished, and changes not handed over
+    // yet are written, before the store goes: the end of the program loses nothing.
+    void backgroundWritesFinishAtTheEnd()
+    {
+        {
+            Queue model;
+            QueueStore store(storePath());
+            store.restoreInto(&model);
+            model.append({{source("a.mp4"), 100, {}}, {source("b.mp4"), 100, {}}});
+            store.saveSoon();
+        }
+        QCOMPARE(storedStatuses(storePath()), (QStringList{"a.mp4:Waiting", "b.mp4:Waiting"}));
+        {
+            Queue model;
+            QueueStore store(storePath());
+            store.restoreInto(&model);
+            model.setFinished(model.at(1).id, false, "ffmpeg ended with 1");
+        }
+        QCOMPARE(storedStatuses(storePath()), (QStringList{"a.mp4:Waiting", "b.mp4:Failed"}));
+        QCOMPARE(readStoredQueue(read(storePath())).items.value(1).failureLog,
+                 QString("ffmpeg ended with 1"));
+    }
+
     // A file that is no stored queue is kept aside under another name; the queue starts empty.
     void damagedStoreIsSetAside()
     {

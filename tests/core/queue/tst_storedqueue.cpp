@@ -32,6 +32,36 @@ QByteArray stored(const QList<QueueItem> &items)
     return storedQueueText(files);
 }
 
+struct RowChange {
+    const char *name;
+    void (*apply)(QueueItem &);
+    bool stored;
+};
+
+const RowChange rowChanges[] = {
+    {"path", [](QueueItem &i) { i.path = "/v/b.mp4"; }, true},
+    {"status", [](QueueItem &i) { i.status = QueueStatus::Failed; }, true},
+    {"subtitle path", [](QueueItem &i) { i.subtitle.path = "/v/a.srt"; }, true},
+    {"subtitle track", [](QueueItem &i) { i.subtitle.track = 1; }, true},
+    {"subtitle off", [](QueueItem &i) { i.subtitle.off = true; }, true},
+    {"side-cars found", [](QueueItem &i) { i.subtitle.found = {"SRT"}; }, true},
+    {"subtitle language", [](QueueItem &i) { i.subtitle.language = "kor"; }, true},
+    {"side-car chosen", [](QueueItem &i) { i.subtitle.sideCarChosen = true; }, true},
+    {"chosen while off", [](QueueItem &i) { i.subtitle.chosenAfterOff = true; }, true},
+    {"own settings", [](QueueItem &i) { i.ownSettings->crf = 30; }, true},
+    {"no own settings", [](QueueItem &i) { i.ownSettings.reset(); }, true},
+    {"log", [](QueueItem &i) { i.failureLog = "ffmpeg ended with 1"; }, true},
+    {"partial", [](QueueItem &i) { i.partial = "/o/.tovana-part-x/a.mkv"; }, true},
+    {"subfolder", [](QueueItem &i) { i.subfolder = "season 2"; }, true},
+    {"watched folder", [](QueueItem &i) { i.watchFolder = "/w"; }, true},
+    {"watched folder's output folder", [](QueueItem &i) { i.outputFolder = "/w/out"; }, true},
+    {"progress", [](QueueItem &i) { i.percent = 40, i.speed = "2x", i.eta = "00:10"; }, false},
+    {"stalled", [](QueueItem &i) { i.stalled = true; }, false},
+    {"probe", [](QueueItem &i) { i.probe = ProbeState::Probed, i.media.duration = 3; }, false},
+    {"probe error", [](QueueItem &i) { i.probeError = "no streams"; }, false},
+    {"output without its partial", [](QueueItem &i) { i.output = "/o/a.mkv"; }, false},
+};
+
 } // namespace
 
 class StoredQueueTest : public QObject {
@@ -296,6 +326,31 @@ private slots:
         QCOMPARE(kept, (QStringList{"/v/a.mp4:Done", "/v/b.mp4:Waiting", "/v/c.mp4:Waiting"}));
         QCOMPARE(r.duplicates, 2);
         QCOMPARE(r.missing, 0);
+    }
+
+    // The store compares rows without writing them: a change is seen exactly when the stored
+    // text changes, and the part it keeps writes the same text as the row.
+    void storedAlike_data()
+    {
+        QTest::addColumn<int>("change");
+        for (int c = 0; c < int(std::size(rowChanges)); ++c)
+            QTest::newRow(rowChanges[c].name) << c;
+    }
+    void storedAlike()
+    {
+        QFETCH(int, change);
+        const bool stored = rowChanges[change].stored;
+        QueueItem before = item("/v/a.mp4", QueueStatus::Waiting);
+        before.ownSettings = ConversionSettings{};
+        QueueItem after = before;
+        rowChanges[change].apply(after);
+        QCOMPARE(storedFile(before) != storedFile(after), stored);
+        QCOMPARE(tovana::storedAlike(before, after), !stored);
+        QCOMPARE(storedFile(storedPart(after)), storedFile(after));
+        // With a partial file, its output is stored too.
+        before.partial = after.partial = "/o/.tovana-part-x/a.mkv";
+        after.output = "/o/a_2.mkv";
+        QVERIFY(!tovana::storedAlike(before, after));
     }
 
     void saveDelay_data()
