@@ -74,6 +74,16 @@ BatchSession::BatchSession(Queue *queue, MediaProbe *probe, QObject *parent, con
         for (quint64 id : analyzers.keys())
             stopAnalysis(id);
     });
+    // Told on after the queue took them, so whoever follows the session sees the rows updated.
+    connect(runner, &BatchRunner::fileStarted, this, &BatchSession::fileStarted);
+    connect(runner, &BatchRunner::fileProgress, this, &BatchSession::fileProgress);
+    connect(runner, &BatchRunner::fileStalled, this, &BatchSession::fileStalled);
+    connect(runner, &BatchRunner::overallProgress, this, &BatchSession::overallProgress);
+    connect(runner, &BatchRunner::fileEnded, this, &BatchSession::fileEnded);
+    connect(runner, &BatchRunner::fileFinished, this, &BatchSession::fileFinished);
+    connect(runner, &BatchRunner::previewFrame, this, &BatchSession::previewFrame);
+    connect(runner, &BatchRunner::pausedChanged, this, &BatchSession::pausedChanged);
+    connect(runner, &BatchRunner::finished, this, &BatchSession::finished);
 
     // The files leave the batch together once their rows are gone: a place one of them frees
     // goes to none of the others, and the next file's start changes the queue only after the

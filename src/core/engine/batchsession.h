@@ -51,6 +51,11 @@ public:
     void setFullDecodeCheck(bool on) { fullDecodeCheck = on; }
     bool isRunning() const { return runner->isRunning(); }
     bool isPaused() const { return runner->isPaused(); }
+    // The batch was cancelled: the files it ended were stopped, not failed.
+    bool isCanceled() const { return runner->isCanceled(); }
+    // The running file the preview follows: the one that started first.
+    std::optional<quint64> followed() const { return runner->followed(); }
+    void setPreviewFrames(bool on) { runner->setPreviewFrames(on); }
 
     BatchRunner *batchRunner() const { return runner; }
     // How many files run at once and the threads of each, from start() on.
@@ -61,6 +66,16 @@ signals:
     // Every row of the batch is set (waiting or skipped, and where its file will be written);
     // nothing has started yet.
     void aboutToRun();
+    // The runner's reports, once the queue has them (see BatchRunner).
+    void fileStarted(quint64 id, int index1, int total, const QString &name);
+    void fileProgress(quint64 id, int percent, const QString &speed, const QString &eta);
+    void fileStalled(quint64 id, bool stalled);
+    void overallProgress(int percent);
+    void fileEnded(quint64 id, bool ok, const tovana::EncodeJob &job, const QString &ffmpegOutput);
+    void fileFinished(quint64 id, bool ok, const QString &errorLog);
+    void previewFrame(quint64 id, const QByteArray &source, const QByteArray &encoded);
+    void pausedChanged(bool paused);
+    void finished(const tovana::BatchSummary &summary);
 
 private:
     void prepare(quint64 id, const BatchRunner::Ready &ready);

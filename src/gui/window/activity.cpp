@@ -3,6 +3,7 @@
 #include "core/cli/shellquote.h"
 #include "core/engine/batchsession.h"
 #include "gui/batch/activitylogdialog.h"
+#include "gui/batch/batchcontroller.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,9 +33,9 @@ void MainWindow::recordActivity(bool ok, const EncodeJob &job, const QString &ff
     QString command = shellWords(QStringList{tools.ffmpeg} + job.args);
     if (!job.workDir.isEmpty())
         command = QStringLiteral("cd %1 && %2").arg(shellQuote(job.workDir), command);
-    const QString outcome = ok                                     ? QStringLiteral("완료")
-                            : session->batchRunner()->isCanceled() ? QStringLiteral("취소됨")
-                                                                   : QStringLiteral("실패");
+    const QString outcome = ok                               ? QStringLiteral("완료")
+                            : batch->session()->isCanceled() ? QStringLiteral("취소됨")
+                                                             : QStringLiteral("실패");
     const QFileInfo written(job.output);
     activity.append({QDateTime::currentDateTimeUtc(), job.input, job.output, command, outcome,
                      ok && written.exists() ? written.size() : -1, ffmpegOutput});

@@ -1,9 +1,9 @@
 #include "gui/window/mainwindow.h"
 
-#include "core/engine/batchsession.h"
 #include "core/queue/queuestore.h"
 #include "core/settings/settingsstore.h"
 #include "core/settings/snapshot.h"
+#include "gui/batch/batchcontroller.h"
 #include "gui/settings/settingspanel.h"
 
 #include <QCloseEvent>
@@ -28,7 +28,7 @@ void MainWindow::restoreLastSettings()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     finishStartup(); // what is written back is the whole queue
-    if (batchRunning() &&
+    if (batch->isRunning() &&
         QMessageBox::question(
             this, QStringLiteral("Tovana"), QStringLiteral("인코딩 중입니다. 중단하고 종료할까요?"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
@@ -51,8 +51,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         }
     }
     // As the stop button does: the running files end as cancelled, the rest keep waiting.
-    if (batchRunning())
-        session->cancel();
+    batch->stop();
     if (queueStore)
         queueStore->saveNow();
     saveActivity();

@@ -3,7 +3,6 @@
 #include "core/common/constants.h"
 #include "core/common/dialogfolders.h"
 #include "core/engine/batchplan.h"
-#include "core/engine/batchsession.h"
 #include "core/engine/encoderprobe.h"
 #include "core/engine/openclprobe.h"
 #include "core/media/mediaprobe.h"
@@ -11,8 +10,7 @@
 #include "core/settings/settingsstore.h"
 #include "gui/appearance/icons.h"
 #include "gui/appearance/theme.h"
-#include "gui/batch/progressdialog.h"
-#include "gui/desktop/sleepinhibitor.h"
+#include "gui/batch/batchcontroller.h"
 #include "gui/queue/queueview.h"
 #include "gui/settings/settingspanel.h"
 #if TOVANA_UPDATER
@@ -39,7 +37,6 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
-#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -112,7 +109,6 @@ MainWindow::MainWindow(const Tools &tools, KeptQueue kept) : tools(tools)
     // Watched from the start; a landed file waits its settle time, long after the kept rows.
     buildWatch();
     applyTitleBarTheme(this);
-    sleepInhibitor = new SleepInhibitor(this);
 
     restoreLastSettings();
     settingsPanel->refreshUserPresets();
@@ -129,9 +125,6 @@ MainWindow::MainWindow(const Tools &tools, KeptQueue kept) : tools(tools)
 
 MainWindow::~MainWindow()
 {
-    // A plan under way reads only its own copies; it ends before the window goes.
-    if (planning)
-        planning->wait();
     startupReader->wait(); // it writes into the window
 }
 
@@ -182,10 +175,7 @@ void MainWindow::buildToolBar()
     startKey->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     // Only ever starts: a stop by a stray key would throw away the running files' work.
-    connect(startKey, &QAction::triggered, this, [this] {
-        if (!batchRunning())
-            startBatch();
-    });
+    connect(startKey, &QAction::triggered, this, [this] { batch->start(); });
     QWidget::addAction(startKey);
     auto *quitKey = new QAction(QStringLiteral("끝내기"), this);
     quitKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q)); // not every platform theme names one
@@ -308,12 +298,15 @@ QWidget *MainWindow::buildBottomBar()
     auto *folderLabel = new QLabel(QStringLiteral("출력 폴더(&F)"));
     folderRow->addWidget(folderLabel);
     outputDirEdit = new QLineEdit(outputFolderAtStart());
+    outputDirEdit->setObjectName(QStringLiteral("outputDirEdit"));
     folderLabel->setBuddy(outputDirEdit); // Alt+F, and the name a screen reader says
     folderRow->addWidget(outputDirEdit, 1);
     auto *browse = new QPushButton(QStringLiteral("찾아보기(&B)"));
+    browse->setObjectName(QStringLiteral("browseButton"));
     connect(browse, &QAbstractButton::clicked, this, &MainWindow::browseOutputDir);
     folderRow->addWidget(browse);
     sameFolderCheck = new QCheckBox(QStringLiteral("원본과 같은 폴더(&M)"));
+    sameFolderCheck->setObjectName(QStringLiteral("sameFolderCheck"));
     connect(sameFolderCheck, &QAbstractButton::toggled, outputDirEdit,
             [this](bool same) { outputDirEdit->setEnabled(!same); });
     folderRow->addWidget(sameFolderCheck);
@@ -328,7 +321,7 @@ QWidget *MainWindow::buildBottomBar()
     rows->addLayout(folderRow);
 
     auto *progressRow = new QHBoxLayout;
-    progressBar = new QProgressBar;
+    auto *progressBar = new QProgressBar;
     progressBar->setObjectName(QStringLiteral("batchProgress"));
     progressBar->setRange(0, 100);
     progressBar->setValue(0);
@@ -337,54 +330,38 @@ QWidget *MainWindow::buildBottomBar()
     progressBar->setFormat(QStringLiteral("대기 중"));
     progressBar->setFixedHeight(32);
     progressRow->addWidget(progressBar, 1);
-    batchLine = new QLabel;
+    auto *batchLine = new QLabel;
     batchLine->setObjectName(QStringLiteral("batchLine"));
     batchLine->setProperty("tone", QStringLiteral("muted"));
     progressRow->addWidget(batchLine);
-    pauseButton = new QPushButton(QStringLiteral("일시 정지"));
+    auto *pauseButton = new QPushButton(QStringLiteral("일시 정지"));
     pauseButton->setObjectName(QStringLiteral("batchPauseButton"));
-    connect(pauseButton, &QAbstractButton::clicked, this, [this] {
-        if (!batchRunning())
-            return;
-        if (session->isPaused())
-            session->resume();
-        else
-            session->pause();
-    });
     progressRow->addWidget(pauseButton);
-    detailsButton = new QPushButton(QStringLiteral("진행 창(&W)"));
+    auto *detailsButton = new QPushButton(QStringLiteral("진행 창(&W)"));
     detailsButton->setObjectName(QStringLiteral("detailsButton"));
     detailsButton->setToolTip(QStringLiteral("미리보기와 파일별 진행을 보여 줍니다"));
-    connect(detailsButton, &QAbstractButton::clicked, this, [this] {
-        if (!progressDialog)
-            return;
-        progressDialog->show();
-        progressDialog->raise();
-        progressDialog->activateWindow();
-    });
     progressRow->addWidget(detailsButton);
     for (QPushButton *button : {pauseButton, detailsButton}) {
         button->setMinimumHeight(32);
         button->setAutoDefault(false);
         button->hide();
     }
-    startButton = new QPushButton(QStringLiteral("인코딩 시작"));
+    auto *startButton = new QPushButton(QStringLiteral("인코딩 시작"));
     startButton->setObjectName(QStringLiteral("startButton"));
     startButton->setMinimumSize(150, 46);
     startButton->setCursor(Qt::PointingHandCursor);
     // Enter elsewhere in the window must never start a batch.
     startButton->setAutoDefault(false);
     startButton->setDefault(false);
-    connect(startButton, &QAbstractButton::clicked, this, &MainWindow::startBatch);
-    reportButton = new QPushButton(QStringLiteral("결과 보기"));
+    auto *reportButton = new QPushButton(QStringLiteral("결과 보기"));
     reportButton->setObjectName(QStringLiteral("reportButton"));
     reportButton->setMinimumHeight(46);
     reportButton->setAutoDefault(false);
     reportButton->hide();
-    connect(reportButton, &QAbstractButton::clicked, this, &MainWindow::showReport);
     progressRow->addWidget(reportButton);
     progressRow->addWidget(startButton);
     rows->addLayout(progressRow);
+    buildBatch({progressBar, batchLine, pauseButton, detailsButton, startButton, reportButton});
     return bottom;
 }
 

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "core/command/ffmpegargs.h"
-#include "core/engine/batchstatus.h"
 #include "core/engine/subtitlepreview.h"
 #include "core/media/tools.h"
 #include "core/queue/activitylog.h"
 #include "core/queue/queueitem.h"
 #include "core/queue/queuestore.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPoint>
 #include <QPointer>
@@ -20,36 +18,24 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
-class QPushButton;
 class QSplitter;
-class QThread;
 class QTimer;
 class QToolButton;
 class Updater;
 
 namespace tovana {
 
-class BatchRecorder;
+class BatchController;
+struct BatchBar;
+struct BatchRequest;
 struct QueueFile;
-class BatchSession;
 class MediaProbe;
-class ProgressDialog;
 class Queue;
 class QueueStore;
-class SleepInhibitor;
 class QueueView;
 class QueueWatch;
 class SettingsPanel;
-class ToolCheck;
-struct BatchSummary;
 struct EncodeJob;
-struct QueueCounts;
-struct ConversionSettings;
-struct OutputOptions;
-enum class ExistingOutputs;
-struct PlannedFile;
-struct MainWindowProbe;
 
 // The window: composes the queue, the settings panel, the bottom bar and the batch, and wires
 // them together. The queue, its probing and the batch live in the core; the widgets show them.
@@ -79,6 +65,20 @@ public:
     void applySettings(const QVariantMap &snapshot);
     QStringList buildArgs(const QString &inputPath, const QString &outputPath, int row,
                           QString *workDir) const;
+    // What closing compares the settings against: as they stood after start-up.
+    const QVariantMap &settingsBaseline() const { return baselineSnapshot; }
+
+    // Runs the batches: "인코딩 시작", the bottom bar's batch state, the progress dialog.
+    BatchController *batchController() const { return batch; }
+
+    // What the tool bar and the row menu do to the queue (queueactions.cpp, rowactions.cpp).
+    void addFiles();
+    void addFolder();
+    void moveSelected(int delta);
+    void removeSelected();
+    void removeCompleted();
+    void clearQueue();
+    void chooseSubtitleTrack();
 
 protected:
     bool event(QEvent *event) override;
@@ -87,8 +87,6 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    friend struct MainWindowProbe; // test access to the wiring
-
     // Window layout (mainwindow.cpp)
     void buildToolBar();
     QWidget *buildBottomBar();
@@ -108,15 +106,8 @@ private:
     void offerDeinterlace(quint64 id);
 
     // Queue (queueactions.cpp)
-    void addFiles();
     void queueFound(const QStringList &paths, const QList<QueueFile> &candidates, int unreadable);
-    void addFolder();
     void updateQueueState();
-    QueueCounts queueCounts() const;
-    void moveSelected(int delta);
-    void removeSelected();
-    void removeCompleted();
-    void clearQueue();
     void undoClear();
     void offerUndo(bool shown);
     void reportKeptRunning(int running);
@@ -127,7 +118,6 @@ private:
     void showFailureLog(int row);
     void encodeAgain();
     void showSelectedInFileManager();
-    void chooseSubtitleTrack();
     void pickSubtitle(quint64 id);
 
     // Start-up work the first picture does without (startup.cpp): the kept queue and "작업 기록"
@@ -152,33 +142,8 @@ private:
     void restoreQueue(KeptQueue kept, QueueStore::Read stored);
 
     // Batch (batch.cpp)
-    void startBatch();
-    void startChecked();
-    // Asks whether files whose picture copy becomes an encode may start so; false: do not start.
-    bool acceptCopyRefusals(const ConversionSettings &settings, const QList<QueueItem> &items);
-    // The outputs of the queue as it was when planned, and those of them already on disk.
-    struct PlannedOutputs {
-        QList<PlannedFile> files;
-        QStringList existing;
-    };
-    void startPlanned(const ConversionSettings &settings, const OutputOptions &output,
-                      PlannedOutputs planned);
-    bool chooseExistingOutputs(const ConversionSettings &settings, const OutputOptions &output,
-                               ExistingOutputs *existing, PlannedOutputs *plan);
-    bool batchRunning() const;
-    // Copies of the rows a start converts (see leftToRun), in queue order.
-    QList<QueueItem> itemsLeftToRun() const;
-    // The bottom bar's buttons and line while a batch runs, and as they are between batches.
-    void showBatchControls(bool running);
-    void showBatchStatus();
-    double batchRunningSec() const;
-    void onPausedChanged(bool paused);
-    void onFileStarted(quint64 id, int index1, int total, const QString &name);
-    void onOverallProgress(int pct);
-    void onFileFinished(quint64 id);
-    void onBatchFinished(const BatchSummary &summary);
-    void showPreviewFrame(quint64 id, const QByteArray &source, const QByteArray &encoded);
-    void showReport();
+    void buildBatch(const BatchBar &bar);
+    BatchRequest batchRequest() const;
 
     Queue *queueModel = nullptr;
     Tools tools;
@@ -194,13 +159,9 @@ private:
     bool startupFinished = false;
     MediaProbe *mediaProbe = nullptr;
     QueueStore *queueStore = nullptr;
-    SleepInhibitor *sleepInhibitor = nullptr; // held from a batch's first file to its end
-    BatchSession *session = nullptr;
-    ToolCheck *startCheck = nullptr; // the ffmpeg check of a batch about to start
-    QThread *planning = nullptr;     // then its outputs, planned away from the window
-    ProgressDialog *progressDialog = nullptr;
+    BatchController *batch = nullptr;
     // Both stay null in a build without the updater.
-    Updater *updater = nullptr;
+    QPointer<Updater> updater;
     QAction *checkUpdatesAction = nullptr;
     QueueWatch *queueWatch = nullptr;
     QLabel *watchStatus = nullptr;
@@ -212,17 +173,6 @@ private:
     QLineEdit *outputDirEdit = nullptr;
     QCheckBox *sameFolderCheck = nullptr;
     QCheckBox *keepTreeCheck = nullptr;
-    QPushButton *reportButton = nullptr; // "결과 보기", once a batch has ended
-    QPointer<BatchRecorder> recorder;    // the latest batch's, owned by its session
-    QProgressBar *progressBar = nullptr;
-    QLabel *batchLine = nullptr;          // files, speed and remaining time of the running batch
-    QPushButton *pauseButton = nullptr;   // "일시 정지" / "계속" while a batch runs
-    QPushButton *detailsButton = nullptr; // brings the progress dialog back
-    QPushButton *startButton = nullptr;   // "중지" while a batch runs
-    BatchStatus batchStatus;
-    QElapsedTimer batchClock;
-    QElapsedTimer pausedClock; // runs while the batch is paused
-    qint64 pausedMs = 0;
     QList<ActivityEntry> activity; // oldest first, bounded
     QList<QueueItem> cleared;      // the rows "모두 제거" took, until undone or the next change
     QAction *undoAction = nullptr; // Ctrl+Z: until the next "모두 제거"

@@ -6,7 +6,7 @@
 #include "core/queue/newfiles.h"
 #include "core/queue/queue.h"
 #include "core/queue/queuefiles.h"
-#include "gui/queue/queuecounts.h"
+#include "gui/batch/batchcontroller.h"
 #include "gui/queue/queueview.h"
 
 #include <QApplication>
@@ -161,20 +161,7 @@ void MainWindow::queueFound(const QStringList &paths, const QList<QueueFile> &ca
 
 void MainWindow::updateQueueState()
 {
-    // Rows come and go during a batch; the bar tells the batch until it ends.
-    if (batchRunning())
-        return;
-    startButton->setEnabled(queueModel->count() > 0);
-    progressBar->setValue(0);
-    progressBar->setFormat(queueCountsText(queueCounts()));
-}
-
-QueueCounts MainWindow::queueCounts() const
-{
-    QueueCounts counts;
-    for (int row = 0; row < queueModel->count(); ++row)
-        counts.add(queueModel->at(row).status);
-    return counts;
+    batch->showQueueState();
 }
 
 void MainWindow::moveSelected(int delta)

@@ -4,6 +4,7 @@
 #include "core/settings/choices.h"
 #include "core/settings/settingsstore.h"
 #include "core/watch/queuewatch.h"
+#include "gui/batch/batchcontroller.h"
 #include "gui/watch/watchfoldersdialog.h"
 
 #include <QLabel>
@@ -58,9 +59,8 @@ void MainWindow::showWatchFolders()
 
 void MainWindow::startWatchedFiles()
 {
-    if (queueWatch->folders().autoStart && queueWatch->hasWaiting() && !batchRunning() &&
-        !startCheck)
-        startBatch();
+    if (queueWatch->folders().autoStart && queueWatch->hasWaiting())
+        batch->start(); // nothing while a batch runs or is being started
 }
 
 } // namespace tovana

@@ -201,12 +201,8 @@ class DesktopServicesTest : public QObject {
     // The held file converts and the batch ends as ever: no box, the row "완료".
     static void endsAsEver(test::HeldFfmpeg &ffmpeg, MainWindowProbe &p)
     {
-        QVERIFY(test::runsWithoutModal(
-            [&] {
-                ffmpeg.release(0);
-                QVERIFY(batchEnded(p));
-            },
-            500));
+        QVERIFY(test::runsWithoutModalUntil([&] { ffmpeg.release(0); },
+                                            [&] { return p.session() && !p.batchRunning(); }));
         QCOMPARE(status(p, 0), QString("완료"));
     }
 

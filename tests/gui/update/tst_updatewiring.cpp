@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(versionRequests(), 1);
 
         QVERIFY(checkEnded(window));
-        MainWindowProbe(window).updater() = nullptr; // without an updater the entry does nothing
+        delete MainWindowProbe(window).updater(); // without an updater the entry does nothing
         checkNow->trigger();
         QVERIFY(!window.findChild<tovana::VersionQuery *>()); // a check asks at once
         QCOMPARE(versionRequests(), 1);

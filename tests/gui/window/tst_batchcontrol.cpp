@@ -116,8 +116,8 @@ private slots:
         QCOMPARE(dialog->findChild<QLabel *>("infoLabel")->text(), QString("일시 정지됨"));
         QCOMPARE(p.progressBar()->format(), QString("일시 정지 · 0%"));
         QTRY_VERIFY(allStopped());
-        ffmpeg.release(0); // a stopped ffmpeg does not go on
-        QTest::qWait(400);
+        QVERIFY(ffmpeg.releaseWitnessed(0)); // a stopped ffmpeg does not go on
+        QVERIFY(allStopped());
         QCOMPARE(status(p, 0), QString("인코딩"));
         QCOMPARE(status(p, 1), QString("대기"));
 

@@ -179,7 +179,7 @@ private slots:
         MainWindowProbe p(w);
         w.addPath(clips.first());
         p.outputDirEdit()->setText(dir.filePath("out-late"));
-        QVERIFY(test::runsWithoutModal([&] { p.startBatch(); }, 1000));
+        QVERIFY(test::runsWithoutModalUntil([&] { p.startBatch(); }, [&] { return p.session(); }));
         QTRY_COMPARE(status(p, 0), QString("인코딩"));
         QVERIFY(test::writeFile(dir.filePath("out-late/a.mp4"), "came meanwhile"));
         ffmpeg.release(0);

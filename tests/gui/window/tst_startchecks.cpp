@@ -82,7 +82,7 @@ private slots:
         s.container = Container::Mp4;
         q.settingsPanel()->setSettings(s);
         q.outputDirEdit()->setText(dir.filePath("out-mp4"));
-        QVERIFY(test::runsWithoutModal([&] { q.startBatch(); }));
+        QVERIFY(test::runsWithoutModalUntil([&] { q.startBatch(); }, [&] { return q.session(); }));
         QTRY_VERIFY_WITH_TIMEOUT(q.queueModel()->at(0).status == QueueStatus::Done, 60000);
     }
 

@@ -3,10 +3,12 @@
 #include "core/queue/storedqueue.h"
 #include "core/settings/settingsstore.h"
 #include "core/settings/snapshot.h"
+#include "gui/batch/batchcontroller.h"
 #include "gui/settings/settingspanel.h"
 #include "gui/window/mainwindow.h"
 #include "support/core/fixtures.h"
 #include "support/gui/guitest.h"
+#include "support/gui/modal.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -148,6 +150,22 @@ private slots:
         QTRY_COMPARE(keptPaths(), QStringList({a, b, c}));
         QTest::qWait(50); // a second insert, if one were still to come, would show here
         QCOMPARE(rows(w), 3);
+    }
+
+    // A start before the rows are in looks at the whole queue: with every kept file done, it
+    // says nothing is left to convert, not that the queue is empty.
+    void startingBeforeTheKeptQueueIsIn()
+    {
+        keep({a, b});
+        MainWindow w;
+        w.show();
+        test::SeenBox box;
+        test::answerNextMessageBox(QMessageBox::Ok, &box);
+        w.batchController()->start();
+        QVERIFY(box.seen);
+        QVERIFY2(box.text.startsWith(QStringLiteral("인코딩할 파일이 남아 있지 않습니다.")),
+                 qPrintable(box.text));
+        QCOMPARE(rows(w), 2);
     }
 
     // Closed before the rows are in: the kept queue and the kept "작업 기록" stay whole.

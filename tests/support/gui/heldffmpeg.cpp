@@ -5,6 +5,8 @@
 #include "support/core/fixtures.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QTest>
 
 namespace tovana::test {
 
@@ -64,6 +66,17 @@ void HeldFfmpeg::release(int exitCode)
     writeGate(part, QByteArray::number(exitCode));
     QFile::remove(gate("release"));
     QFile::rename(part, gate("release"));
+}
+
+bool HeldFfmpeg::releaseWitnessed(int exitCode)
+{
+    QProcess witness;
+    witness.start(gate("ffmpeg"), {QStringLiteral("-i"), gate("made.mkv"), gate("witness.mkv")});
+    if (!witness.waitForStarted(10000))
+        return false;
+    release(exitCode);
+    return QTest::qWaitFor([&witness] { return witness.state() == QProcess::NotRunning; }, 10000) &&
+           witness.exitCode() == exitCode;
 }
 
 } // namespace tovana::test

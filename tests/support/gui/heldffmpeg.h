@@ -23,6 +23,10 @@ public:
     void releaseCheck();
     // Running conversions and every later one end with `exitCode`.
     void release(int exitCode = 0);
+    // release(), with a conversion of its own outside any batch that waits from before it to
+    // its end, the event loop running: once it ended (true), a conversion free to run has had
+    // the time to end too. Fails after 10 s.
+    bool releaseWitnessed(int exitCode = 0);
 
 private:
     QString gate(const char *name) const;

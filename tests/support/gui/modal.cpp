@@ -97,4 +97,21 @@ bool runsWithoutModal(const std::function<void()> &action, int watchMs)
     return !*asked;
 }
 
+bool runsWithoutModalUntil(const std::function<void()> &action, const std::function<bool()> &until,
+                           int timeoutMs)
+{
+    const auto asked = std::make_shared<bool>(false);
+    const QPointer<QObject> watch = answerNextModal(
+        [asked](QWidget *modal) {
+            *asked = true;
+            modal->close();
+        },
+        timeoutMs);
+    action();
+    const bool ended = QTest::qWaitFor([&] { return *asked || until(); }, timeoutMs);
+    const bool boxUp = QApplication::activeModalWidget() != nullptr;
+    delete watch.data(); // a box of a later step is not this one's
+    return ended && !*asked && !boxUp;
+}
+
 } // namespace tovana::test

@@ -29,5 +29,9 @@ bool waitForNoModal(int timeoutMs = 10000);
 // Runs `action`; true when no modal box came up within `watchMs` of the start. Returns only once
 // the watch has ended, so it never answers a box of a later step.
 bool runsWithoutModal(const std::function<void()> &action, int watchMs = 300);
+// Runs `action`; true when `until` came true without a modal box before it, within `timeoutMs`.
+// For a step that ends in an event: a batch that started was asked nothing before.
+bool runsWithoutModalUntil(const std::function<void()> &action, const std::function<bool()> &until,
+                           int timeoutMs = 20000);
 
 } // namespace tovana::test
