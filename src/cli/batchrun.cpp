@@ -20,7 +20,7 @@ BatchRun::BatchRun(Request request, std::unique_ptr<Reporter> reporter, QObject 
       stalls(new StallFollower(
           this->request.stallTimeout,
           [this](quint64 id, bool stalled, int seconds) {
-              whenAnnounced([=] { this->reporter->stalled(id, stalled, seconds); });
+              held.whenAnnounced([=] { this->reporter->stalled(id, stalled, seconds); });
           },
           this))
 {
@@ -41,7 +41,7 @@ void BatchRun::start()
     const int jobs = request.jobs.value_or(std::max(1, QThread::idealThreadCount() / 4));
     probe = new MediaProbe(this, jobs + 1);
     connect(probe, &MediaProbe::finished, this, [this](quint64 id, const MediaProbeResult &result) {
-        whenAnnounced([this, id, result] {
+        held.whenAnnounced([this, id, result] {
             reporter->probed(id, result);
             noteCopyRefusal(id, result);
         });
@@ -81,22 +81,23 @@ void BatchRun::startBatch()
     stalls->follow(runner);
     connect(runner, &BatchRunner::fileStarted, this,
             [this](quint64 id, int index, int total, const QString &) {
-                whenAnnounced([this, id, index, total] { reporter->started(id, index, total); });
+                held.whenAnnounced(
+                    [this, id, index, total] { reporter->started(id, index, total); });
             });
     connect(runner, &BatchRunner::fileProgress, this,
             [this](quint64 id, int percent, const QString &speed, const QString &eta) {
                 stalls->moved(id);
-                whenAnnounced([=] { reporter->progress(id, percent, speed, eta); });
+                held.whenAnnounced([=] { reporter->progress(id, percent, speed, eta); });
             });
     connect(runner, &BatchRunner::fileFinished, this, &BatchRun::onFileFinished);
     connect(runner, &BatchRunner::fileSkipped, this, [this](quint64 id, const QString &note) {
         count(counts, FileResult::Skipped);
-        whenAnnounced([this, id, note] { reporter->finished(id, FileResult::Skipped, note); });
+        held.whenAnnounced([this, id, note] { reporter->finished(id, FileResult::Skipped, note); });
     });
     if (!request.reportFile.isEmpty())
         recorder = new BatchRecorder(session, queue);
     connect(runner, &BatchRunner::finished, this,
-            [this] { whenAnnounced([this] { onBatchFinished(); }); });
+            [this] { held.whenAnnounced([this] { onBatchFinished(); }); });
 
     session->start(request.settings, request.output, request.existing);
     // A skipped file is never probed; the others are, in queue order, ahead of their encodes.
@@ -104,27 +105,8 @@ void BatchRun::startBatch()
         if (!file.skip)
             probe->enqueue(file.id, file.input);
     }
-    const QList<QueuedFile> planned = queuedFiles(session->files());
-    counts.total = int(planned.size());
-    for (const QueuedFile &file : planned)
-        reporter->queued(file);
-    for (const PlannedFile &file : session->files()) {
-        if (file.skip) {
-            count(counts, FileResult::Skipped);
-            reporter->finished(file.id, FileResult::Skipped, file.skipNote);
-        }
-    }
-    announced = true;
-    for (const auto &report : std::exchange(held, {}))
-        report();
-}
-
-void BatchRun::whenAnnounced(std::function<void()> report)
-{
-    if (announced)
-        report();
-    else
-        held.append(std::move(report));
+    announceFiles(*reporter, session->files(), counts);
+    held.announce();
 }
 
 void BatchRun::onFileFinished(quint64 id, bool ok, const QString &rawLog)
@@ -140,7 +122,7 @@ void BatchRun::onFileFinished(quint64 id, bool ok, const QString &rawLog)
                               : counts.interrupted ? FileResult::Canceled
                                                    : FileResult::Failed;
     count(counts, result);
-    whenAnnounced([this, id, result, log, output] {
+    held.whenAnnounced([this, id, result, log, output] {
         if (!output.isEmpty())
             reporter->written(id, output);
         reporter->finished(id, result, log);

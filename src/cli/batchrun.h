@@ -54,9 +54,6 @@ private:
     void onFileFinished(quint64 id, bool ok, const QString &log);
     void onBatchFinished();
     void interrupt();
-    // Runner events that arrive while the batch is being started wait until every file has been
-    // reported as queued.
-    void whenAnnounced(std::function<void()> report);
 
     Request request;
     std::unique_ptr<Reporter> reporter;
@@ -65,8 +62,7 @@ private:
     MediaProbe *probe = nullptr;
     BatchSession *session = nullptr;
     BatchRecorder *recorder = nullptr;
-    bool announced = false;
-    QList<std::function<void()>> held;
+    HeldReports held;
     BatchCounts counts;
     StallFollower *stalls;
     QElapsedTimer clock;

@@ -180,4 +180,35 @@ void writeNote(const QString &text)
     std::fflush(stderr);
 }
 
+void HeldReports::whenAnnounced(std::function<void()> report)
+{
+    if (announced)
+        report();
+    else
+        held.append(std::move(report));
+}
+
+void HeldReports::announce()
+{
+    announced = true;
+    for (const auto &report : std::exchange(held, {}))
+        report();
+}
+
+QList<QueuedFile> announceFiles(Reporter &reporter, const QList<PlannedFile> &plan,
+                                BatchCounts &counts)
+{
+    const QList<QueuedFile> files = queuedFiles(plan);
+    counts.total += int(files.size());
+    for (const QueuedFile &file : files)
+        reporter.queued(file);
+    for (const PlannedFile &file : plan) {
+        if (file.skip) {
+            count(counts, FileResult::Skipped);
+            reporter.finished(file.id, FileResult::Skipped, file.skipNote);
+        }
+    }
+    return files;
+}
+
 } // namespace tovana

@@ -4,7 +4,9 @@
 #include "core/media/mediaprobe.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace tovana {
@@ -33,6 +35,23 @@ protected:
 private:
     QHash<quint64, QueuedFile> files;
 };
+
+// Runner events that arrive while a batch is being started wait until every file of it has been
+// reported as queued, so a reader never meets a file before its "queued".
+class HeldReports {
+public:
+    void whenAnnounced(std::function<void()> report);
+    void announce();                    // the files are reported: what waited runs, in order
+    void reset() { announced = false; } // a new batch is being started
+
+private:
+    bool announced = false;
+    QList<std::function<void()>> held;
+};
+
+// Reports the plan's files as queued and the skipped ones as ended (counted); returns the files.
+QList<QueuedFile> announceFiles(Reporter &reporter, const QList<PlannedFile> &plan,
+                                BatchCounts &counts);
 
 enum class ReportStyle { Json, Plain, Terminal };
 

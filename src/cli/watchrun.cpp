@@ -24,13 +24,13 @@ WatchRun::WatchRun(Request r, std::unique_ptr<Reporter> rep, QObject *parent)
       stalls(new StallFollower(
           request.stallTimeout,
           [this](quint64 id, bool stalled, int seconds) {
-              whenAnnounced([=] { reporter->stalled(id, stalled, seconds); });
+              held.whenAnnounced([=] { reporter->stalled(id, stalled, seconds); });
           },
           this))
 {
     connectProbe(queue, probe);
     connect(probe, &MediaProbe::finished, this, [this](quint64 id, const MediaProbeResult &result) {
-        whenAnnounced([this, id, result] { reporter->probed(id, result); });
+        held.whenAnnounced([this, id, result] { reporter->probed(id, result); });
     });
     connect(interrupts, &InterruptWatcher::interrupted, this, &WatchRun::interrupt);
     connect(watcher, &FolderWatch::fileReady, this, &WatchRun::take);
@@ -84,7 +84,7 @@ void WatchRun::startBatch()
         return;
     queue->clear();
     queue->append(files);
-    announced = false;
+    held.reset();
     session = new BatchSession(queue, probe, this);
     if (request.jobs)
         session->setConcurrency(*request.jobs);
@@ -94,16 +94,17 @@ void WatchRun::startBatch()
     stalls->follow(runner);
     connect(runner, &BatchRunner::fileStarted, this,
             [this](quint64 id, int index, int total, const QString &) {
-                whenAnnounced([this, id, index, total] { reporter->started(id, index, total); });
+                held.whenAnnounced(
+                    [this, id, index, total] { reporter->started(id, index, total); });
             });
     connect(runner, &BatchRunner::fileProgress, this,
             [this](quint64 id, int percent, const QString &speed, const QString &eta) {
                 stalls->moved(id);
-                whenAnnounced([=] { reporter->progress(id, percent, speed, eta); });
+                held.whenAnnounced([=] { reporter->progress(id, percent, speed, eta); });
             });
     connect(runner, &BatchRunner::fileFinished, this, &WatchRun::onFileFinished);
     connect(runner, &BatchRunner::finished, this,
-            [this] { whenAnnounced([this] { onBatchFinished(); }); });
+            [this] { held.whenAnnounced([this] { onBatchFinished(); }); });
 
     session->start(request.settings, request.output, request.existing);
     running.clear();
@@ -111,29 +112,13 @@ void WatchRun::startBatch()
         running.insert(file.id, file);
         watcher->expectOutput(file.output);
     }
-    const QList<QueuedFile> planned = queuedFiles(session->files());
-    counts.total += int(planned.size());
-    for (const QueuedFile &file : planned)
-        reporter->queued(file);
-    for (const QueuedFile &file : planned) {
+    for (const QueuedFile &file : announceFiles(*reporter, session->files(), counts)) {
         if (file.skip) {
-            count(counts, FileResult::Skipped);
-            reporter->finished(file.id, FileResult::Skipped, {});
             running.remove(file.id);
             watcher->finished(file.input, WatchOutcome::Converted, file.output);
         }
     }
-    announced = true;
-    for (const auto &report : std::exchange(held, {}))
-        report();
-}
-
-void WatchRun::whenAnnounced(std::function<void()> report)
-{
-    if (announced)
-        report();
-    else
-        held.append(std::move(report));
+    held.announce();
 }
 
 void WatchRun::onFileFinished(quint64 id, bool ok, const QString &rawLog)
@@ -149,7 +134,7 @@ void WatchRun::onFileFinished(quint64 id, bool ok, const QString &rawLog)
     count(counts, result);
     // The planned name, or the numbered one it took when a file appeared there meanwhile.
     const QString output = ok ? session->batchRunner()->writtenOutput(id) : QString();
-    whenAnnounced([this, id, result, log, output] {
+    held.whenAnnounced([this, id, result, log, output] {
         if (!output.isEmpty())
             reporter->written(id, output);
         reporter->finished(id, result, log);

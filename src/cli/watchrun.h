@@ -54,7 +54,6 @@ private:
     void interrupt();
     void end();
     void putAway(const QString &source);
-    void whenAnnounced(std::function<void()> report);
 
     Request request;
     std::unique_ptr<Reporter> reporter;
@@ -67,8 +66,7 @@ private:
     QStringList waiting;
     bool batchDue = false;
     QHash<quint64, PlannedFile> running; // the batch's files by id
-    bool announced = false;
-    QList<std::function<void()>> held;
+    HeldReports held;
     BatchCounts counts;
     bool stopping = false;
     QElapsedTimer clock;
