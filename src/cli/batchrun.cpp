@@ -1,6 +1,7 @@
 #include "cli/batchrun.h"
 
 #include "cli/interrupts.h"
+#include "cli/runnerreports.h"
 #include "core/engine/batchreport.h"
 #include "core/engine/batchsession.h"
 #include "core/media/mediaprobe.h"
@@ -77,18 +78,7 @@ void BatchRun::startBatch()
     else
         request.settings.concurrent = Concurrency::Auto; // the command line's default
     BatchRunner *runner = session->batchRunner();
-    runner->setPreviewFrames(false);
-    stalls->follow(runner);
-    connect(runner, &BatchRunner::fileStarted, this,
-            [this](quint64 id, int index, int total, const QString &) {
-                held.whenAnnounced(
-                    [this, id, index, total] { reporter->started(id, index, total); });
-            });
-    connect(runner, &BatchRunner::fileProgress, this,
-            [this](quint64 id, int percent, const QString &speed, const QString &eta) {
-                stalls->moved(id);
-                held.whenAnnounced([=] { reporter->progress(id, percent, speed, eta); });
-            });
+    reportRunnerProgress(runner, reporter.get(), &held, stalls, this);
     connect(runner, &BatchRunner::fileFinished, this, &BatchRun::onFileFinished);
     connect(runner, &BatchRunner::fileSkipped, this, [this](quint64 id, const QString &note) {
         count(counts, FileResult::Skipped);

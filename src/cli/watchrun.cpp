@@ -1,6 +1,7 @@
 #include "cli/watchrun.h"
 
 #include "cli/interrupts.h"
+#include "cli/runnerreports.h"
 #include "core/cli/watchcommand.h"
 #include "core/engine/batchsession.h"
 #include "core/media/mediaprobe.h"
@@ -90,18 +91,7 @@ void WatchRun::startBatch()
         session->setConcurrency(*request.jobs);
     session->setFullDecodeCheck(request.fullDecodeCheck);
     BatchRunner *runner = session->batchRunner();
-    runner->setPreviewFrames(false);
-    stalls->follow(runner);
-    connect(runner, &BatchRunner::fileStarted, this,
-            [this](quint64 id, int index, int total, const QString &) {
-                held.whenAnnounced(
-                    [this, id, index, total] { reporter->started(id, index, total); });
-            });
-    connect(runner, &BatchRunner::fileProgress, this,
-            [this](quint64 id, int percent, const QString &speed, const QString &eta) {
-                stalls->moved(id);
-                held.whenAnnounced([=] { reporter->progress(id, percent, speed, eta); });
-            });
+    reportRunnerProgress(runner, reporter.get(), &held, stalls, this);
     connect(runner, &BatchRunner::fileFinished, this, &WatchRun::onFileFinished);
     connect(runner, &BatchRunner::finished, this,
             [this] { held.whenAnnounced([this] { onBatchFinished(); }); });
