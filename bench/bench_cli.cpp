@@ -5,6 +5,7 @@
 // --links names one clip N times (tovana-cli rightly converts it once), so the run fails: it
 // shows that a set-up that did not happen is caught.
 #include "common/machine.h"
+#include "common/options.h"
 #include "common/plainloop.h"
 #include "common/ranwhat.h"
 #include "core/engine/batchplan.h"
@@ -36,22 +37,10 @@ int main(int argc, char **argv)
     int clipCount = 20;
     int rounds = 6;
     bool links = false;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        bool ok = true;
-        if (args.at(i) == QLatin1String("--clips") && i + 1 < args.size())
-            clipCount = args.at(++i).toInt(&ok);
-        else if (args.at(i) == QLatin1String("--rounds") && i + 1 < args.size())
-            rounds = args.at(++i).toInt(&ok);
-        else if (args.at(i) == QLatin1String("--links"))
-            links = true;
-        else
-            ok = false;
-        if (!ok || clipCount < 1 || rounds < 1) {
-            std::fprintf(stderr, "usage: bench_cli [--clips N] [--rounds R] [--links]\n");
-            return 2;
-        }
-    }
+    if (!readBenchOptions(
+            {{"--clips", &clipCount}, {"--rounds", &rounds}, {"--links", nullptr, nullptr, &links}},
+            "bench_cli [--clips N] [--rounds R] [--links]"))
+        return 2;
     QTemporaryDir dir;
     const QString clips = dir.filePath("clips");
     QDir().mkpath(clips);

@@ -11,6 +11,7 @@
 // run fails, showing that a set-up that did not happen is caught.
 #include "common/clips.h"
 #include "common/machine.h"
+#include "common/options.h"
 #include "common/plainloop.h"
 #include "common/ranwhat.h"
 #include "common/scratchhome.h"
@@ -211,22 +212,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     int clipCount = 20;
     int rounds = 3;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        bool ok = true;
-        if (args.at(i) == QLatin1String("--clips") && i + 1 < args.size())
-            clipCount = args.at(++i).toInt(&ok);
-        else if (args.at(i) == QLatin1String("--rounds") && i + 1 < args.size())
-            rounds = args.at(++i).toInt(&ok);
-        else if (args.at(i) == QLatin1String("--keep-done"))
-            keepDone = true;
-        else
-            ok = false;
-        if (!ok || clipCount < 1 || rounds < 1) {
-            std::fprintf(stderr, "usage: bench_encoder [--clips N] [--rounds R] [--keep-done]\n");
-            return 2;
-        }
-    }
+    if (!readBenchOptions({{"--clips", &clipCount},
+                           {"--rounds", &rounds},
+                           {"--keep-done", nullptr, nullptr, &keepDone}},
+                          "bench_encoder [--clips N] [--rounds R] [--keep-done]"))
+        return 2;
 
     QList<ClipSpec> clips;
     for (int i = 0; i < clipCount; ++i)

@@ -6,6 +6,7 @@
 // so the run fails: it shows that a set-up that did not happen is caught.
 #include "common/clips.h"
 #include "common/machine.h"
+#include "common/options.h"
 #include "common/plainloop.h"
 #include "common/ranwhat.h"
 #include "core/engine/batchplan.h"
@@ -46,25 +47,13 @@ int main(int argc, char **argv)
     int clips = 20;
     int rounds = 1;
     bool links = false;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        bool ok = true;
-        if (args.at(i) == QLatin1String("--set") && i + 1 < args.size())
-            sets << args.at(++i);
-        else if (args.at(i) == QLatin1String("--clips") && i + 1 < args.size())
-            clips = args.at(++i).toInt(&ok);
-        else if (args.at(i) == QLatin1String("--rounds") && i + 1 < args.size())
-            rounds = args.at(++i).toInt(&ok);
-        else if (args.at(i) == QLatin1String("--links"))
-            links = true;
-        else
-            ok = false;
-        if (!ok || clips < 1 || rounds < 1) {
-            std::fprintf(stderr, "usage: bench_jobs [--set short|long|tiny]... [--clips N] "
-                                 "[--rounds R] [--links]\n");
-            return 2;
-        }
-    }
+    if (!readBenchOptions(
+            {{"--set", nullptr, &sets},
+             {"--clips", &clips},
+             {"--rounds", &rounds},
+             {"--links", nullptr, nullptr, &links}},
+            "bench_jobs [--set short|long|tiny]... [--clips N] [--rounds R] [--links]"))
+        return 2;
     QTemporaryDir dir;
     printMachine();
     RanWhat ran;

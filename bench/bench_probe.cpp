@@ -6,6 +6,7 @@
 // that a set-up that did not happen is caught.
 #include "common/clips.h"
 #include "common/machine.h"
+#include "common/options.h"
 #include "common/ranwhat.h"
 #include "common/scratchhome.h"
 #include "common/stallmeter.h"
@@ -82,22 +83,10 @@ int main(int argc, char **argv)
     int clipCount = 100;
     int rounds = 3;
     bool links = false;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        bool ok = true;
-        if (args.at(i) == QLatin1String("--clips") && i + 1 < args.size())
-            clipCount = args.at(++i).toInt(&ok);
-        else if (args.at(i) == QLatin1String("--rounds") && i + 1 < args.size())
-            rounds = args.at(++i).toInt(&ok);
-        else if (args.at(i) == QLatin1String("--links"))
-            links = true;
-        else
-            ok = false;
-        if (!ok || clipCount < 1 || rounds < 1) {
-            std::fprintf(stderr, "usage: bench_probe [--clips N] [--rounds R] [--links]\n");
-            return 2;
-        }
-    }
+    if (!readBenchOptions(
+            {{"--clips", &clipCount}, {"--rounds", &rounds}, {"--links", nullptr, nullptr, &links}},
+            "bench_probe [--clips N] [--rounds R] [--links]"))
+        return 2;
 
     // Distinct files of a few sizes and lengths.
     const QString folder = home.filePath(QStringLiteral("clips"));
