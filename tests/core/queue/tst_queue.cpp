@@ -1,31 +1,18 @@
 #include "core/queue/queue.h"
 #include "support/core/fixtures.h"
+#include "support/core/queuetestfiles.h"
 #include "support/core/sandbox.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 using namespace tovana;
 
 class QueueTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
+    test::QueueTestFiles disk;
     std::unique_ptr<Queue> queue;
 
-    QString make(const QString &name, qint64 bytes = 0)
-    {
-        const QString path = dir.filePath(name);
-        test::writeFileOfSize(path, bytes);
-        return path;
-    }
-    QList<quint64> add(const QStringList &names)
-    {
-        QList<QueueFile> files;
-        for (const QString &n : names)
-            files += queueFilesFor(make(n));
-        return queue->append(files);
-    }
     QStringList names() const
     {
         QStringList out;
@@ -44,7 +31,7 @@ private slots:
         QSignalSpy after(queue.get(), &Queue::added);
         connect(queue.get(), &Queue::aboutToAdd, this,
                 [this](int first) { QCOMPARE(queue->count(), first); }); // not there yet
-        const QList<quint64> ids = add({"a.mkv", "b.mp4"});
+        const QList<quint64> ids = disk.add(*queue, {"a.mkv", "b.mp4"});
         QCOMPARE(ids.size(), 2);
         QVERIFY(ids[0] != ids[1]);
         QCOMPARE(queue->ids(), ids);
@@ -52,12 +39,12 @@ private slots:
         QCOMPARE(after.size(), 1);
         QCOMPARE(after.first(), (QList<QVariant>{0, 1}));
         const QueueItem &a = queue->at(0);
-        QCOMPARE(a.path, dir.filePath("a.mkv"));
+        QCOMPARE(a.path, disk.dir.filePath("a.mkv"));
         QCOMPARE(a.name, QString("a.mkv"));
         QCOMPARE(a.status, QueueStatus::Waiting);
         QCOMPARE(a.probe, ProbeState::Pending);
 
-        queue->append(queueFilesFor(make("mib.mp4", 1048576)));
+        queue->append(queueFilesFor(disk.make("mib.mp4", 1048576)));
         QCOMPARE(queue->at(2).size, 1048576);
         QCOMPARE(after.last(), (QList<QVariant>{2, 2}));
         QVERIFY(!ids.contains(queue->ids().at(2)));
@@ -107,7 +94,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(int, percent);
         QFETCH(QString, log);
-        const QList<quint64> ids = add({"a.mp4", "b.mp4"});
+        const QList<quint64> ids = disk.add(*queue, {"a.mp4", "b.mp4"});
         const quint64 id = ids.first();
         QSignalSpy changed(queue.get(), &Queue::changed);
         for (const QString &step : steps) {
@@ -147,7 +134,7 @@ private slots:
     // What each change says it touched: the store passes over what it does not keep.
     void changesSayWhatTheyTouched()
     {
-        const quint64 id = add({"a.mp4"}).first();
+        const quint64 id = disk.add(*queue, {"a.mp4"}).first();
         QSignalSpy changed(queue.get(), &Queue::changed);
         const auto last = [&changed] { return changed.takeLast().at(1).value<QueueChanges>(); };
         queue->setProgress(id, 5, {}, {});
@@ -174,7 +161,7 @@ private slots:
 
     void unknownIdsChangeNothing()
     {
-        add({"a.mp4"});
+        disk.add(*queue, {"a.mp4"});
         QSignalSpy changed(queue.get(), &Queue::changed);
         QSignalSpy many(queue.get(), &Queue::manyChanged);
         queue->setStatus(999, QueueStatus::Running);
@@ -198,14 +185,14 @@ private slots:
         QStringList names;
         for (int i = 0; i < 200; ++i)
             names << QString("f%1.mp4").arg(i);
-        const QList<quint64> ids = add(names);
+        const QList<quint64> ids = disk.add(*queue, names);
         queue->setFinished(ids[1], false, "old log");
         QSignalSpy changed(queue.get(), &Queue::changed);
         QSignalSpy many(queue.get(), &Queue::manyChanged);
         QList<Queue::BatchRow> rows;
         for (int i = 0; i < 200; i += 2)
-            rows.append({ids[i], dir.filePath(QString("out/f%1.mp4").arg(i)), i == 4, "kept"});
-        rows.append({ids[1], dir.filePath("out/f1.mp4"), false, {}});
+            rows.append({ids[i], disk.dir.filePath(QString("out/f%1.mp4").arg(i)), i == 4, "kept"});
+        rows.append({ids[1], disk.dir.filePath("out/f1.mp4"), false, {}});
         rows.append({999, "/nowhere", false, {}});
         queue->setBatchRows(rows);
         QCOMPARE(changed.size(), 0);
@@ -215,7 +202,7 @@ private slots:
         QCOMPARE(named.first(), ids[0]);
         QCOMPARE(named.last(), ids[1]);
         QVERIFY(many.first().at(1).value<QueueChanges>().testFlag(QueueChange::Status));
-        QCOMPARE(queue->at(0).output, dir.filePath("out/f0.mp4"));
+        QCOMPARE(queue->at(0).output, disk.dir.filePath("out/f0.mp4"));
         QCOMPARE(queue->at(1).status, QueueStatus::Waiting);
         QVERIFY(queue->at(1).failureLog.isEmpty());
         QCOMPARE(queue->at(4).status, QueueStatus::Skipped);
@@ -228,7 +215,7 @@ private slots:
 
     void movesAndRemovals()
     {
-        const QList<quint64> ids = add({"a.mp4", "b.mp4", "c.mp4", "d.mp4"});
+        const QList<quint64> ids = disk.add(*queue, {"a.mp4", "b.mp4", "c.mp4", "d.mp4"});
         SubtitleState s = queue->at(0).subtitle;
         s.track = 3;
         queue->setSubtitle(ids[0], s);
@@ -273,7 +260,7 @@ private slots:
     // row where it now is after.
     void removalsAreFollowedByTheRightRows()
     {
-        const QList<quint64> ids = add({"a.mp4", "b.mp4", "c.mp4", "d.mp4", "e.mp4"});
+        const QList<quint64> ids = disk.add(*queue, {"a.mp4", "b.mp4", "c.mp4", "d.mp4", "e.mp4"});
         QStringList leaving;
         connect(queue.get(), &Queue::aboutToRemove, this, [&](int first, int last) {
             for (int row = first; row <= last; ++row)
@@ -296,7 +283,7 @@ private slots:
 
     void runningRowsStay()
     {
-        const QList<quint64> ids = add({"a.mp4", "b.mp4", "c.mp4", "d.mp4"});
+        const QList<quint64> ids = disk.add(*queue, {"a.mp4", "b.mp4", "c.mp4", "d.mp4"});
         queue->setStatus(ids[1], QueueStatus::Running);
         queue->setStatus(ids[3], QueueStatus::Running);
         QCOMPARE(queue->remove({0, 1}), 1);
@@ -311,7 +298,7 @@ private slots:
 
     void removeCompletedKeepsOthers()
     {
-        const QList<quint64> ids = add({"a.mp4", "b.mp4", "c.mp4", "d.mp4", "e.mp4"});
+        const QList<quint64> ids = disk.add(*queue, {"a.mp4", "b.mp4", "c.mp4", "d.mp4", "e.mp4"});
         queue->setFinished(ids[0], true, {});
         queue->setFinished(ids[1], false, "log");
         queue->setFinished(ids[2], true, {});
@@ -323,7 +310,7 @@ private slots:
 
     void requeueTakesDoneAndSkippedOnly()
     {
-        const QList<quint64> ids = add({"a.mp4", "b.mp4", "c.mp4"});
+        const QList<quint64> ids = disk.add(*queue, {"a.mp4", "b.mp4", "c.mp4"});
         queue->setFinished(ids[0], true, {});
         queue->setSkipped(ids[1], "이미 목표 형식");
         queue->setFinished(ids[2], false, "log");

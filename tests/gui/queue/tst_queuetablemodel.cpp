@@ -2,6 +2,7 @@
 #include "core/queue/storedqueue.h"
 #include "gui/queue/queuetablemodel.h"
 #include "support/core/fixtures.h"
+#include "support/core/queuetestfiles.h"
 #include "support/core/sandbox.h"
 
 #include <QAbstractItemModelTester>
@@ -9,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 using namespace tovana;
 
@@ -18,24 +18,11 @@ Q_DECLARE_METATYPE(tovana::SubtitleState)
 class QueueTableModelTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
+    test::QueueTestFiles disk;
     std::unique_ptr<Queue> queue;
     std::unique_ptr<QueueTableModel> model;
     std::unique_ptr<QAbstractItemModelTester> tester;
 
-    QString make(const QString &name, qint64 bytes = 0)
-    {
-        const QString path = dir.filePath(name);
-        test::writeFileOfSize(path, bytes);
-        return path;
-    }
-    QList<quint64> add(const QStringList &names)
-    {
-        QList<QueueFile> files;
-        for (const QString &n : names)
-            files += queueFilesFor(make(n));
-        return queue->append(files);
-    }
     QStringList names() const
     {
         QStringList out;
@@ -74,7 +61,7 @@ private slots:
 
     void rowLayout()
     {
-        const QList<quint64> ids = add({"layout.mkv"});
+        const QList<quint64> ids = disk.add(*queue, {"layout.mkv"});
         QCOMPARE(ids.size(), 1);
         const QStringList expected{"대기", "layout.mkv", "-", "-", "-", "0 KB", "없음", "0%"};
         for (int c = 0; c < QueueColumnCount; ++c) {
@@ -85,7 +72,7 @@ private slots:
             if (c != NameColumn)
                 QVERIFY(!cell(0, c, Qt::ToolTipRole).isValid());
         }
-        QCOMPARE(cell(0, NameColumn, Qt::ToolTipRole).toString(), dir.filePath("layout.mkv"));
+        QCOMPARE(cell(0, NameColumn, Qt::ToolTipRole).toString(), disk.dir.filePath("layout.mkv"));
         QCOMPARE(cell(0, SubtitleColumn, ToneRole).toInt(), int(Tone::Muted));
         QCOMPARE(cell(0, StatusColumn, ToneRole).toInt(), int(Tone::Plain));
         QVERIFY(!cell(0, SubtitleColumn, SubtitlePathRole).isValid());
@@ -93,7 +80,7 @@ private slots:
         QCOMPARE(cell(0, SubtitleColumn, SubtitleOffRole), QVariant(false));
         QVERIFY(!cell(0, StatusColumn, FailureLogRole).isValid());
 
-        queue->append(queueFilesFor(make("mib.mp4", 1048576)));
+        queue->append(queueFilesFor(disk.make("mib.mp4", 1048576)));
         QCOMPARE(cell(1, SizeColumn).toString(), QString("1.0 MB"));
         QCOMPARE(model->rowCount(), 2);
     }
@@ -182,7 +169,7 @@ private slots:
         QFETCH(QString, tip);
         QFETCH(QString, log);
         QFETCH(QVariant, bar);
-        const quint64 id = add({"a.mp4", "b.mp4"}).first();
+        const quint64 id = disk.add(*queue, {"a.mp4", "b.mp4"}).first();
         QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
         for (const QString &step : steps) {
             const QString value = step.section(':', 1);
@@ -227,7 +214,7 @@ private slots:
 
     void probeResultsFillTheMediaCells()
     {
-        add({"ok.mp4", "bad.mp4"});
+        disk.add(*queue, {"ok.mp4", "bad.mp4"});
         MediaProbeResult ok;
         ok.ok = true;
         ok.info.duration = 83.6;
@@ -251,9 +238,9 @@ private slots:
 
     void nameMarks()
     {
-        const quint64 id = add({"one.mp4"}).first();
+        const quint64 id = disk.add(*queue, {"one.mp4"}).first();
         QueueItem watched = queue->at(0);
-        watched.watchFolder = dir.filePath("받은영상");
+        watched.watchFolder = disk.dir.filePath("받은영상");
         queue->appendItems({watched});
         QCOMPARE(names(), (QStringList{"one.mp4", "[감시: 받은영상] one.mp4"}));
         queue->setOwnSettings(id, ConversionSettings());
@@ -261,7 +248,7 @@ private slots:
         QCOMPARE(names(),
                  (QStringList{"[개별 설정] one.mp4", "[개별 설정] [감시: 받은영상] one.mp4"}));
         QCOMPARE(cell(0, NameColumn, Qt::ToolTipRole).toString(),
-                 dir.filePath("one.mp4") + "\n이 파일만의 인코딩 설정으로 변환합니다.");
+                 disk.dir.filePath("one.mp4") + "\n이 파일만의 인코딩 설정으로 변환합니다.");
         queue->setOwnSettings(id, std::nullopt);
         QCOMPARE(names().first(), QString("one.mp4"));
     }
@@ -299,7 +286,7 @@ private slots:
         QFETCH(SubtitleState, subtitle);
         QFETCH(QString, text);
         QFETCH(int, tone);
-        const quint64 id = add({"a.mp4"}).first();
+        const quint64 id = disk.add(*queue, {"a.mp4"}).first();
         queue->setSubtitle(id, subtitle);
         QCOMPARE(cell(0, SubtitleColumn).toString(), text);
         QCOMPARE(cell(0, SubtitleColumn, ToneRole).toInt(), tone);
@@ -351,7 +338,7 @@ private slots:
     // file's row; the model tester checks every step.
     void followsMovesAndRemovals()
     {
-        const QList<quint64> ids = add({"a.mp4", "b.mp4", "c.mp4", "d.mp4"});
+        const QList<quint64> ids = disk.add(*queue, {"a.mp4", "b.mp4", "c.mp4", "d.mp4"});
         QSignalSpy moved(model.get(), &QAbstractItemModel::rowsMoved);
         QVERIFY(queue->move(0, +1));
         QVERIFY(queue->move(3, -1));
@@ -379,11 +366,11 @@ private slots:
         QStringList many;
         for (int i = 0; i < 1000; ++i)
             many << QString("f%1.mp4").arg(i);
-        const QList<quint64> ids = add(many);
+        const QList<quint64> ids = disk.add(*queue, many);
         QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
         QList<Queue::BatchRow> rows;
         for (int i = 0; i < ids.size(); ++i)
-            rows.append({ids[i], dir.filePath(QString("out/f%1.mp4").arg(i)), i % 2 == 1, {}});
+            rows.append({ids[i], disk.dir.filePath(QString("out/f%1.mp4").arg(i)), i % 2 == 1, {}});
         queue->setBatchRows(rows);
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed.first().at(0).toModelIndex(), model->index(0, 0));
@@ -407,7 +394,7 @@ private slots:
         QAbstractItemModelTester check(&table,
                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy changed(&table, &QAbstractItemModel::dataChanged);
-        early.append(queueFilesFor(make("a.mp4")));
+        early.append(queueFilesFor(disk.make("a.mp4")));
         QCOMPARE(table.rowCount(), 1);
         QCOMPARE(changed.size(), 0);
         QCOMPARE(table.data(table.index(0, StatusColumn)).toString(), QString("인코딩"));
