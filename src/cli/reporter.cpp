@@ -37,6 +37,7 @@ class JsonReporter : public Reporter {
     {
         writeOut(stalled ? jsonStalled(id, seconds) : jsonResumed(id));
     }
+    void checking(quint64 id) override { writeOut(jsonChecking(id)); }
     void finished(quint64 id, FileResult result, const QString &log) override
     {
         writeOut(jsonFinished(id, result, file(id).input, file(id).output, log));
@@ -69,6 +70,7 @@ class PlainReporter : public Reporter {
     {
         writeOut((stalled ? stalledLine(name(id), seconds) : resumedLine(name(id))) + '\n');
     }
+    void checking(quint64 id) override { writeOut(checkingLine(name(id)) + '\n'); }
     void finished(quint64 id, FileResult result, const QString &log) override
     {
         writeOut(finishedLine(name(id), result, file(id).output, log) + '\n');
@@ -87,6 +89,7 @@ class FileLineReporter : public Reporter {
     void probed(quint64, const MediaProbeResult &) override {}
     void started(quint64, int, int) override {}
     void progress(quint64, int, const QString &, const QString &) override {}
+    void checking(quint64) override {}
     void stalled(quint64 id, bool stalled, int seconds) override
     {
         writeOut((stalled ? stalledLine(name(id), seconds) : resumedLine(name(id))) + '\n');

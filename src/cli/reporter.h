@@ -24,6 +24,8 @@ public:
     virtual void progress(quint64 id, int percent, const QString &speed, const QString &eta) = 0;
     // A running file stopped moving for `seconds` (true), or moves again (false).
     virtual void stalled(quint64 id, bool stalled, int seconds) = 0;
+    // ffmpeg wrote the whole file; its output is checked before the file ends.
+    virtual void checking(quint64 id) = 0;
     virtual void finished(quint64 id, FileResult result, const QString &log) = 0;
     virtual void summary(const BatchCounts &counts, double seconds) = 0;
 

@@ -20,6 +20,8 @@ void reportRunnerProgress(BatchRunner *runner, Reporter *reporter, HeldReports *
                          stalls->moved(id);
                          held->whenAnnounced([=] { reporter->progress(id, percent, speed, eta); });
                      });
+    QObject::connect(runner, &BatchRunner::fileChecking, context,
+                     [=](quint64 id) { held->whenAnnounced([=] { reporter->checking(id); }); });
 }
 
 } // namespace tovana

@@ -58,6 +58,14 @@ class TerminalReporter : public Reporter {
         }
         redraw({});
     }
+    void checking(quint64 id) override
+    {
+        for (Live &l : live) {
+            if (l.id == id)
+                l.text = liveCheckingLine(name(id));
+        }
+        redraw({});
+    }
     void stalled(quint64 id, bool stalled, int seconds) override
     {
         redraw({stalled ? stalledLine(name(id), seconds) : resumedLine(name(id))});

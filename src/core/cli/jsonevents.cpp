@@ -74,6 +74,11 @@ QByteArray jsonResumed(quint64 id)
     return line("resumed", {{"id", idValue(id)}});
 }
 
+QByteArray jsonChecking(quint64 id)
+{
+    return line("checking", {{"id", idValue(id)}});
+}
+
 QByteArray jsonFinished(quint64 id, FileResult result, const QString &input, const QString &output,
                         const QString &log)
 {

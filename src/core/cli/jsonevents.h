@@ -15,6 +15,7 @@ QByteArray jsonStarted(quint64 id, int index, int total, const QString &input);
 QByteArray jsonProgress(quint64 id, int percent, const QString &speed, const QString &eta);
 QByteArray jsonStalled(quint64 id, int seconds);
 QByteArray jsonResumed(quint64 id);
+QByteArray jsonChecking(quint64 id);
 // "log" holds ffmpeg's log tail for a file that failed or was ended.
 QByteArray jsonFinished(quint64 id, FileResult result, const QString &input, const QString &output,
                         const QString &log);

@@ -98,6 +98,11 @@ QString resumedLine(const QString &name)
     return QStringLiteral("[재개] %1: 다시 진행합니다").arg(oneLine(name));
 }
 
+QString checkingLine(const QString &name)
+{
+    return QStringLiteral("[검사 중] %1").arg(oneLine(name));
+}
+
 QString finishedLine(const QString &name, FileResult result, const QString &output,
                      const QString &log)
 {
@@ -136,6 +141,11 @@ QString liveLine(const QString &name, int percent, const QString &speed, const Q
 {
     return QStringLiteral("%1% %2%3")
         .arg(QString::number(percent).rightJustified(3), oneLine(name), speedAndEta(speed, eta));
+}
+
+QString liveCheckingLine(const QString &name)
+{
+    return QStringLiteral("100% %1 · 검사 중").arg(oneLine(name));
 }
 
 bool passesProgressStep(int lastReported, int percent)

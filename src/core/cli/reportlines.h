@@ -19,6 +19,8 @@ QString startedLine(const QString &name, int index, int total);
 QString progressLine(const QString &name, int percent, const QString &speed, const QString &eta);
 QString stalledLine(const QString &name, int seconds);
 QString resumedLine(const QString &name);
+// ffmpeg wrote the whole file; its output is checked before it takes its name.
+QString checkingLine(const QString &name);
 // A failed file's line is followed by the last lines of its log, indented.
 QString finishedLine(const QString &name, FileResult result, const QString &output,
                      const QString &log);
@@ -26,6 +28,7 @@ QString summaryLine(const BatchCounts &counts, double seconds);
 
 // The running file's line on a terminal.
 QString liveLine(const QString &name, int percent, const QString &speed, const QString &eta);
+QString liveCheckingLine(const QString &name);
 
 // Without a terminal a progress line is written each time a file passes another tenth.
 inline constexpr int progressStep = 10;

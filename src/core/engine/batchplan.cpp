@@ -150,12 +150,11 @@ QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSe
             files.append(std::move(file));
             continue;
         }
-        // A watched folder's own output folder comes first; else the tree below the batch's.
+        // A watched folder's own output folder comes first; the kept tree goes below either.
         QString dir = !item.outputFolder.isEmpty() ? item.outputFolder
                       : options.sameFolder         ? QFileInfo(item.path).absolutePath()
                                                    : folder;
-        if (item.outputFolder.isEmpty() && !options.sameFolder && options.keepTree &&
-            !item.subfolder.isEmpty())
+        if (!options.sameFolder && options.keepTree && !item.subfolder.isEmpty())
             dir += QLatin1Char('/') + item.subfolder;
         file.output = names.take(item.path, dir, outputExtension(file.settings, sourceOf(item)));
         if (const auto first = firstWithOutput.constFind(file.output);

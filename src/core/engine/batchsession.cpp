@@ -53,13 +53,17 @@ BatchSession::BatchSession(Queue *queue, MediaProbe *probe, QObject *parent, con
             [this](quint64 id) { this->queue->setStatus(id, QueueStatus::Running); });
     connect(runner, &BatchRunner::fileProgress, this,
             [this](quint64 id, int percent, const QString &speed, const QString &eta) {
+                // A target size output over its limit is encoded again after its check.
+                if (const QueueItem *item = this->queue->find(id);
+                    item && item->status == QueueStatus::Checking)
+                    this->queue->setStatus(id, QueueStatus::Running);
                 this->queue->setProgress(id, percent, speed, eta);
             });
     connect(runner, &BatchRunner::fileStalled, this,
             [this](quint64 id, bool stalled) { this->queue->setStalled(id, stalled); });
-    // Written to its end: the row stays running at 100 % until its output passed the check.
+    // Written to its end: the row is checked at 100 % until its output passed the check.
     connect(runner, &BatchRunner::fileChecking, this,
-            [this](quint64 id) { this->queue->setProgress(id, 100, {}, {}); });
+            [this](quint64 id) { this->queue->setStatus(id, QueueStatus::Checking); });
     connect(runner, &BatchRunner::fileFinished, this,
             [this](quint64 id, bool ok, const QString &log) {
                 if (!ok && canceling)

@@ -23,6 +23,11 @@ void applyStatus(QueueItem *item, QueueStatus status)
         item->eta.clear();
         item->failureLog.clear();
     }
+    if (status == QueueStatus::Checking) {
+        item->percent = 100; // written to its end
+        item->speed.clear();
+        item->eta.clear();
+    }
 }
 
 void applyFinished(QueueItem *item, bool ok, const QString &failureLog)

@@ -10,7 +10,7 @@ bool leftToRun(QueueStatus status)
 
 bool canRemove(QueueStatus status)
 {
-    return status != QueueStatus::Running;
+    return status != QueueStatus::Running && status != QueueStatus::Checking;
 }
 
 SubtitleState subtitleStateFor(const SideCarSubtitles &sideCars)

@@ -13,12 +13,13 @@ namespace tovana {
 // Skipped: not converted, neither done nor failed: its output existed and the user chose to keep
 // it, it already was what the settings ask for, or its output was not smaller (see skipNote).
 // Canceled: the user stopped the batch while it ran; it runs again with the next start.
-enum class QueueStatus { Waiting, Running, Done, Failed, Skipped, Canceled };
+// Checking: ffmpeg wrote the whole file and its output is looked at before it takes its name.
+enum class QueueStatus { Waiting, Running, Checking, Done, Failed, Skipped, Canceled };
 
 // Whether a start converts the file: what is done or skipped stays so until queued again.
 bool leftToRun(QueueStatus status);
 
-// Whether a row may leave the queue now: a running conversion must end first.
+// Whether a row may leave the queue now: a running or checked conversion must end first.
 bool canRemove(QueueStatus status);
 
 enum class ProbeState { Pending, Probed, Failed };

@@ -26,6 +26,13 @@ constexpr Named<QueueStatus> statusNames[] = {{QueueStatus::Waiting, "waiting"},
                                               {QueueStatus::Skipped, "skipped"},
                                               {QueueStatus::Canceled, "canceled"}};
 
+// A row being checked had not ended: stored as running, a new start takes it as an interrupted
+// encode.
+QueueStatus storedStatus(QueueStatus status)
+{
+    return status == QueueStatus::Checking ? QueueStatus::Running : status;
+}
+
 template <typename Enum, std::size_t N> QString nameOf(const Named<Enum> (&table)[N], Enum value)
 {
     for (const Named<Enum> &entry : table) {
@@ -171,8 +178,9 @@ QByteArray storedFile(const QueueItem &item)
         subtitle.insert(QLatin1String("chosen"), true);
     if (s.chosenAfterOff)
         subtitle.insert(QLatin1String("afterOff"), true);
-    QJsonObject file{
-        {"path", item.path}, {"status", nameOf(statusNames, item.status)}, {"subtitle", subtitle}};
+    QJsonObject file{{"path", item.path},
+                     {"status", nameOf(statusNames, storedStatus(item.status))},
+                     {"subtitle", subtitle}};
     if (item.ownSettings)
         file.insert(QLatin1String("settings"), snapshotToJson(toSnapshot(*item.ownSettings)));
     if (!item.failureLog.isEmpty())
@@ -195,7 +203,7 @@ QueueItem storedPart(const QueueItem &item)
     QueueItem part;
     part.id = item.id;
     part.path = item.path;
-    part.status = item.status;
+    part.status = storedStatus(item.status);
     part.subtitle = item.subtitle;
     part.ownSettings = item.ownSettings;
     part.failureLog = item.failureLog;
@@ -211,13 +219,13 @@ bool storedAlike(const QueueItem &a, const QueueItem &b)
 {
     const SubtitleState &s = a.subtitle;
     const SubtitleState &t = b.subtitle;
-    return a.path == b.path && a.status == b.status && s.path == t.path && s.track == t.track &&
-           s.off == t.off && s.found == t.found && s.language == t.language &&
-           s.sideCarChosen == t.sideCarChosen && s.chosenAfterOff == t.chosenAfterOff &&
-           a.failureLog == b.failureLog && a.partial == b.partial &&
-           (a.partial.isEmpty() || a.output == b.output) && a.subfolder == b.subfolder &&
-           a.watchFolder == b.watchFolder && a.outputFolder == b.outputFolder &&
-           a.ownSettings == b.ownSettings;
+    return a.path == b.path && storedStatus(a.status) == storedStatus(b.status) &&
+           s.path == t.path && s.track == t.track && s.off == t.off && s.found == t.found &&
+           s.language == t.language && s.sideCarChosen == t.sideCarChosen &&
+           s.chosenAfterOff == t.chosenAfterOff && a.failureLog == b.failureLog &&
+           a.partial == b.partial && (a.partial.isEmpty() || a.output == b.output) &&
+           a.subfolder == b.subfolder && a.watchFolder == b.watchFolder &&
+           a.outputFolder == b.outputFolder && a.ownSettings == b.ownSettings;
 }
 
 QByteArray storedQueueText(const QList<QByteArray> &files)

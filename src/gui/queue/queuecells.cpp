@@ -27,6 +27,7 @@ QString progressText(const QueueItem &item)
     case QueueStatus::Canceled:
         return QStringLiteral("취소됨");
     case QueueStatus::Running:
+    case QueueStatus::Checking:
         return QStringLiteral("%1%").arg(item.percent);
     case QueueStatus::Skipped:
         return QStringLiteral("-");
@@ -95,6 +96,8 @@ QString statusText(QueueStatus status)
     switch (status) {
     case QueueStatus::Running:
         return QStringLiteral("인코딩");
+    case QueueStatus::Checking:
+        return QStringLiteral("검사 중");
     case QueueStatus::Done:
         return QStringLiteral("완료");
     case QueueStatus::Failed:
@@ -140,6 +143,8 @@ QString cellToolTip(const QueueItem &item, int column)
             return QStringLiteral("우클릭 → 실패 원인 보기");
         if (item.status == QueueStatus::Canceled)
             return QStringLiteral("인코딩을 중지했습니다. 다음 시작에 다시 인코딩합니다.");
+        if (item.status == QueueStatus::Checking)
+            return QStringLiteral("인코딩을 마쳤습니다. 출력 파일을 검사한 뒤 저장합니다.");
         if (isStalled(item))
             return QStringLiteral("ffmpeg의 진행이 멈췄습니다. 계속 기다리거나 인코딩을 취소할 수 "
                                   "있습니다.");
@@ -179,6 +184,7 @@ Tone cellTone(const QueueItem &item, int column)
         return Tone::Caution;
     case QueueStatus::Running:
         return isStalled(item) ? Tone::Bad : Tone::Plain;
+    case QueueStatus::Checking:
     case QueueStatus::Waiting:
         break;
     }
@@ -187,7 +193,8 @@ Tone cellTone(const QueueItem &item, int column)
 
 std::optional<int> barPercent(const QueueItem &item)
 {
-    if (item.status == QueueStatus::Running || item.status == QueueStatus::Canceled)
+    if (item.status == QueueStatus::Running || item.status == QueueStatus::Checking ||
+        item.status == QueueStatus::Canceled)
         return item.percent;
     if (item.status == QueueStatus::Done)
         return 100;

@@ -16,6 +16,9 @@ void QueueCounts::add(QueueStatus status)
     case QueueStatus::Running:
         ++running;
         break;
+    case QueueStatus::Checking:
+        ++checking;
+        break;
     case QueueStatus::Done:
         ++done;
         break;
@@ -35,8 +38,9 @@ QString queueCountsText(const QueueCounts &counts)
 {
     const std::pair<int, QueueStatus> parts[] = {
         {counts.waiting, QueueStatus::Waiting},   {counts.running, QueueStatus::Running},
-        {counts.done, QueueStatus::Done},         {counts.failed, QueueStatus::Failed},
-        {counts.canceled, QueueStatus::Canceled}, {counts.skipped, QueueStatus::Skipped}};
+        {counts.checking, QueueStatus::Checking}, {counts.done, QueueStatus::Done},
+        {counts.failed, QueueStatus::Failed},     {counts.canceled, QueueStatus::Canceled},
+        {counts.skipped, QueueStatus::Skipped}};
     QStringList words;
     for (const auto &[count, status] : parts) {
         if (count > 0)

@@ -10,6 +10,7 @@ namespace tovana {
 struct QueueCounts {
     int waiting = 0;
     int running = 0;
+    int checking = 0; // written, their outputs being checked
     int done = 0;
     int failed = 0;
     int canceled = 0;
@@ -19,8 +20,8 @@ struct QueueCounts {
     int leftToRun() const { return waiting + failed + canceled; }
 };
 
-// The bottom bar's words for the queue: "대기 3 · 완료 2 · 실패 1", each state that has rows, in
-// this order; "대기 중" for an empty queue.
+// The bottom bar's words for the queue: "대기 3 · 검사 중 1 · 완료 2 · 실패 1", each state that has
+// rows, in this order; "대기 중" for an empty queue.
 QString queueCountsText(const QueueCounts &counts);
 
 } // namespace tovana

@@ -113,7 +113,10 @@ private slots:
             QStringList order = it.value();
             order.removeAll("progress");
             order.removeAll("probed"); // arrives any time after queued
-            QCOMPARE(order, QStringList({"queued", "started", "finished"}));
+            // A written output is checked before the file ends; ffmpeg's failure is not.
+            const bool written = finished.value(it.key()).value("result") == "converted";
+            QCOMPARE(order, written ? QStringList({"queued", "started", "checking", "finished"})
+                                    : QStringList({"queued", "started", "finished"}));
             QCOMPARE(it.value().first(), "queued");
             QCOMPARE(it.value().last(), "finished");
             QVERIFY(it.value().indexOf("probed") < it.value().indexOf("started"));
@@ -233,6 +236,7 @@ private slots:
         const QString text = QString::fromUtf8(out);
         QVERIFY2(text.contains(QLatin1String("\x1b[J")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("% a.mp4")));
+        QVERIFY2(text.contains(QStringLiteral("100% a.mp4 · 검사 중")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("[완료] a.mp4 → ")));
         QVERIFY(!text.contains(QStringLiteral("[시작]")));
         QVERIFY(QFileInfo::exists(w + "/out/a.mp4"));

@@ -130,6 +130,9 @@ private slots:
         QCOMPARE(o.value("ok").toBool(), false);
         QCOMPARE(o.value("error").toString(), "읽을 수 없음");
 
+        o = parsed(jsonChecking(7));
+        QCOMPARE(o, (QJsonObject{{"event", "checking"}, {"id", 7}}));
+
         o = parsed(jsonProgress(7, 40, "1.5x", "00:03"));
         QCOMPARE(o.value("percent").toInt(), 40);
         QCOMPARE(o.value("speed").toString(), "1.5x");
@@ -159,6 +162,8 @@ private slots:
                  "[진행] a.mp4 40% · 1.5x · 남은 시간 00:03");
         QCOMPARE(progressLine("a.mp4", 0, "", ""), "[진행] a.mp4 0%");
         QCOMPARE(liveLine("a.mp4", 7, "2x", ""), "  7% a.mp4 · 2x");
+        QCOMPARE(checkingLine("a.mp4"), "[검사 중] a.mp4");
+        QCOMPARE(liveCheckingLine("a.mp4"), "100% a.mp4 · 검사 중");
         QCOMPARE(finishedLine("a.mp4", FileResult::Converted, "/o/a.mp4", {}),
                  "[완료] a.mp4 → /o/a.mp4");
         QCOMPARE(finishedLine("a.mp4", FileResult::Skipped, "/o/a.mp4", {}),
@@ -188,6 +193,8 @@ private slots:
             progressLine(name, 50, "1x", ""),
             stalledLine(name, 60),
             resumedLine(name),
+            checkingLine(name),
+            liveCheckingLine(name),
             finishedLine(name, FileResult::Converted, "/out/" + name, {}),
             finishedLine(name, FileResult::Skipped, "/out/" + name, {}),
             finishedLine(name, FileResult::Failed, "/out/" + name, {}),

@@ -83,6 +83,9 @@ private slots:
                  QSet<quint64>(ids.cbegin(), ids.cend()));
         if (files == 1)
             QVERIFY(b.startedBesideCheck >= 1);
+        // Between its encode and its end each row says its output is being checked.
+        for (quint64 id : ids)
+            QCOMPARE(b.statusSteps.value(id), (QStringList{"Running", "Checking", "Done"}));
         QVERIFY(b.summary->ok());
         QCOMPARE(b.summary->converted, int(inputs.size()));
         QCOMPARE(b.overall.last(), 100);

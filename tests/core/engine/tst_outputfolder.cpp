@@ -26,22 +26,30 @@ class OutputFolderTest : public QObject {
 private slots:
     // With the tree kept, each output goes below the output folder where its source lay below
     // the added folder, and names repeat freely across folders; without it they meet in one.
+    // A watched folder's own output folder takes the tree as the batch's does.
     void treesKeptBelowTheOutputFolder_data()
     {
         QTest::addColumn<bool>("keepTree");
         QTest::addColumn<bool>("sameFolder");
-        QTest::addColumn<QStringList>("outputs"); // relative to the output folder or "src"
-        QTest::newRow("kept") << true << false
-                              << QStringList{"a.mp4", "시즌 1/a.mp4", "시즌 1/디스크 2/a.mp4"};
-        QTest::newRow("flat") << false << false << QStringList{"a.mp4", "a_2.mp4", "a_3.mp4"};
-        QTest::newRow("beside the sources")
-            << true << true << QStringList{"a.mp4", "시즌 1/a.mp4", "시즌 1/디스크 2/a.mp4"};
+        QTest::addColumn<bool>("ownFolder");      // the rows carry a watched folder's output folder
+        QTest::addColumn<QStringList>("outputs"); // relative to the folder written into
+        const QStringList tree{"a.mp4", "시즌 1/a.mp4", "시즌 1/디스크 2/a.mp4"};
+        const QStringList flat{"a.mp4", "a_2.mp4", "a_3.mp4"};
+        QTest::newRow("kept") << true << false << false << tree;
+        QTest::newRow("flat") << false << false << false << flat;
+        QTest::newRow("beside the sources") << true << true << false << tree;
+        QTest::newRow("own folder, kept") << true << false << true << tree;
+        QTest::newRow("own folder, flat") << false << false << true << flat;
+        // "폴더 구조 유지" has no say beside the sources; the own folder still takes the files.
+        QTest::newRow("own folder, beside the sources") << true << true << true << flat;
     }
     void treesKeptBelowTheOutputFolder()
     {
         QFETCH(bool, keepTree);
         QFETCH(bool, sameFolder);
+        QFETCH(bool, ownFolder);
         QFETCH(QStringList, outputs);
+        const QString own = ownFolder ? dir.filePath("own") : QString();
         const QString src = dir.filePath("src");
         QList<QueueItem> items;
         quint64 id = 0;
@@ -50,6 +58,7 @@ private slots:
             item.id = ++id;
             item.subfolder = sub;
             item.path = src + (sub.isEmpty() ? QString() : "/" + sub) + "/a.mkv";
+            item.outputFolder = own;
             items << item;
         }
         OutputOptions o = folder(dir.filePath("out"));
@@ -58,7 +67,10 @@ private slots:
         const QList<PlannedFile> planned = planOutputs(items, ConversionSettings(), o);
         QStringList seen;
         for (const PlannedFile &file : planned)
-            seen << QDir(sameFolder ? src : dir.filePath("out")).relativeFilePath(file.output);
+            seen << QDir(ownFolder    ? own
+                         : sameFolder ? src
+                                      : dir.filePath("out"))
+                        .relativeFilePath(file.output);
         QCOMPARE(seen, outputs);
     }
 

@@ -311,6 +311,30 @@ private slots:
 
     // A file stored twice (under two spellings of one path, or a hand-edited store) is queued
     // once, in its first place with its first state.
+    // A row whose output was being checked when the program went is kept as a running one:
+    // going from its encode to the check writes nothing, and a new start has it wait again
+    // with its half-written output removed, as an interrupted encode.
+    void checkedRowIsKeptAsAnInterruptedEncode()
+    {
+        QueueItem running = item("/v/a.mp4", QueueStatus::Running);
+        running.output = "/out/a.mp4";
+        running.partial = "/out/.tovana-part-x1Y2z3/a.mp4";
+        QueueItem checking = running;
+        checking.status = QueueStatus::Checking;
+        QCOMPARE(storedFile(checking), storedFile(running));
+        QVERIFY(tovana::storedAlike(running, checking));
+        QCOMPARE(storedFile(storedPart(checking)), storedFile(checking));
+
+        const StoredQueue back = readStoredQueue(stored({checking}));
+        QVERIFY2(back.error.isEmpty(), qPrintable(back.error));
+        const RestoredQueue r = restoreQueue(
+            back.items, [](const QString &) -> std::optional<qint64> { return 1234; },
+            [](const QString &path) { return path; });
+        QCOMPARE(r.items.size(), 1);
+        QCOMPARE(r.items.first().status, QueueStatus::Waiting);
+        QCOMPARE(r.halfWritten, (QList<HalfWritten>{{checking.partial, checking.output}}));
+    }
+
     void restoreDropsDuplicates()
     {
         const QList<QueueItem> items{

@@ -21,8 +21,12 @@ private slots:
             << QList<S>{S::Done, S::Waiting, S::Failed, S::Waiting, S::Done, S::Waiting}
             << "대기 3 · 완료 2 · 실패 1" << 4;
         QTest::newRow("every state, in a fixed order")
-            << QList<S>{S::Skipped, S::Canceled, S::Failed, S::Done, S::Running, S::Waiting}
-            << "대기 1 · 인코딩 1 · 완료 1 · 실패 1 · 취소됨 1 · 건너뜀 1" << 3;
+            << QList<S>{S::Skipped,  S::Canceled, S::Failed, S::Done,
+                        S::Checking, S::Running,  S::Waiting}
+            << "대기 1 · 인코딩 1 · 검사 중 1 · 완료 1 · 실패 1 · 취소됨 1 · 건너뜀 1" << 3;
+        QTest::newRow("an output checked beside the next encode")
+            << QList<S>{S::Checking, S::Running, S::Waiting} << "대기 1 · 인코딩 1 · 검사 중 1"
+            << 1;
         QTest::newRow("all done: nothing left")
             << QList<S>{S::Done, S::Skipped} << "완료 1 · 건너뜀 1" << 0;
     }

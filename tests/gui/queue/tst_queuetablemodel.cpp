@@ -98,7 +98,7 @@ private slots:
 
     // Every status as the row shows it: status and progress texts, tones, tool tip, log and
     // the bar. Each step is "start", "progress:<percent>", "done", "fail:<log>",
-    // "cancel:<log>", "stall", "skip:<note>" or "wait".
+    // "cancel:<log>", "stall", "skip:<note>", "check" or "wait".
     void rowPerStatus_data()
     {
         QTest::addColumn<QStringList>("steps");
@@ -124,6 +124,25 @@ private slots:
             << QStringList{"start", "stall", "unstall"} << QStringList{"인코딩", "0%"}
             << int(Tone::Plain) << ""
             << "" << QVariant(0);
+        const QString checkingTip = "인코딩을 마쳤습니다. 출력 파일을 검사한 뒤 저장합니다.";
+        QTest::newRow("checking") << QStringList{"start", "progress:97", "check"}
+                                  << QStringList{"검사 중", "100%"} << int(Tone::Plain)
+                                  << checkingTip << "" << QVariant(100);
+        QTest::newRow("stalled, then checked")
+            << QStringList{"start", "progress:60", "stall", "check"}
+            << QStringList{"검사 중", "100%"} << int(Tone::Plain) << checkingTip << ""
+            << QVariant(100);
+        QTest::newRow("checked, then encoded again")
+            << QStringList{"start", "check", "start", "progress:30"} << QStringList{"인코딩", "30%"}
+            << int(Tone::Plain) << ""
+            << "" << QVariant(30);
+        QTest::newRow("checked, then done") << QStringList{"start", "check", "done"}
+                                            << QStringList{"완료", "100%"} << int(Tone::Good) << ""
+                                            << "" << QVariant(100);
+        QTest::newRow("checked, then failed")
+            << QStringList{"start", "check", "fail:출력 길이가 짧습니다"}
+            << QStringList{"실패", "실패"} << int(Tone::Bad) << failedTip << "출력 길이가 짧습니다"
+            << QVariant();
         QTest::newRow("done") << QStringList{"start", "progress:40", "done"}
                               << QStringList{"완료", "100%"} << int(Tone::Good) << ""
                               << "" << QVariant(100);
@@ -177,6 +196,8 @@ private slots:
                 queue->setStatus(id, QueueStatus::Running);
             else if (step == "wait")
                 queue->setStatus(id, QueueStatus::Waiting);
+            else if (step == "check")
+                queue->setStatus(id, QueueStatus::Checking);
             else if (step == "done")
                 queue->setFinished(id, true, QString());
             else if (step == "stall" || step == "unstall")

@@ -108,6 +108,30 @@ private slots:
         QCOMPARE(kept->files.value("a.mp4").output, out1 + "/a.mp4");
     }
 
+    // With "폴더 구조 유지" the tree of a watched folder's subfolders is kept below the folder's
+    // own output folder too, as tovana-cli's --watch -r --keep-tree does.
+    void subfoldersKeptBelowTheOwnOutputFolder()
+    {
+        const QString in = dir.filePath("현장");
+        const QString out = dir.filePath("현장 변환");
+        QVERIFY(QDir().mkpath(in + "/a/b"));
+        WatchFolderList list;
+        list.autoStart = true;
+        list.folders = {{in, {}, out, true}};
+        storeWatchFolders(list);
+        MainWindow w;
+        MainWindowProbe p(w);
+        p.outputDirEdit()->setText(dir.filePath("창 출력"));
+        auto *keepTree = w.findChild<QCheckBox *>("keepTree");
+        QVERIFY(keepTree && keepTree->isChecked() && keepTree->isEnabled());
+
+        QVERIFY(QFile::copy(clip, in + "/a/b/d.mp4"));
+        QTRY_COMPARE_WITH_TIMEOUT(p.queueModel()->count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(p.cell(0, StatusColumn).toString(), QString("완료"), 60000);
+        QVERIFY(QFileInfo(out + "/a/b/d.mp4").size() > 0);
+        QVERIFY(!QFileInfo::exists(out + "/d.mp4"));
+    }
+
     // A watched row keeps its mark and its folder's output folder across a restart; the folder
     // takes it up again, so that 자동 시작 runs it then, once.
     void keptAcrossARestart()

@@ -13,6 +13,13 @@ BatchHarness::BatchHarness(int probeParallel, int probeTimeoutMs, const Tools &t
     : tools(tools), probe(nullptr, probeParallel, probeTimeoutMs, tools)
 {
     connectProbe(&model, &probe);
+    QObject::connect(&model, &Queue::changed, &model, [this](quint64 id, QueueChanges what) {
+        const QueueItem *item = model.find(id);
+        QStringList &steps = statusSteps[id];
+        if (item && what.testFlag(QueueChange::Status) &&
+            (steps.isEmpty() || steps.last() != statusName(item->status)))
+            steps << statusName(item->status);
+    });
     // Files start one after another, in a known order, unless a test asks for more at once.
     settings.concurrent = Concurrency::One;
 }
@@ -44,6 +51,7 @@ BatchSession *BatchHarness::start()
     started.clear();
     totals.clear();
     percents.clear();
+    statusSteps.clear();
     mostRunning = startedBesideCheck = 0;
     encoding.clear();
     checking.clear();

@@ -51,9 +51,12 @@ public:
     QList<quint64> checked;     // files whose output was checked after ffmpeg ended, in that order
     int startedBesideCheck = 0; // files that started while the one before was being checked
     QHash<quint64, QList<int>> percents;
+    // Each row's states as the queue took them one by one, each change once ("Running",
+    // "Checking", "Done").
+    QHash<quint64, QStringList> statusSteps;
 
-    // A row's state by name ("Waiting", "Running", "Stalled", "Done", "Failed", "Skipped",
-    // "Canceled"), and every row's in queue order.
+    // A row's state by name ("Waiting", "Running", "Stalled", "Checking", "Done", "Failed",
+    // "Skipped", "Canceled"), and every row's in queue order.
     QString state(int row) const;
     QStringList states() const;
     QString failureLog(int row) const { return model.at(row).failureLog; }

@@ -12,6 +12,8 @@ inline QString statusName(QueueStatus status)
     switch (status) {
     case QueueStatus::Running:
         return QStringLiteral("Running");
+    case QueueStatus::Checking:
+        return QStringLiteral("Checking");
     case QueueStatus::Done:
         return QStringLiteral("Done");
     case QueueStatus::Failed:
