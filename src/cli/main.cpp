@@ -200,14 +200,16 @@ int main(int argc, char **argv)
         for (const CliInput &input : inputs.files)
             files << input.file;
         queue.append(files);
-        if (options.noProbe)
+        QList<PlannedFile> plan;
+        if (options.noProbe) {
             writeNote(noProbeNote());
-        else
-            probeQueue(queue);
-        QList<QueueItem> items;
-        for (int row = 0; row < queue.count(); ++row)
-            items << queue.at(row);
-        const QList<PlannedFile> plan = planOutputs(items, chosen, output, options.existing);
+            QList<QueueItem> items;
+            for (int row = 0; row < queue.count(); ++row)
+                items << queue.at(row);
+            plan = planOutputs(items, chosen, output, options.existing);
+        } else {
+            plan = probeAndPlan(queue, chosen, output, options.existing);
+        }
         const QHash<quint64, SourceFile> sources =
             options.noProbe ? QHash<quint64, SourceFile>() : lookAtSources(queue, plan);
         return printCommands(options, inputs.files, plan, sources, currentDir);

@@ -8,21 +8,52 @@
 
 namespace tovana {
 
-void probeQueue(Queue &queue)
+namespace {
+
+QList<QueueItem> itemsOf(const Queue &queue)
+{
+    QList<QueueItem> items;
+    items.reserve(queue.count());
+    for (int row = 0; row < queue.count(); ++row)
+        items << queue.at(row);
+    return items;
+}
+
+void probeQueue(Queue &queue, const QList<quint64> &ids)
 {
     QEventLoop loop;
     MediaProbe probe;
-    int waiting = queue.count();
+    int waiting = int(ids.size());
     QObject::connect(&probe, &MediaProbe::finished, &queue,
                      [&](quint64 id, const MediaProbeResult &result) {
                          queue.setProbeResult(id, result);
                          if (--waiting == 0)
                              loop.quit();
                      });
-    for (int row = 0; row < queue.count(); ++row)
-        probe.enqueue(queue.at(row).id, queue.at(row).path);
+    for (quint64 id : ids)
+        probe.enqueue(id, queue.find(id)->path);
     if (waiting > 0)
         loop.exec();
+}
+
+} // namespace
+
+QList<PlannedFile> probeAndPlan(Queue &queue, const ConversionSettings &settings,
+                                const OutputOptions &output, ExistingOutputs existing)
+{
+    QList<PlannedFile> plan = planOutputs(itemsOf(queue), settings, output, existing);
+    QList<quint64> toProbe;
+    for (const PlannedFile &file : std::as_const(plan)) {
+        if (!file.skip)
+            toProbe << file.id;
+    }
+    probeQueue(queue, toProbe);
+    const QList<PlannedFile> probed = planOutputs(itemsOf(queue), settings, output, existing);
+    for (qsizetype i = 0; i < plan.size(); ++i) {
+        if (!plan.at(i).skip)
+            plan[i] = probed.at(i);
+    }
+    return plan;
 }
 
 QHash<quint64, SourceFile> lookAtSources(const Queue &queue, const QList<PlannedFile> &plan)

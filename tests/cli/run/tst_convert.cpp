@@ -1,5 +1,6 @@
 #include "support/cli/clirun.h"
 #include "support/core/clipfolder.h"
+#include "support/core/faketool.h"
 #include "support/core/fixtures.h"
 #include "support/core/sandbox.h"
 
@@ -68,6 +69,57 @@ private slots:
         const auto r = runCli(sets + QStringList{"-o", "out", "a.mp4"}, w);
         QVERIFY2(r.ended && r.exitCode == 0, qPrintable(r.errText() + r.outText()));
         QCOMPARE(test::probedCodecs(w + "/out/a.mkv"), QStringList({"hevc", "aac"}));
+    }
+
+    // Printing probes what it prints: a file whose kept output skips it is known so before any
+    // probe and never probed; "이미 목표 형식이면 건너뛰기" needs the probe to tell.
+    void printProbesOnlyWhatItPrints_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("probed");
+        QTest::addColumn<QStringList>("printed");
+        const QStringList both{"a.mp4", "b.mp4"};
+        QTest::newRow("output kept")
+            << QStringList{"--if-exists", "skip"} << QStringList{"b.mp4"} << QStringList{"b.mp4"};
+        QTest::newRow("output replaced") << QStringList{"--if-exists", "overwrite"} << both << both;
+        QTest::newRow("output renamed") << QStringList{"--if-exists", "rename"} << both << both;
+        QTest::newRow("output kept, the other already right")
+            << QStringList{"--if-exists", "skip",        "--set", "vcodec=copy",
+                           "--set",       "acodec=copy", "--set", "skipIfTarget=true"}
+            << QStringList{"b.mp4"} << QStringList{};
+    }
+    void printProbesOnlyWhatItPrints()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, probed);
+        QFETCH(QStringList, printed);
+        const QString w = work(QStringLiteral("print-probes-%1").arg(QTest::currentDataTag()));
+        clip(w + "/a.mp4");
+        clip(w + "/b.mp4");
+        QVERIFY(test::writeFile(w + "/out/a.mp4", "a file of the user's"));
+        const QString record = w + "/probes.txt";
+        QVERIFY(QDir().mkpath(w + "/bin"));
+        QVERIFY(test::writeFakeTool(w + "/bin", "ffprobe",
+                                    "printf '%s\\n' \"$*\" >> '" + QFile::encodeName(record) +
+                                        "'\nexec '" + test::findTool("ffprobe").toUtf8() +
+                                        "' \"$@\""));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PATH", w + "/bin:" + env.value("PATH"));
+        const auto r = runCli(QStringList{"--print-commands", "-o", "out"} + options +
+                                  QStringList{"a.mp4", "b.mp4"},
+                              w, env);
+        QVERIFY2(r.ended && r.exitCode == 0, qPrintable(r.errText()));
+        QStringList seen;
+        const QString runs = QString::fromUtf8(test::readFile(record));
+        for (const QString &name : {"a.mp4", "b.mp4"}) {
+            if (runs.contains(name))
+                seen << name;
+        }
+        QCOMPARE(seen, probed);
+        QStringList commands;
+        for (const QString &line : r.outText().split('\n', Qt::SkipEmptyParts))
+            commands << (line.contains(" -i a.mp4 ") ? "a.mp4" : "b.mp4");
+        QCOMPARE(commands, printed);
     }
 
     // Every line is one JSON object; each file's events come in their order, with the log tail of
