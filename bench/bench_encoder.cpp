@@ -5,11 +5,15 @@
 // machine slows all of them alike; the best of each is compared. Three more runs of the same jobs
 // one at a time without previews weigh the check every output gets before it takes its name:
 // unchecked, the quick check (ffprobe, beside the next encode) and the full check (every frame
-// decoded). Every leg prints the files it encoded and the files it ran at once.
-//   bench_encoder [--clips N] [--rounds R] [--keep-done]
+// decoded). Then, with a CPU load beside (half the cores, or N, kept busy by threads at normal
+// priority for the whole phase, started and stopped here), the batch one at a time with and
+// without previews again, interleaved. Every leg prints the files it encoded and the files it ran
+// at once.
+//   bench_encoder [--clips N] [--rounds R] [--load-threads N] [--keep-done]
 // --keep-done leaves the rows of one round done for the next, which then converts nothing: the
 // run fails, showing that a set-up that did not happen is caught.
 #include "common/clips.h"
+#include "common/cpuload.h"
 #include "common/machine.h"
 #include "common/options.h"
 #include "common/plainloop.h"
@@ -17,6 +21,7 @@
 #include "common/scratchhome.h"
 #include "common/wait.h"
 #include "core/engine/batchsession.h"
+#include "core/engine/previewspacing.h"
 #include "core/media/mediaprobe.h"
 #include "core/media/tools.h"
 #include "core/queue/queue.h"
@@ -25,6 +30,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 
@@ -35,6 +41,7 @@ namespace {
 
 constexpr double parallelGoal = 0.35;
 constexpr double overheadGoal = 1.03;
+constexpr double previewGoal = 1.03; // previews on / off, with and without a load beside
 constexpr double quickCheckGoal = 0.02;
 
 struct Run {
@@ -212,10 +219,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     int clipCount = 20;
     int rounds = 3;
-    if (!readBenchOptions({{"--clips", &clipCount},
-                           {"--rounds", &rounds},
-                           {"--keep-done", nullptr, nullptr, &keepDone}},
-                          "bench_encoder [--clips N] [--rounds R] [--keep-done]"))
+    int loadThreads = std::max(1, QThread::idealThreadCount() / 2);
+    if (!readBenchOptions(
+            {{"--clips", &clipCount},
+             {"--rounds", &rounds},
+             {"--load-threads", &loadThreads},
+             {"--keep-done", nullptr, nullptr, &keepDone}},
+            "bench_encoder [--clips N] [--rounds R] [--load-threads N] [--keep-done]"))
         return 2;
 
     QList<ClipSpec> clips;
@@ -283,6 +293,30 @@ int main(int argc, char **argv)
         }
     }
 
+    // The same batch with and without previews beside a load that runs all through the phase, so
+    // that the load average the preview spacing reads has risen with it.
+    QList<Run> loadedPreview;
+    QList<Run> loadedBare;
+    const double loadBefore = machineLoad();
+    double loadAfter = 0;
+    int spinning = 0;
+    {
+        CpuLoad load(loadThreads);
+        waitUntil([&] { return load.running() == loadThreads; }, 10000);
+        spinning = load.running();
+        for (int r = 0; r < rounds; ++r) {
+            for (int k = 0; k < 2; ++k) {
+                const bool preview = (r + k) % 2 == 0;
+                (preview ? loadedPreview : loadedBare)
+                    << runBatch(model, probe, one,
+                                freshOutput(home, preview ? QStringLiteral("loaded")
+                                                          : QStringLiteral("loaded-bare")),
+                                preview);
+            }
+        }
+        loadAfter = machineLoad();
+    }
+
     std::printf("clips: %d (640x360, 3 s), default settings, %d rounds interleaved\n", clipCount,
                 rounds);
     print("(c) plain sequential ffmpeg loop", plain);
@@ -292,6 +326,11 @@ int main(int argc, char **argv)
     print("(e) runner, 1 at a time, unchecked", unchecked);
     print("(f) runner, 1 at a time, quick check", quick);
     print("(g) runner, 1 at a time, full check", full);
+    std::printf("under load: %d busy threads at normal priority, load average %.2f before, %.2f "
+                "after\n",
+                spinning, loadBefore, loadAfter);
+    print("(h) batch, 1 at a time, under load", loadedPreview);
+    print("(i) (h) without previews", loadedBare);
     const double quickShare = best(quick) / best(unchecked) - 1;
     std::printf("quick check: (f)/(e) - 1:                  %+.4f (goal < %.2f)\n", quickShare,
                 quickCheckGoal);
@@ -300,6 +339,7 @@ int main(int argc, char **argv)
     const double ratioParallel = best(parallel) / best(single);
     const double ratioOverhead = best(single) / best(plain);
     const double ratioPreview = best(single) / best(bare);
+    const double ratioLoaded = best(loadedPreview) / best(loadedBare);
     RanWhat ran;
     expectRan(ran, "(c)", plain, clipCount, 1);
     expectRan(ran, "(a)", single, clipCount, 1);
@@ -308,11 +348,17 @@ int main(int argc, char **argv)
     expectRan(ran, "(e)", unchecked, clipCount, 1);
     expectRan(ran, "(f)", quick, clipCount, 1);
     expectRan(ran, "(g)", full, clipCount, 1);
+    expectRan(ran, "(h)", loadedPreview, clipCount, 1);
+    expectRan(ran, "(i)", loadedBare, clipCount, 1);
+    ran.expect("busy threads beside (h) and (i)", loadThreads, spinning);
     std::printf("ratio (b)/(a) four at once / one at a time: %.3f (goal <= %.2f)\n", ratioParallel,
                 parallelGoal);
     std::printf("ratio (a)/(c) batch / plain loop:           %.3f (goal <= %.2f)\n", ratioOverhead,
                 overheadGoal);
-    std::printf("ratio (a)/(d) previews on / off:            %.3f\n", ratioPreview);
+    std::printf("ratio (a)/(d) previews on / off:            %.3f (goal <= %.2f)\n", ratioPreview,
+                previewGoal);
+    std::printf("ratio (h)/(i) previews on / off under load: %.3f (goal <= %.2f)\n", ratioLoaded,
+                previewGoal);
     printMachine();
     return ran.status();
 }
