@@ -183,6 +183,18 @@ double best(const QList<Run> &runs, double Run::*figure = &Run::seconds)
     return value;
 }
 
+// The median of each round's a / b: the two ran back to back, so a load that comes and goes
+// between rounds weighs less in it than in the best of each.
+double pairedMedian(const QList<Run> &a, const QList<Run> &b)
+{
+    QList<double> ratios;
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+        ratios << a.at(i).seconds / b.at(i).seconds;
+    std::sort(ratios.begin(), ratios.end());
+    const qsizetype n = ratios.size();
+    return n == 0 ? 0 : n % 2 ? ratios.at(n / 2) : (ratios.at(n / 2 - 1) + ratios.at(n / 2)) / 2;
+}
+
 // Every round of a leg wrote all its files, as many at once as asked.
 void expectRan(RanWhat &ran, const char *leg, const QList<Run> &runs, int clips, int atOnce)
 {
@@ -359,6 +371,8 @@ int main(int argc, char **argv)
                 previewGoal);
     std::printf("ratio (h)/(i) previews on / off under load: %.3f (goal <= %.2f)\n", ratioLoaded,
                 previewGoal);
+    std::printf("  median of the rounds' (h)/(i):            %.3f (goal <= %.2f)\n",
+                pairedMedian(loadedPreview, loadedBare), previewGoal);
     printMachine();
     return ran.status();
 }
