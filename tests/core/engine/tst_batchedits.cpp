@@ -33,11 +33,11 @@ private slots:
         QCOMPARE(b.model.remove({b.model.rowOf(a)}), 1);
         QCOMPARE(b.model.ids(), (QList<quint64>{a, d, bb, e}));
 
-        // d starts once a is written, while a's output is still checked: a is running at 100 %
+        // d starts once a is written, while a's output is still checked: a is checked at 100 %
         // and cannot go yet. e moves up above the running d; a goes once it is done.
         QVERIFY(b.waitForStarted(2));
         QCOMPARE(b.started.last(), d);
-        QCOMPARE(b.state(0), QString("Running"));
+        QCOMPARE(b.state(0), QString("Checking"));
         QCOMPARE(b.model.at(0).percent, 100);
         QCOMPARE(b.model.remove({0}), 1);
         QVERIFY(b.model.move(b.model.rowOf(e), -1));

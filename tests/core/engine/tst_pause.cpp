@@ -157,7 +157,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir.filePath("out-cancel/clip.mp4")));
     }
 
-    // A written file is checked beside the next encode: its row stays running at 100 % while the
+    // A written file is checked beside the next encode: its row is checked at 100 % while the
     // next file starts. One at a time, one check runs beside the encode: a second written file
     // keeps its place while the first check runs. Pause stops the checks too, and cancel ends
     // them with nothing left behind.
@@ -202,7 +202,7 @@ private slots:
         const QList<qint64> checks = test::recordedPids(pids);
         QVERIFY(ended.isEmpty());
         for (int row : {0, 1}) {
-            QCOMPARE(model.at(row).status, QueueStatus::Running);
+            QCOMPARE(model.at(row).status, QueueStatus::Checking);
             QCOMPARE(model.at(row).percent, 100);
         }
         // The second check started in the same turn as the third file would have.
