@@ -3,7 +3,6 @@
 #include "support/core/mediacheck.h"
 #include "support/core/sandbox.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace tovana;
@@ -21,16 +20,6 @@ const char *const cues = "1\n00:00:01,000 --> 00:00:02,000\nbefore\n\n"
 QString cue(int n, const char *from, const char *to, const char *text)
 {
     return QStringLiteral("%1\n00:00:%2 --> 00:00:%3\n%4\n\n").arg(n).arg(from, to, text);
-}
-
-// The first subtitle track of `file` as SubRip, as the encode reads it.
-QString cuesOf(const QString &file)
-{
-    QProcess p;
-    p.start("ffmpeg", {"-v", "error", "-nostdin", "-i", file, "-map", "0:s:0", "-f", "srt", "-"});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return "unread: " + QString::fromUtf8(p.readAllStandardError());
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -84,7 +73,7 @@ private slots:
                      cueCutArgs({dir.filePath("cues.srt")}, seek, {{0, 0, "copy"}}, length, file),
                      &error),
                  qPrintable(error));
-        QCOMPARE(cuesOf(file), kept);
+        QCOMPARE(test::subtitleCues(file), kept);
         // Readable with no cue in it too, the track the encode maps first.
         QCOMPARE(test::probeValues({"-show_entries", "stream=codec_type", file}),
                  QString("subtitle\naudio"));

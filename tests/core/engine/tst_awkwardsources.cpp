@@ -98,16 +98,6 @@ double streamsEnd(const QString &path)
     return end;
 }
 
-// The first subtitle track of a written file as SubRip.
-QString cuesOf(const QString &path)
-{
-    QProcess p;
-    p.start("ffmpeg", {"-v", "error", "-nostdin", "-i", path, "-map", "0:s:0", "-f", "srt", "-"});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // Whether every frame decodes without a complaint.
 QString decodeComplaints(const QString &path)
 {
@@ -361,7 +351,7 @@ private slots:
         const double end = streamsEnd(file);
         QVERIFY2(end > 1.5 && qAbs(header - end) <= lengthTolerance(end),
                  qPrintable(QStringLiteral("header %1, streams %2").arg(header).arg(end)));
-        const QString cues = cuesOf(file);
+        const QString cues = test::subtitleCues(file);
         QStringList texts;
         for (const QString &block : cues.split("\n\n", Qt::SkipEmptyParts))
             texts << block.section('\n', 2);
