@@ -37,6 +37,27 @@ QStringList cueCutArgs(const QStringList &inputs, const QStringList &seek,
     return args;
 }
 
+QStringList withoutCueInput(const QStringList &args, const QString &cueFile)
+{
+    if (cueFile.isEmpty())
+        return args;
+    const auto at = [&args](qsizetype i) { return i < args.size() ? args.at(i) : QString(); };
+    QStringList out;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("-itsoffset") && at(i + 2) == QLatin1String("-i") &&
+            at(i + 3) == cueFile)
+            i += 3;
+        else if (arg == QLatin1String("-i") && at(i + 1) == cueFile)
+            ++i;
+        else if (arg == QLatin1String("-map") && at(i + 1).startsWith(QLatin1String("1:")))
+            ++i;
+        else
+            out << arg;
+    }
+    return out;
+}
+
 QString cueFilePath(const QString &outputPath)
 {
     const QFileInfo output(outputPath);

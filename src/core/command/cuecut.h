@@ -28,6 +28,10 @@ QString cueWindowFilter(double length);
 QStringList cueCutArgs(const QStringList &inputs, const QStringList &seek,
                        const QList<CueTrack> &tracks, double length, const QString &file);
 
+// An encode's arguments without the cut's input (the second) and the tracks it gives, for the runs
+// that come before the cut and write no subtitles (a target size's sound and first pass).
+QStringList withoutCueInput(const QStringList &args, const QString &cueFile);
+
 // Where the cut of `outputPath` is written: beside it, under a short name of its own whatever the
 // output's name.
 QString cueFilePath(const QString &outputPath);

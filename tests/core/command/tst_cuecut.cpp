@@ -1,8 +1,11 @@
 #include "core/command/cuecut.h"
+#include "core/command/ffmpegargs.h"
+#include "core/command/targetsize.h"
 #include "support/core/fixtures.h"
 #include "support/core/mediacheck.h"
 #include "support/core/sandbox.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace tovana;
@@ -77,6 +80,43 @@ private slots:
         // Readable with no cue in it too, the track the encode maps first.
         QCOMPARE(test::probeValues({"-show_entries", "stream=codec_type", file}),
                  QString("subtitle\naudio"));
+    }
+
+    // A target size's sound and first pass run before the cut: without its file, they still run.
+    void passesBeforeTheCutNeedNoCutFile()
+    {
+        const QString clip = dir.filePath("clip.mkv");
+        QVERIFY(test::makeClip(dir.filePath("plain.mkv"), 2.0));
+        QVERIFY(test::runFfmpeg({"-i", dir.filePath("plain.mkv"), "-i", dir.filePath("cues.srt"),
+                                 "-map", "0", "-map", "1", "-c", "copy", clip}));
+        SourceFile source(clip);
+        MediaInfo media;
+        media.hasVideo = true;
+        media.video.codec = "h264";
+        media.audio.append(test::soundTrack("aac", 1, 1));
+        SubtitleStream subtitle;
+        subtitle.codec = "subrip";
+        subtitle.streamIndex = 2;
+        media.subtitles << subtitle;
+        media.duration = 2;
+        source.media = media;
+        ConversionSettings s;
+        s.subEmbed = SubtitleEmbed::Embedded;
+        s.trim = TrimMode::Segment;
+        s.trimStart = "0.5";
+        s.trimEnd = "1.5";
+        const FfmpegCommand command = buildFfmpegCommand(s, {}, source, dir.filePath("out.mp4"));
+        QVERIFY(!command.cueArgs.isEmpty() && !QFileInfo::exists(command.cueFile));
+        const QStringList uncut = withoutCueInput(command.args, command.cueFile);
+        QVERIFY(!uncut.contains(command.cueFile));
+        QString error;
+        QVERIFY2(test::runFfmpeg(soundOnlyArgs(uncut, dir.filePath("sound.m4a")), &error),
+                 qPrintable(error));
+        QVERIFY2(
+            test::runFfmpeg(firstPassArgs(uncut, dir.filePath("pass"), dir.filePath("scratch.mp4")),
+                            &error),
+            qPrintable(error));
+        QVERIFY(QFileInfo::exists(dir.filePath("pass-0.log")));
     }
 
     // The cut file's name stays short and apart for every output beside it.
