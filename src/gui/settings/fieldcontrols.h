@@ -14,9 +14,7 @@ namespace tovana {
 struct SettingField;
 
 // The control of a setting, as its field says, named by its key; nullptr for ControlKind::Own.
-// Made in `parent`: a widget moved into another after is styled again (a choice box makes its
-// list then).
-QWidget *newControl(const SettingField &f, QWidget *parent = nullptr);
+QWidget *newControl(const SettingField &f);
 
 QVariant controlValue(const QWidget *w);
 void showControlValue(QWidget *w, const QVariant &value);

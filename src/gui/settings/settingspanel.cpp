@@ -49,8 +49,8 @@ QWidget *addPage(QTabWidget *tabs, const QString &title)
     return page;
 }
 
-// Widgets made once the window is put together join the end of its Tab order; a page built
-// later puts its own right after its scroll area, where a page built with the panel has them.
+// Widgets join the end of the window's Tab order as they are made; the pages' scroll areas are
+// all made first, and each page's controls are put right after its own.
 void followScrollAreaInTabOrder(QWidget *page)
 {
     QWidget *scroll = page->parentWidget()->parentWidget(); // page, viewport, scroll area
@@ -161,14 +161,11 @@ void SettingsPanel::buildPages(int from, int to)
     const ConversionSettings shown = settings();
     for (int i = from; i < to; ++i) {
         QWidget *page = pageWidgets.at(i);
-        buildingPage = page;
         (this->*pageList().at(i).build)(page);
-        if (from > 0)
-            followScrollAreaInTabOrder(page);
+        followScrollAreaInTabOrder(page);
         guardWheel(page);
     }
     builtPages = to;
-    buildingPage = nullptr;
     const auto changed = [this] { userChanged(); };
     for (auto it = bound.cbegin(); it != bound.cend(); ++it) {
         if (!controls.contains(it.key())) {
@@ -520,7 +517,7 @@ QWidget *SettingsPanel::make(const char *key)
 {
     const SettingField *f = settingField(QLatin1String(key));
     Q_ASSERT(f);
-    QWidget *w = newControl(*f, buildingPage);
+    QWidget *w = newControl(*f);
     showControlValue(w, f->defaultValue());
     bound.insert(QLatin1String(key), w);
     return w;

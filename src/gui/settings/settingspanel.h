@@ -117,7 +117,6 @@ private:
 
     QList<QWidget *> pageWidgets;    // inside each tab's scroll area
     int builtPages = 0;              // the first ones
-    QWidget *buildingPage = nullptr; // where make() puts its controls
 
     QComboBox *userPresetCombo = nullptr; // each item holds its preset's name as data
     QString userPresetName;               // loaded or saved last

@@ -84,9 +84,8 @@ MainWindow::MainWindow(const Tools &tools, KeptQueue kept, Build build) : tools(
     queueView->table()->addAction(removeKey);
     // Both give way on a small screen: the table scrolls, and so do the panel's pages.
     queueView->setMinimumHeight(120);
-    settingsPanel = new SettingsPanel(split, build == Build::Whole
-                                                 ? SettingsPanel::Pages::All
-                                                 : SettingsPanel::Pages::FirstNow);
+    settingsPanel = new SettingsPanel(
+        split, build == Build::Whole ? SettingsPanel::Pages::All : SettingsPanel::Pages::FirstNow);
     settingsPanel->setMinimumHeight(150);
     settingsPanel->setFrameSource([this] { return subtitleFrameSource(); });
     split->setObjectName(QStringLiteral("queueSettingsSplit"));
@@ -105,7 +104,7 @@ MainWindow::MainWindow(const Tools &tools, KeptQueue kept, Build build) : tools(
     connect(split, &QSplitter::splitterMoved, this,
             [this] { storeWindowSplit(split->saveState()); });
     column->addWidget(split, 1);
-    column->addWidget(buildBottomBar(), 0);
+    column->addWidget(buildBottomBar(central), 0);
     setCentralWidget(central);
 
     buildStatusBar();
@@ -287,9 +286,9 @@ void MainWindow::showAbout()
                            makerWebAddress());
 }
 
-QWidget *MainWindow::buildBottomBar()
+QWidget *MainWindow::buildBottomBar(QWidget *parent)
 {
-    auto *bottom = new QWidget(this);
+    auto *bottom = new QWidget(parent);
     bottom->setObjectName(QStringLiteral("bottomBar")); // the sheets give it its look
     auto *rows = new QVBoxLayout(bottom);
     // A short window (queue and settings side by side) spends less height around the rows.

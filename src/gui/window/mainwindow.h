@@ -93,7 +93,7 @@ protected:
 private:
     // Window layout (mainwindow.cpp)
     void buildToolBar();
-    QWidget *buildBottomBar();
+    QWidget *buildBottomBar(QWidget *parent);
     void buildStatusBar();
     void showAbout();
     void showPreferences();

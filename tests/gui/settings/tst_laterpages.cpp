@@ -9,7 +9,9 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSlider>
+#include <QTabBar>
 #include <functional>
 #include <memory>
 
@@ -77,6 +79,25 @@ QStringList tabOrder(QWidget *root)
     return out;
 }
 
+// Where Tab goes wrong between pages: a control whose nearest scroll area before it in the
+// Tab order is not its own page's. Empty when each page's controls follow its own scroll area.
+QStringList strayControls(SettingsPanel &panel)
+{
+    QStringList stray;
+    QWidget *area = nullptr;
+    for (QWidget *w = panel.nextInFocusChain(); w != &panel; w = w->nextInFocusChain()) {
+        if (!panel.isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
+            continue;
+        if (qobject_cast<QScrollArea *>(w) && w->parentWidget() &&
+            w->parentWidget()->parentWidget() == &panel)
+            area = w;
+        else if (area && !area->isAncestorOf(w) && !qobject_cast<QTabBar *>(w) &&
+                 !qobject_cast<QTabBar *>(w->parentWidget()))
+            stray << w->objectName() + QLatin1Char(' ') + look(w);
+    }
+    return stray;
+}
+
 } // namespace
 
 // A panel that builds its first page first and the others later works on its value meanwhile,
@@ -122,6 +143,8 @@ private slots:
         QCOMPARE(toSnapshot(later.settings()), toSnapshot(whole.settings()));
         QCOMPARE(looks(later), looks(whole));
         QCOMPARE(tabOrder(&later), tabOrder(&whole));
+        QCOMPARE(strayControls(later), QStringList());
+        QCOMPARE(strayControls(whole), QStringList());
         // And it goes on as one: a change on a later page reaches the value.
         later.findChild<QSlider *>("crf")->setValue(40);
         QCOMPARE(later.settings().crf, 40);
@@ -155,6 +178,7 @@ private slots:
         whole.show();
         QCOMPARE(looks(*panel), looks(*whole.findChild<SettingsPanel *>()));
         QCOMPARE(tabOrder(later.get()), tabOrder(&whole));
+        QCOMPARE(strayControls(*panel), QStringList());
     }
 };
 
