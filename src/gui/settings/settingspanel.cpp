@@ -139,6 +139,12 @@ SettingsPanel::SettingsPanel(QWidget *parent, Pages pages) : QTabWidget(parent)
         connect(this, &QTabWidget::currentChanged, this, &SettingsPanel::buildOtherPages);
 }
 
+QSize SettingsPanel::sizeHint() const
+{
+    // A taller hint than the maximum would leave a strip of neither below the panel.
+    return {QTabWidget::sizeHint().width(), maximumHeight()};
+}
+
 const QList<SettingsPanel::Page> &SettingsPanel::pageList()
 {
     static const QList<Page> list = {

@@ -36,6 +36,8 @@ public:
     explicit SettingsPanel(QWidget *parent = nullptr, Pages pages = Pages::All);
     void buildOtherPages();
     bool allPagesBuilt() const { return builtPages == pageWidgets.size(); }
+    // As tall as the panel may be, whichever pages are built: the split gives the queue the rest.
+    QSize sizeHint() const override;
 
     ConversionSettings settings() const;
     // Shows `settings` as compatibleSettings fits them; settingsChanged comes once if the value
@@ -115,8 +117,8 @@ private:
     // others, so a new option of the table needs no line here.
     void placeOtherFields(SettingsTab tab, QFormLayout *form);
 
-    QList<QWidget *> pageWidgets;    // inside each tab's scroll area
-    int builtPages = 0;              // the first ones
+    QList<QWidget *> pageWidgets; // inside each tab's scroll area
+    int builtPages = 0;           // the first ones
 
     QComboBox *userPresetCombo = nullptr; // each item holds its preset's name as data
     QString userPresetName;               // loaded or saved last

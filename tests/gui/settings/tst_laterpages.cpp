@@ -179,6 +179,9 @@ private slots:
         QCOMPARE(looks(*panel), looks(*whole.findChild<SettingsPanel *>()));
         QCOMPARE(tabOrder(later.get()), tabOrder(&whole));
         QCOMPARE(strayControls(*panel), QStringList());
+        // The pages that came later move nothing: the queue and the panel share the window alike.
+        QVERIFY(QTest::qWaitForWindowExposed(&whole));
+        QCOMPARE(panel->geometry(), whole.findChild<SettingsPanel *>()->geometry());
     }
 };
 
