@@ -18,6 +18,10 @@ extern "C" {
 #include <cstring>
 #include <string>
 
+#ifdef _WIN32
+#define getchar_unlocked _getchar_nolock
+#endif
+
 namespace {
 
 // Longer requests are no path; they are read to their end and refused.
@@ -344,7 +348,7 @@ int main()
     av_log_set_callback(keepLog);
     std::string request;
     bool tooLong = false;
-    for (int c; (c = std::getchar()) != EOF;) {
+    for (int c; (c = getchar_unlocked()) != EOF;) {
         if (c != 0) {
             if (request.size() < maxRequestBytes)
                 request += char(c);

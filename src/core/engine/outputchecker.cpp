@@ -60,9 +60,8 @@ void OutputChecker::probe()
 {
     if (tools.probe.isEmpty()) {
         ToolProcess *probing = run(tools.ffprobe, mediaProbeArgs(path), probeDeadlineMs);
-        connect(probing, &ToolProcess::finished, this, [this, probing](ToolEnd how, int code) {
-            onProbed(how, code, probing->output());
-        });
+        connect(probing, &ToolProcess::finished, this,
+                [this, probing](ToolEnd how, int code) { onProbed(how, code, probing->output()); });
         return;
     }
     // The helpers serve every probe of the program, so a pause does not stop them: a look
@@ -71,13 +70,14 @@ void OutputChecker::probe()
         probeHeld = true;
         return;
     }
-    ticket = sharedProbeHelpers(tools.probe).ask(path, probeDeadlineMs, [this](const ProbeAnswer &o) {
-        ticket = 0;
-        if (paused)
-            heldOutcome = o;
-        else
-            onProbed(o.end, o.reply.status, o.reply.json);
-    });
+    ticket =
+        sharedProbeHelpers(tools.probe).ask(path, probeDeadlineMs, [this](const ProbeAnswer &o) {
+            ticket = 0;
+            if (paused)
+                heldAnswer = o;
+            else
+                onProbed(o.end, o.reply.status, o.reply.json);
+        });
 }
 
 ToolProcess *OutputChecker::run(const QString &program, const QStringList &args, int deadlineMs)
@@ -108,7 +108,7 @@ void OutputChecker::resume()
         process->resume();
     if (std::exchange(probeHeld, false))
         probe();
-    else if (const std::optional<ProbeAnswer> held = std::exchange(heldOutcome, std::nullopt))
+    else if (const std::optional<ProbeAnswer> held = std::exchange(heldAnswer, std::nullopt))
         onProbed(held->end, held->reply.status, held->reply.json);
 }
 
@@ -119,8 +119,8 @@ QString OutputChecker::runFailure(ToolEnd end, const QString &program) const
     case ToolEnd::Crashed:
         return {};
     case ToolEnd::NotStarted:
-        return failure(QStringLiteral("%1을(를) 실행할 수 없습니다")
-                           .arg(QDir::toNativeSeparators(program)));
+        return failure(
+            QStringLiteral("%1을(를) 실행할 수 없습니다").arg(QDir::toNativeSeparators(program)));
     case ToolEnd::TimedOut:
         return failure(QStringLiteral("검사가 제시간에 끝나지 않았습니다"));
     case ToolEnd::TooMuchData:

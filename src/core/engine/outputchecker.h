@@ -47,9 +47,9 @@ private:
     ToolProcess *process = nullptr;
     bool ended = false;
     bool paused = false;
-    quint64 ticket = 0;     // the helpers' request while it is read
-    bool probeHeld = false; // the helpers are asked once resumed
-    std::optional<ProbeAnswer> heldOutcome; // the helpers' answer, reached once resumed
+    quint64 ticket = 0;                     // the helpers' request while it is read
+    bool probeHeld = false;                 // the helpers are asked once resumed
+    std::optional<ProbeAnswer> heldAnswer; // the helpers' answer, reached once resumed
 };
 
 } // namespace tovana

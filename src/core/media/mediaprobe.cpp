@@ -52,7 +52,8 @@ int MediaProbe::defaultParallelProbes()
 }
 
 MediaProbe::MediaProbe(QObject *parent, int parallel, int timeoutMs, const Tools &tools)
-    : QObject(parent), parallel(std::max(parallel, 1)), timeoutMs(timeoutMs), ffprobe(tools.ffprobe),
+    : QObject(parent), parallel(std::max(parallel, 1)), timeoutMs(timeoutMs),
+      ffprobe(tools.ffprobe),
       helpers(tools.probe.isEmpty() ? nullptr : &sharedProbeHelpers(tools.probe)),
       prober(helpers ? tools.probe : tools.ffprobe)
 {
@@ -182,10 +183,11 @@ void MediaProbe::finishRun(quint64 id, const std::optional<ProbeKey> &key, ToolE
 {
     switch (end) {
     case ToolEnd::NotStarted:
-        settle(id, {false,
-                    {},
-                    QStringLiteral("%1를 실행할 수 없습니다.")
-                        .arg(helpers ? QStringLiteral("tovana-probe") : QStringLiteral("ffprobe"))});
+        settle(id,
+               {false,
+                {},
+                QStringLiteral("%1를 실행할 수 없습니다.")
+                    .arg(helpers ? QStringLiteral("tovana-probe") : QStringLiteral("ffprobe"))});
         break;
     case ToolEnd::TimedOut:
         settle(id, {false, {}, QStringLiteral("영상 정보를 읽는 시간이 초과되었습니다.")});

@@ -86,7 +86,7 @@ private:
     std::deque<std::pair<quint64, QString>> waiting;
     QHash<quint64, QString> waitingPaths; // the ids in `waiting`, to cancel and look up quickly
     QHash<quint64, ToolProcess *> running;
-    QHash<quint64, quint64> asked; // id → the helpers' ticket
+    QHash<quint64, quint64> asked;             // id → the helpers' ticket
     QHash<quint64, MediaProbeResult> answered; // from the cache, until delivered
     QList<quint64> answerOrder;
     bool answerPosted = false;

@@ -48,8 +48,8 @@ QString ffprobePath()
 
 Tools Tools::located(const QString &folder)
 {
-    return {toolPath(QStringLiteral("ffmpeg"), folder),
-            toolPath(QStringLiteral("ffprobe"), folder), probeHelperPath(folder)};
+    return {toolPath(QStringLiteral("ffmpeg"), folder), toolPath(QStringLiteral("ffprobe"), folder),
+            probeHelperPath(folder)};
 }
 
 QStringList versionArgs()

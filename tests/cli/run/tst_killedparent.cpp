@@ -1,6 +1,7 @@
 // A program killed with SIGKILL leaves no child running: neither tovana-cli with a probe that
-// hangs (a dead network share), nor one whose probe helper waits for its next file, nor a stand-in for the window with every kind of child it runs.
-// Each child also runs at the priority chosen for it.
+// hangs (a dead network share), nor one whose probe helper waits for its next file, nor a stand-in
+// for the window with every kind of child it runs. Each child also runs at the priority chosen for
+// it.
 #include "support/cli/clirun.h"
 #include "support/core/faketool.h"
 #include "support/core/fixtures.h"
