@@ -1,5 +1,6 @@
 #include "core/engine/jobprocess.h"
 #include "core/engine/outputcheck.h"
+#include "core/engine/outputchecker.h"
 #include "core/engine/outputfiles.h"
 #include "core/engine/postencode.h"
 #include "core/media/tools.h"
@@ -361,6 +362,35 @@ private slots:
                  "인코딩을 취소해 ffmpeg를 중단했습니다");
         QVERIFY(!QFileInfo::exists(j.partial));
         QVERIFY(!QFileInfo::exists(j.output));
+    }
+
+    // The probe helpers serve the whole program, so a paused check holds its own look, asked
+    // before or answered during the pause, until it is resumed.
+    void pausedCheckWithTheHelperWaits_data()
+    {
+        QTest::addColumn<bool>("pausedFirst");
+        QTest::newRow("paused before it starts") << true;
+        QTest::newRow("paused while the file is read") << false;
+    }
+    void pausedCheckWithTheHelperWaits()
+    {
+        QFETCH(bool, pausedFirst);
+        OutputChecker checker(probingWith(true));
+        QSignalSpy finished(&checker, &OutputChecker::finished);
+        if (pausedFirst)
+            checker.pause();
+        checker.start(clip, expecting(true, true, 3), 3.0, false);
+        if (!pausedFirst)
+            checker.pause();
+        // The helpers answer in turn: once a later file is answered, the check's was too.
+        bool later = false;
+        sharedProbeHelpers(QStringLiteral(TOVANA_PROBE_EXECUTABLE))
+            .ask(clip, 20000, [&later](const ProbeAnswer &) { later = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(later, 20000);
+        QVERIFY(finished.isEmpty());
+        checker.resume();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.first().at(0).toString(), QString());
     }
 };
 
