@@ -8,13 +8,16 @@
 
 namespace tovana {
 
-ProbeHelpers::ProbeHelpers(const QString &program, int maxHelpers, QObject *parent)
+ProbeHelpers::ProbeHelpers(const QString &program, int maxHelpers, int idleEndMs, QObject *parent)
     : QObject(parent), programPath(program), maxHelpers(std::max(maxHelpers, 1)),
-      growTimer(new QTimer(this))
+      growTimer(new QTimer(this)), idleTimer(new QTimer(this))
 {
     growTimer->setSingleShot(true);
     growTimer->setInterval(growAfterMs);
     connect(growTimer, &QTimer::timeout, this, &ProbeHelpers::grow);
+    idleTimer->setSingleShot(true);
+    idleTimer->setInterval(idleEndMs);
+    connect(idleTimer, &QTimer::timeout, this, &ProbeHelpers::shrink);
 }
 
 ProbeHelpers::~ProbeHelpers()
@@ -78,6 +81,9 @@ void ProbeHelpers::dispatch()
         send(helper, ticket);
     }
     dispatching = false;
+    // Each quiet moment starts the wait afresh.
+    if (waiting.empty() && helpers.size() > 1)
+        idleTimer->start();
 }
 
 void ProbeHelpers::grow()
@@ -87,6 +93,18 @@ void ProbeHelpers::grow()
     if (anyWaiting && !idleHelper() && int(helpers.size()) < maxHelpers)
         spawn();
     dispatch();
+}
+
+void ProbeHelpers::shrink()
+{
+    const bool busy = std::any_of(helpers.cbegin(), helpers.cend(),
+                                  [](const auto &helper) { return helper->ticket != 0; });
+    const bool anyWaiting = std::any_of(waiting.cbegin(), waiting.cend(),
+                                        [this](quint64 t) { return requests.contains(t); });
+    if (busy || anyWaiting)
+        return; // the next quiet moment starts the wait again
+    while (helpers.size() > 1)
+        retire(helpers.back().get());
 }
 
 ProbeHelpers::Helper *ProbeHelpers::spawn()
@@ -199,8 +217,8 @@ ProbeHelpers &sharedProbeHelpers(const QString &program)
     static QHash<QString, ProbeHelpers *> made;
     if (ProbeHelpers *known = made.value(program))
         return *known;
-    auto *helpers =
-        new ProbeHelpers(program, ProbeHelpers::defaultMaxHelpers(), QCoreApplication::instance());
+    auto *helpers = new ProbeHelpers(program, ProbeHelpers::defaultMaxHelpers(),
+                                     ProbeHelpers::defaultIdleEndMs, QCoreApplication::instance());
     made.insert(program, helpers);
     QObject::connect(helpers, &QObject::destroyed, [program] { made.remove(program); });
     return *helpers;

@@ -15,8 +15,9 @@ class QTimer;
 
 // Long-lived tovana-probe processes, each reading one file at a time, so that probing a file
 // starts no program. One helper runs at first; another starts when requests have waited a
-// while for a busy one, up to a bound. A request past its deadline, or one its helper dies on,
-// ends that helper; the next request starts a new one.
+// while for a busy one, up to a bound, and all but one end once they have been idle a while. A
+// request past its deadline, or one its helper dies on, ends that helper; the next request
+// starts a new one.
 namespace tovana {
 
 struct ProbeAnswer {
@@ -33,9 +34,11 @@ public:
     using Done = std::function<void(const ProbeAnswer &)>;
     // How long requests wait for a busy helper before another starts.
     static constexpr int growAfterMs = 100;
+    // How long the helpers past the first stay once nothing is asked.
+    static constexpr int defaultIdleEndMs = 30000;
 
     explicit ProbeHelpers(const QString &program, int maxHelpers = defaultMaxHelpers(),
-                          QObject *parent = nullptr);
+                          int idleEndMs = defaultIdleEndMs, QObject *parent = nullptr);
     ~ProbeHelpers() override;
 
     static int defaultMaxHelpers();
@@ -63,6 +66,7 @@ private:
 
     void dispatch();
     void grow();
+    void shrink();
     Helper *spawn();
     void send(Helper *helper, quint64 ticket);
     void onOutput(Helper *helper, const QByteArray &bytes);
@@ -79,6 +83,7 @@ private:
     QHash<quint64, Request> requests; // waiting or being read
     std::deque<quint64> waiting;
     QTimer *growTimer = nullptr;
+    QTimer *idleTimer = nullptr;
     quint64 nextTicket = 1;
     bool dispatching = false;
 };

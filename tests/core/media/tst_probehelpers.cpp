@@ -289,6 +289,32 @@ private slots:
         QCOMPARE(result.error, QStringLiteral("영상 정보를 읽는 시간이 초과되었습니다."));
     }
 
+    // A second helper serves the files while the first waits on a slow file; once both are
+    // idle a while, the second ends and the first serves on.
+    void helpersGrowAndShrink()
+    {
+        const QString stream = dir.filePath("stream.ts");
+        QVERIFY(test::makeClip(stream, 1.0));
+        ProbeHelpers helpers(helperProgram, 4, 500);
+        Answers answers;
+        helpers.ask(fifo, 20000, answers.slot());
+        helpers.ask(clip, 20000, answers.slot());
+        QTRY_VERIFY_WITH_TIMEOUT(answers.has(1), 10000);
+        QCOMPARE(helpers.helperCount(), 2);
+        // The slow file arrives after all.
+        QFile writer(fifo);
+        QVERIFY(writer.open(QIODevice::WriteOnly));
+        QVERIFY(writer.write(test::readFile(stream)) > 0);
+        writer.close();
+        QTRY_VERIFY_WITH_TIMEOUT(answers.has(0), 10000);
+        QVERIFY(parsesAsMedia(*answers.got.at(0)));
+        QTRY_COMPARE_WITH_TIMEOUT(helpers.helperCount(), 1, 5000);
+        helpers.ask(clip, 20000, answers.slot());
+        QTRY_VERIFY_WITH_TIMEOUT(answers.has(2), 10000);
+        QVERIFY(parsesAsMedia(*answers.got.at(2)));
+        QCOMPARE(helpers.helperCount(), 1);
+    }
+
     // A helper killed while it reads fails that file with a message saying so; the next file
     // gets a new helper.
     void killedHelperIsReplaced()
