@@ -25,7 +25,11 @@ qsizetype countOf(const QByteArray &field, qsizetype max)
 
 QByteArray probeRequest(const QString &path)
 {
+#ifdef Q_OS_WIN
+    const QByteArray name = path.toUtf8(); // ffmpeg takes UTF-8 names there
+#else
     const QByteArray name = QFile::encodeName(path);
+#endif
     if (name.isEmpty() || name.contains('\0'))
         return {};
     return name + '\0';

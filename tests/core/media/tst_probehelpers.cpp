@@ -416,8 +416,8 @@ private slots:
         QTest::newRow("endless line") << QByteArray("exec yes") << ToolEnd::TooMuchData;
         QTest::newRow("reply past its bound")
             << QByteArray("printf '0 99999999 0\\n'; exec sleep 60") << ToolEnd::TooMuchData;
-        QTest::newRow("endless reply")
-            << QByteArray("printf '0 16777216 0\\n'; exec yes") << ToolEnd::TooMuchData;
+        QTest::newRow("a flood after its reply")
+            << QByteArray("printf '0 10 0\\n'; exec yes") << ToolEnd::TooMuchData;
         QTest::newRow("more than it said")
             << QByteArray("printf '0 2 0\\n{}{}'; exec sleep 60") << ToolEnd::TooMuchData;
         QTest::newRow("ends at once") << QByteArray("exit 0") << ToolEnd::Crashed;
