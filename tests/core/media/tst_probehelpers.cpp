@@ -89,19 +89,6 @@ MediaProbeResult probed(const Tools &tools, const QString &path, int timeoutMs =
     return *result;
 }
 
-// The helpers this test started since `before` was taken (the program's own stay beside them).
-QList<qint64> helpersSince(const QList<test::ProcessInfo> &before)
-{
-    QList<qint64> started;
-    for (const test::ProcessInfo &now :
-         test::childProcesses(::getpid(), QStringLiteral("tovana-probe"))) {
-        if (std::none_of(before.cbegin(), before.cend(),
-                         [&now](const test::ProcessInfo &was) { return was.pid == now.pid; }))
-            started << now.pid;
-    }
-    return started;
-}
-
 Tools withHelper(const QString &program = helperProgram)
 {
     Tools tools = Tools::located();
@@ -127,6 +114,29 @@ bool parsesAsMedia(const ProbeAnswer &answer)
     MediaInfo info;
     return answer.end == ToolEnd::Exited && answer.reply.status == 0 &&
            parseMediaInfo(answer.reply.json, &info) && info.hasVideo;
+}
+
+// Asks `helpers` about `file`, which hangs, and gives the helper process that reads it; 0 when
+// not exactly one started (the program's own helpers stay beside it).
+qint64 hungHelper(ProbeHelpers &helpers, Answers &answers, const QString &file, int timeoutMs)
+{
+    const auto running = [] { return test::childProcesses(::getpid(), "tovana-probe"); };
+    const QList<test::ProcessInfo> before = running();
+    helpers.ask(file, timeoutMs, answers.slot());
+    QList<qint64> started;
+    QTest::qWaitFor(
+        [&] {
+            started.clear();
+            for (const test::ProcessInfo &now : running()) {
+                if (std::none_of(
+                        before.cbegin(), before.cend(),
+                        [&now](const test::ProcessInfo &was) { return was.pid == now.pid; }))
+                    started << now.pid;
+            }
+            return !started.isEmpty();
+        },
+        5000);
+    return started.size() == 1 ? started.first() : 0;
 }
 
 } // namespace
@@ -265,21 +275,17 @@ private slots:
     // second helper serves the files meanwhile, and the hung one is ended.
     void hangTimesOutAlone()
     {
-        const QList<test::ProcessInfo> before =
-            test::childProcesses(::getpid(), QStringLiteral("tovana-probe"));
         ProbeHelpers helpers(helperProgram, 4);
         Answers answers;
-        helpers.ask(fifo, 3000, answers.slot());
-        QList<qint64> hung;
-        QTRY_VERIFY_WITH_TIMEOUT(!(hung = helpersSince(before)).isEmpty(), 5000);
-        QCOMPARE(hung.size(), 1);
+        const qint64 hung = hungHelper(helpers, answers, fifo, 3000);
+        QVERIFY(hung);
         helpers.ask(clip, 10000, answers.slot());
         QTRY_VERIFY_WITH_TIMEOUT(answers.has(1), 5000);
         QVERIFY(!answers.has(0));
         QVERIFY(parsesAsMedia(*answers.got.at(1)));
         QTRY_VERIFY_WITH_TIMEOUT(answers.has(0), 10000);
         QCOMPARE(answers.got.at(0)->end, ToolEnd::TimedOut);
-        QTRY_VERIFY_WITH_TIMEOUT(test::processEnded(hung.first()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(test::processEnded(hung), 5000);
         helpers.ask(clip, 10000, answers.slot());
         QTRY_VERIFY_WITH_TIMEOUT(answers.has(2), 10000);
         QVERIFY(parsesAsMedia(*answers.got.at(2)));
@@ -319,15 +325,11 @@ private slots:
     // gets a new helper.
     void killedHelperIsReplaced()
     {
-        const QList<test::ProcessInfo> before =
-            test::childProcesses(::getpid(), QStringLiteral("tovana-probe"));
         ProbeHelpers helpers(helperProgram, 1);
         Answers answers;
-        helpers.ask(fifo, 30000, answers.slot());
-        QList<qint64> running;
-        QTRY_VERIFY_WITH_TIMEOUT(!(running = helpersSince(before)).isEmpty(), 5000);
-        QCOMPARE(running.size(), 1);
-        QCOMPARE(::kill(pid_t(running.first()), SIGKILL), 0);
+        const qint64 reading = hungHelper(helpers, answers, fifo, 30000);
+        QVERIFY(reading);
+        QCOMPARE(::kill(pid_t(reading), SIGKILL), 0);
         QTRY_VERIFY_WITH_TIMEOUT(answers.has(0), 10000);
         const ProbeAnswer killed = *answers.got.at(0);
         QCOMPARE(killed.end, ToolEnd::Crashed);
