@@ -98,27 +98,33 @@ private slots:
         clip(w + "/b.mp4");
         QVERIFY(test::writeFile(w + "/out/a.mp4", "a file of the user's"));
         const QString record = w + "/probes.txt";
-        QVERIFY(QDir().mkpath(w + "/bin"));
-        QVERIFY(test::writeFakeTool(w + "/bin", "ffprobe",
+        // A copy of tovana-cli beside a recording ffprobe, and without the probe helper, so
+        // that every probe is one ffprobe run.
+        const QString bin = w + "/bin";
+        QVERIFY(QDir().mkpath(bin));
+        QVERIFY(QFile::copy(test::cliExecutable(), bin + "/tovana-cli"));
+        QVERIFY(test::writeFakeTool(bin, "ffprobe",
                                     "printf '%s\\n' \"$*\" >> '" + QFile::encodeName(record) +
                                         "'\nexec '" + test::findTool("ffprobe").toUtf8() +
                                         "' \"$@\""));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("PATH", w + "/bin:" + env.value("PATH"));
-        const auto r = runCli(QStringList{"--print-commands", "-o", "out"} + options +
-                                  QStringList{"a.mp4", "b.mp4"},
-                              w, env);
-        QVERIFY2(r.ended && r.exitCode == 0, qPrintable(r.errText()));
+        QByteArray out;
+        QCOMPARE(test::runTool(bin + "/tovana-cli",
+                               QStringList{"--print-commands", "-o", "out"} + options +
+                                   QStringList{"a.mp4", "b.mp4"},
+                               w, &out),
+                 0);
         QStringList seen;
         const QString runs = QString::fromUtf8(test::readFile(record));
-        for (const QString &name : {"a.mp4", "b.mp4"}) {
-            if (runs.contains(name))
+        for (const char *name : {"a.mp4", "b.mp4"}) {
+            if (runs.contains(QLatin1String(name)))
                 seen << name;
         }
         QCOMPARE(seen, probed);
-        QStringList commands;
-        for (const QString &line : r.outText().split('\n', Qt::SkipEmptyParts))
-            commands << (line.contains(" -i a.mp4 ") ? "a.mp4" : "b.mp4");
+        QStringList commands; // standard error's notes come with them
+        for (const QString &line : QString::fromUtf8(out).split('\n')) {
+            if (line.startsWith("(cd "))
+                commands << (line.contains(" -i a.mp4 ") ? "a.mp4" : "b.mp4");
+        }
         QCOMPARE(commands, printed);
     }
 
