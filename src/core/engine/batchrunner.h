@@ -3,6 +3,7 @@
 #include "core/engine/afterencode.h"
 #include "core/engine/encodejob.h"
 #include "core/engine/framegrab.h"
+#include "core/engine/overallprogress.h"
 #include "core/engine/stallwatch.h"
 #include "core/media/tools.h"
 
@@ -109,7 +110,6 @@ private:
         int ordinal = 0;               // 1 for the first file started
         JobProcess *process = nullptr; // null while its job is being made
         std::optional<EncodeJob> held; // made while paused: starts on resume
-        double done = 0;
         bool checking = false;  // ffmpeg ended and its output is being looked at
         bool holdsPlace = true; // one of the N places; a checked file gives its place up
     };
@@ -136,8 +136,7 @@ private:
     QList<quint64> plan;    // every file still in the batch, in order
     QList<quint64> pending; // those not started yet
     QHash<quint64, Active> active;
-    QHash<quint64, double> durations;
-    QHash<quint64, double> finishedShare; // 1 for every file that ended
+    OverallProgress overall; // the files of `plan`
     QHash<quint64, QString> written;      // converted files' outputs
     int startedCount = 0;
     BatchSummary summary;
