@@ -74,6 +74,8 @@ public:
     // start (a program that shows none saves the extra ffmpeg runs) or while the batch runs.
     void setPreviewFrames(bool on);
 
+    // The files that have not been given a place yet, in order.
+    const QList<quint64> &waitingOrder() const { return pending; }
     bool isRunning() const { return started && !ended; }
     bool isPaused() const { return paused; }
     // The batch was cancelled: the files it ended were stopped, not failed.
