@@ -28,8 +28,7 @@ void BatchRunner::start(const QList<quint64> &order, int files, Prepare makeJob)
     concurrency = std::max(files, 1);
     plan = order;
     pending = order;
-    for (quint64 id : order)
-        overall.add(id);
+    overall.start(order);
     if (previewFrames)
         startPreview();
     fill();

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -72,6 +73,7 @@ BatchSession::BatchSession(Queue *queue, MediaProbe *probe, QObject *parent, con
     connect(runner, &BatchRunner::finished, this, [this] {
         awaitingProbe.clear();
         awaitingPlan.clear();
+        nextTurn.clear();
         for (quint64 id : analyzers.keys())
             stopAnalysis(id);
     });
@@ -94,6 +96,7 @@ BatchSession::BatchSession(Queue *queue, MediaProbe *probe, QObject *parent, con
             leaving << this->queue->at(row).id;
             awaitingProbe.remove(leaving.last());
             awaitingPlan.remove(leaving.last());
+            nextTurn.remove(leaving.last());
             stopAnalysis(leaving.last());
         }
     });
@@ -251,6 +254,13 @@ void BatchSession::prepare(quint64 id, const BatchRunner::Ready &ready)
         awaitingPlan.insert(id, ready);
         return;
     }
+    if (turnSpent()) {
+        if (nextTurnOrder.isEmpty())
+            QTimer::singleShot(0, this, &BatchSession::prepareDeferred);
+        nextTurnOrder << id;
+        nextTurn.insert(id, ready);
+        return;
+    }
     const QueueItem *item = queue->find(id);
     if (item && item->probe == ProbeState::Pending) {
         awaitingProbe.insert(id, ready);
@@ -261,6 +271,25 @@ void BatchSession::prepare(quint64 id, const BatchRunner::Ready &ready)
     }
     const PlannedFile &file = planned.at(plannedIndex.value(id));
     makeWhenKnown(id, item ? sourceOf(*item) : SourceFile(file.input), ready);
+}
+
+bool BatchSession::turnSpent()
+{
+    constexpr qint64 turnNanos = 25'000'000;
+    if (!turnClock.isValid()) {
+        turnClock.start();
+        QTimer::singleShot(0, this, [this] { turnClock.invalidate(); });
+    }
+    return turnClock.nsecsElapsed() > turnNanos;
+}
+
+void BatchSession::prepareDeferred()
+{
+    const QList<quint64> ids = std::exchange(nextTurnOrder, {});
+    for (quint64 id : ids) {
+        if (const BatchRunner::Ready ready = nextTurn.take(id))
+            prepare(id, ready);
+    }
 }
 
 void BatchSession::makeWhenKnown(quint64 id, const SourceFile &source,

@@ -5,6 +5,7 @@
 #include "core/engine/encodeslots.h"
 #include "core/engine/sourceanalysis.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QTemporaryDir>
@@ -93,6 +94,10 @@ private:
     QList<quint64> join(QList<PlannedFile> files);
     void runOrder(const ConversionSettings &settings, const QList<quint64> &order);
     void prepare(quint64 id, const BatchRunner::Ready &ready);
+    // Whether this turn of the event loop made jobs long enough: starting many files at once
+    // (each a new process) holds up the window, so the next ones start on the next turn.
+    bool turnSpent();
+    void prepareDeferred();
     // Once the probe is in: looks at the source if the settings need it, then makes the job.
     void makeWhenKnown(quint64 id, const SourceFile &source, const BatchRunner::Ready &ready);
     void readyWithJob(const BatchRunner::Ready &ready, const EncodeJob &job);
@@ -115,6 +120,9 @@ private:
     QHash<quint64, int> plannedIndex;
     QHash<quint64, BatchRunner::Ready> awaitingProbe;
     QHash<quint64, BatchRunner::Ready> awaitingPlan; // given a place before the plan had them
+    QList<quint64> nextTurnOrder;                    // given a place once this turn was spent
+    QHash<quint64, BatchRunner::Ready> nextTurn;
+    QElapsedTimer turnClock;
     int skippedPlanned = 0;
     QList<quint64> leaving; // ids of the rows being removed
     std::optional<int> concurrency;

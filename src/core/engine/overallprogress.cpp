@@ -1,46 +1,53 @@
 #include "core/engine/overallprogress.h"
 
+#include <algorithm>
+
 namespace tovana {
 
-template <typename Change> void OverallProgress::update(quint64 id, Change change)
+void OverallProgress::start(const QList<quint64> &ids)
 {
-    const auto it = done.find(id);
-    if (it == done.end()) {
-        change();
-        return;
-    }
-    sums.remove({durations.value(id, 0.0), *it});
-    change();
-    sums.add({durations.value(id, 0.0), *it});
+    members.assign(ids.cbegin(), ids.cend());
+    std::sort(members.begin(), members.end());
+    members.erase(std::unique(members.begin(), members.end()), members.end());
+    for (quint64 id : members)
+        sums.add(shareOf(id));
 }
 
-void OverallProgress::add(quint64 id)
+bool OverallProgress::inBatch(quint64 id) const
 {
-    if (done.contains(id))
-        return;
-    done.insert(id, 0.0);
-    sums.add({durations.value(id, 0.0), 0.0});
+    return std::binary_search(members.cbegin(), members.cend(), id) && !removed.contains(id);
+}
+
+JobShare OverallProgress::shareOf(quint64 id) const
+{
+    return {durations.value(id, 0.0), done.value(id, 0.0)};
 }
 
 void OverallProgress::remove(quint64 id)
 {
-    const auto it = done.find(id);
-    if (it == done.end())
+    if (!inBatch(id))
         return;
-    sums.remove({durations.value(id, 0.0), *it});
-    done.erase(it);
+    sums.remove(shareOf(id));
+    removed.insert(id);
 }
 
 void OverallProgress::setDuration(quint64 id, double seconds)
 {
-    update(id, [&] { durations.insert(id, seconds); });
+    const bool counted = inBatch(id);
+    if (counted)
+        sums.remove(shareOf(id));
+    durations.insert(id, seconds);
+    if (counted)
+        sums.add(shareOf(id));
 }
 
 void OverallProgress::setDone(quint64 id, double share)
 {
-    if (!done.contains(id))
+    if (!inBatch(id))
         return;
-    update(id, [&] { done[id] = share; });
+    sums.remove(shareOf(id));
+    done.insert(id, share);
+    sums.add(shareOf(id));
 }
 
 } // namespace tovana

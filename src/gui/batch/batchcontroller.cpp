@@ -54,14 +54,19 @@ template <typename Files> QList<quint64> idsOf(const Files &files)
     return ids;
 }
 
-QList<quint64> idsLeftToRun(const Queue &queue)
+// Whether `files` are the queue's rows left to run, in its order.
+template <typename Files> bool leftToRunAre(const Queue &queue, const Files &files)
 {
-    QList<quint64> ids;
+    qsizetype next = 0;
     for (int row = 0; row < queue.count(); ++row) {
-        if (leftToRun(queue.at(row).status))
-            ids << queue.at(row).id;
+        const QueueItem &item = queue.at(row);
+        if (!leftToRun(item.status))
+            continue;
+        if (next == files.size() || files.at(next).id != item.id)
+            return false;
+        ++next;
     }
-    return ids;
+    return next == files.size();
 }
 
 } // namespace
@@ -225,7 +230,7 @@ void BatchController::startPlanned(const BatchRequest &request, PlannedOutputs p
     if (queue->count() == 0)
         return; // emptied while it was planned
     // Rows that came, went or moved meanwhile: planned again with the queue as it is.
-    if (idsOf(planned.files) != idsLeftToRun(*queue)) {
+    if (!leftToRunAre(*queue, planned.files)) {
         planned.files = planOutputs(itemsLeftToRun(), request.settings, request.output,
                                     ExistingOutputs::Overwrite);
         planned.existing = existingOutputs(planned.files);
@@ -242,7 +247,7 @@ void BatchController::startPlanned(const BatchRequest &request, PlannedOutputs p
 void BatchController::startFirst(const BatchRequest &request, const Items &items,
                                  PlannedOutputs first)
 {
-    if (!first.existing.isEmpty() || isRunning() || idsOf(*items) != idsLeftToRun(*queue))
+    if (!first.existing.isEmpty() || isRunning() || !leftToRunAre(*queue, *items))
         return;
     firstRunning = true;
     run(request, std::move(first.files), idsOf(*items));

@@ -27,6 +27,8 @@ void RowCopy::start(Done whenDone)
 {
     done = std::move(whenDone);
     items.clear();
+    // Growing the list would move every row copied so far, more than once.
+    items.reserve(queue->count());
     row = 0;
     restarts = 0;
     QTimer::singleShot(0, this, &RowCopy::copySlice);

@@ -10,7 +10,7 @@ namespace {
 
 // What a batch does to a file, as the runner tells it.
 struct Step {
-    enum Kind { Add, Remove, Length, Done } kind;
+    enum Kind { Remove, Length, Done } kind;
     quint64 id;
     double value = 0;
 };
@@ -23,9 +23,6 @@ struct Model {
     void apply(const Step &step)
     {
         switch (step.kind) {
-        case Step::Add:
-            done.emplace(step.id, 0.0);
-            break;
         case Step::Remove:
             done.erase(step.id);
             break;
@@ -50,9 +47,6 @@ struct Model {
 void apply(OverallProgress &overall, const Step &step)
 {
     switch (step.kind) {
-    case Step::Add:
-        overall.add(step.id);
-        break;
     case Step::Remove:
         overall.remove(step.id);
         break;
@@ -75,56 +69,75 @@ private slots:
     // After every step the running sums say what weightedPercent says of the batch's files.
     void sameAsTheWholeList_data()
     {
+        QTest::addColumn<QList<quint64>>("batch");
         QTest::addColumn<QList<Step>>("steps");
         QTest::addColumn<int>("last");
         using S = Step;
-        QTest::newRow("files added, finished in turn")
-            << QList<S>{{S::Length, 1, 10}, {S::Length, 2, 30}, {S::Add, 1},      {S::Add, 2},
-                        {S::Done, 1, 0.5},  {S::Done, 1, 1},    {S::Done, 2, 0.5}}
-            << 63;
+        using B = QList<quint64>;
+        QTest::newRow("files finished in turn") << B{1, 2}
+                                                << QList<S>{{S::Length, 1, 10},
+                                                            {S::Length, 2, 30},
+                                                            {S::Done, 1, 0.5},
+                                                            {S::Done, 1, 1},
+                                                            {S::Done, 2, 0.5}}
+                                                << 63;
         QTest::newRow("failed and skipped files count as done")
-            << QList<S>{{S::Add, 1},        {S::Add, 2},     {S::Add, 3},
-                        {S::Length, 1, 60}, {S::Done, 2, 1}, {S::Done, 3, 1}}
-            << 67;
-        QTest::newRow("length known only once it runs")
-            << QList<S>{{S::Add, 1},       {S::Add, 2},        {S::Length, 1, 10}, {S::Done, 1, 1},
-                        {S::Done, 2, 0.3}, {S::Length, 2, 90}, {S::Length, 2, 0}}
-            << 65;
-        QTest::newRow("a restarted file goes back to nothing done")
-            << QList<S>{{S::Add, 1},     {S::Add, 2},     {S::Length, 1, 20}, {S::Length, 2, 20},
-                        {S::Done, 1, 1}, {S::Done, 1, 0}, {S::Done, 2, 0.25}}
-            << 13;
+            << B{1, 2, 3} << QList<S>{{S::Length, 1, 60}, {S::Done, 2, 1}, {S::Done, 3, 1}} << 67;
+        QTest::newRow("length known only once it runs") << B{1, 2}
+                                                        << QList<S>{{S::Length, 1, 10},
+                                                                    {S::Done, 1, 1},
+                                                                    {S::Done, 2, 0.3},
+                                                                    {S::Length, 2, 90},
+                                                                    {S::Length, 2, 0}}
+                                                        << 65;
+        QTest::newRow("a restarted file goes back to nothing done") << B{1, 2}
+                                                                    << QList<S>{{S::Length, 1, 20},
+                                                                                {S::Length, 2, 20},
+                                                                                {S::Done, 1, 1},
+                                                                                {S::Done, 1, 0},
+                                                                                {S::Done, 2, 0.25}}
+                                                                    << 13;
         QTest::newRow("target size encoded again twice")
-            << QList<S>{{S::Add, 7},       {S::Length, 7, 0.7}, {S::Done, 7, 1}, {S::Done, 7, 0},
-                        {S::Done, 7, 0.4}, {S::Done, 7, 1},     {S::Done, 7, 0}, {S::Done, 7, 0.6}}
+            << B{7}
+            << QList<S>{{S::Length, 7, 0.7}, {S::Done, 7, 1}, {S::Done, 7, 0},  {S::Done, 7, 0.4},
+                        {S::Done, 7, 1},     {S::Done, 7, 0}, {S::Done, 7, 0.6}}
             << 60;
-        QTest::newRow("dropped while waiting, added again")
-            << QList<S>{{S::Add, 1},         {S::Add, 2},     {S::Length, 2, 0.1},
-                        {S::Length, 1, 0.2}, {S::Done, 1, 1}, {S::Remove, 2},
-                        {S::Remove, 2},      {S::Add, 2},     {S::Add, 1}}
-            << 67;
+        QTest::newRow("dropped while waiting, and again")
+            << B{1, 2, 3}
+            << QList<S>{{S::Length, 2, 0.1}, {S::Length, 1, 0.2}, {S::Done, 1, 1}, {S::Remove, 2},
+                        {S::Remove, 2},      {S::Length, 2, 50},  {S::Done, 2, 1}}
+            << 50;
         QTest::newRow("fractional lengths summed in another order")
-            << QList<S>{{S::Length, 3, 0.3}, {S::Length, 1, 0.1}, {S::Length, 2, 0.2},
-                        {S::Add, 3},         {S::Add, 2},         {S::Add, 1},
-                        {S::Done, 1, 1},     {S::Done, 2, 1},     {S::Remove, 3},
-                        {S::Add, 3},         {S::Done, 3, 1}}
+            << B{3, 2, 1} << QList<S>{{S::Length, 3, 0.3}, {S::Length, 1, 0.1}, {S::Length, 2, 0.2},
+                                      {S::Done, 1, 1},     {S::Done, 2, 1},     {S::Done, 3, 0.5},
+                                      {S::Done, 3, 1}}
             << 100;
-        QTest::newRow("progress of a file not in the batch is ignored")
-            << QList<S>{{S::Add, 1}, {S::Done, 9, 1}, {S::Length, 9, 100}, {S::Add, 9}} << 0;
-        QTest::newRow("lengths past any file") << QList<S>{{S::Add, 1},
-                                                           {S::Add, 2},
-                                                           {S::Length, 1, 1e308},
-                                                           {S::Length, 2, 1e300},
-                                                           {S::Done, 1, 1}}
-                                               << 50;
-        QTest::newRow("nothing in the batch") << QList<S>{{S::Add, 1}, {S::Remove, 1}} << 0;
+        QTest::newRow("lengths known before the start")
+            << B{4, 5} << QList<S>{{S::Done, 4, 1}} << 25;
+        QTest::newRow("a file not in the batch is left out")
+            << B{1} << QList<S>{{S::Done, 9, 1}, {S::Length, 9, 100}, {S::Remove, 9}} << 0;
+        QTest::newRow("queued twice counts once") << B{1, 1, 2} << QList<S>{{S::Done, 1, 1}} << 50;
+        QTest::newRow("lengths past any file")
+            << B{1, 2} << QList<S>{{S::Length, 1, 1e308}, {S::Length, 2, 1e300}, {S::Done, 1, 1}}
+            << 50;
+        QTest::newRow("nothing left in the batch") << B{1} << QList<S>{{S::Remove, 1}} << 0;
     }
     void sameAsTheWholeList()
     {
+        QFETCH(QList<quint64>, batch);
         QFETCH(QList<Step>, steps);
         QFETCH(int, last);
         OverallProgress overall;
         Model model;
+        // Lengths the probe found before the batch started.
+        for (const Step &early : {Step{Step::Length, 4, 10}, Step{Step::Length, 5, 30}}) {
+            apply(overall, early);
+            model.apply(early);
+        }
+        overall.start(batch);
+        for (quint64 id : batch)
+            model.done.emplace(id, 0.0);
+        QCOMPARE(overall.percent(), model.percent());
         for (qsizetype i = 0; i < steps.size(); ++i) {
             apply(overall, steps.at(i));
             model.apply(steps.at(i));
@@ -139,13 +152,21 @@ private slots:
         QRandomGenerator random(20240517);
         OverallProgress overall;
         Model model;
+        QList<quint64> batch;
+        for (quint64 id = 0; id < 60; ++id)
+            batch << id;
+        overall.start(batch);
+        for (quint64 id : batch)
+            model.done.emplace(id, 0.0);
         for (int i = 0; i < 20000; ++i) {
-            const quint64 id = random.bounded(60);
-            const int kind = random.bounded(4);
+            const quint64 id = random.bounded(70); // some never in the batch
+            // Leaving is rarer than the rest, so the batch lasts.
+            const int roll = random.bounded(50);
+            const Step::Kind kind = roll == 0 ? Step::Remove : roll % 2 ? Step::Length : Step::Done;
             const double value = kind == Step::Length
                                      ? random.bounded(3) == 0 ? 0.0 : random.bounded(7200.0)
                                      : random.bounded(101) / 100.0;
-            const Step step{Step::Kind(kind), id, value};
+            const Step step{kind, id, value};
             apply(overall, step);
             model.apply(step);
             QVERIFY2(overall.percent() == model.percent(), qPrintable(QString::number(i)));
