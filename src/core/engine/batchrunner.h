@@ -44,8 +44,9 @@ public:
 
     // Runs the files in this order; the first fileStarted may come before this returns. Once.
     void start(const QList<quint64> &order, int concurrency, Prepare prepare);
-    // Files left out of the batch before it started, as the summary counts them.
-    void countSkipped(int files) { summary.skipped = files; }
+    // Files left out of the batch by its plan, as the summary counts them (a plan that streams
+    // tells each part's).
+    void countSkipped(int files) { summary.skipped += files; }
     // A length known before the file starts weighs it in the overall percentage.
     void setDuration(quint64 id, double seconds);
     // Takes a file that has not started out of the batch.
@@ -112,8 +113,8 @@ private:
         int ordinal = 0;               // 1 for the first file started
         JobProcess *process = nullptr; // null while its job is being made
         std::optional<EncodeJob> held; // made while paused: starts on resume
-        bool checking = false;  // ffmpeg ended and its output is being looked at
-        bool holdsPlace = true; // one of the N places; a checked file gives its place up
+        bool checking = false;         // ffmpeg ended and its output is being looked at
+        bool holdsPlace = true;        // one of the N places; a checked file gives its place up
     };
 
     void startPreview();
@@ -138,8 +139,8 @@ private:
     QList<quint64> plan;    // every file still in the batch, in order
     QList<quint64> pending; // those not started yet
     QHash<quint64, Active> active;
-    OverallProgress overall; // the files of `plan`
-    QHash<quint64, QString> written;      // converted files' outputs
+    OverallProgress overall;         // the files of `plan`
+    QHash<quint64, QString> written; // converted files' outputs
     int startedCount = 0;
     BatchSummary summary;
     bool started = false;

@@ -168,8 +168,10 @@ void BatchSession::addPlanned(QList<PlannedFile> files)
     const QSet<quint64> running(runs.cbegin(), runs.cend());
     QList<quint64> skipped;
     for (const PlannedFile &file : std::as_const(fresh)) {
-        if (!running.contains(file.id))
+        if (!running.contains(file.id)) {
             skipped << file.id;
+            awaitingPlan.remove(file.id);
+        }
     }
     runner->drop(skipped);
     for (quint64 id : runs) {
@@ -195,7 +197,7 @@ QList<quint64> BatchSession::join(QList<PlannedFile> files)
 {
     QList<quint64> order;
     order.reserve(files.size());
-    QSet<QString> folders; // made once each: a tree kept below the output folder
+    int skipped = 0;
     QList<Queue::BatchRow> rows;
     rows.reserve(files.size());
     plannedIndex.reserve(planned.size() + files.size());
@@ -204,10 +206,11 @@ QList<quint64> BatchSession::join(QList<PlannedFile> files)
         plannedIndex.insert(id, int(planned.size()));
         if (file.skip) {
             rows.append({id, {}, true, file.skipNote});
-            ++skippedPlanned;
+            ++skipped;
         } else {
-            if (const QString folder = folderText(file.output); !folders.contains(folder)) {
-                folders.insert(folder);
+            // A tree kept below the output folder has many.
+            if (const QString folder = folderText(file.output); !madeFolders.contains(folder)) {
+                madeFolders.insert(folder);
                 QDir().mkpath(folder); // ffmpeg says why when it cannot write there
                 // What runs that died left there goes before this one writes there.
                 removeStalePartialOutputs(folder);
@@ -222,7 +225,7 @@ QList<quint64> BatchSession::join(QList<PlannedFile> files)
     queue->setBatchRows(rows);
     // The files of the batch are probed before anything else that is still waiting.
     probe->prioritise(order);
-    runner->countSkipped(skippedPlanned);
+    runner->countSkipped(skipped);
     emit aboutToRun(planned.mid(planned.size() - files.size()));
     return order;
 }

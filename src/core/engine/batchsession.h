@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -123,8 +124,8 @@ private:
     QList<quint64> nextTurnOrder;                    // given a place once this turn was spent
     QHash<quint64, BatchRunner::Ready> nextTurn;
     QElapsedTimer turnClock;
-    int skippedPlanned = 0;
-    QList<quint64> leaving; // ids of the rows being removed
+    QSet<QString> madeFolders; // the outputs' folders, made once each
+    QList<quint64> leaving;    // ids of the rows being removed
     std::optional<int> concurrency;
     bool canceling = false;
     QHash<quint64, SourceAnalyzer *> analyzers;

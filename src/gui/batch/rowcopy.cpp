@@ -10,8 +10,8 @@ namespace tovana {
 
 namespace {
 
-// A turn's share of the copy, well below a frame.
-constexpr qint64 sliceNanos = 8'000'000;
+// A turn's share of the copy: well below the 100 ms a window may stand still.
+constexpr qint64 sliceNanos = 20'000'000;
 constexpr int restartsInSlices = 2;
 
 } // namespace
