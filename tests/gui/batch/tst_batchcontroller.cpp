@@ -288,6 +288,7 @@ private slots:
         }
         QTRY_COMPARE(rig.finished.size(), 1);
         QVERIFY(rig.finished.first().canceled);
+        QCOMPARE(rig.finished.first().skipped, late == QueueStatus::Skipped ? 1 : 0);
         QCOMPARE(QFileInfo(existing).size(), 123);
         QCOMPARE(rig.status(lateRow), late);
         QCOMPARE(rig.status(0), QueueStatus::Canceled);
