@@ -7,15 +7,14 @@
 
 namespace tovana::bench {
 
-// The load average over the last minute, as the system says it ("?" when it cannot be read).
+// The cores and how busy they were over the last minute: the figures of a loaded machine mean
+// less, and a stall may be the window waiting for a core rather than for itself.
 inline QByteArray loadAverage()
 {
     QFile loadavg(QStringLiteral("/proc/loadavg"));
     return loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().split(' ').first() : "?";
 }
 
-// The cores and how busy they were over the last minute: the figures of a loaded machine mean
-// less, and a stall may be the window waiting for a core rather than for itself.
 inline void printMachine()
 {
     std::printf("machine: %d logical cores, load average %s\n", QThread::idealThreadCount(),
