@@ -3,8 +3,10 @@
 // without a turn, the time to the first encode and the peak memory. Right after queueing (the
 // probes still at work), and, up to 5,000 files, once more with every file probed.
 //   bench_batchstart [N] [--rounds R] [--one-clip]
-// --one-clip names one clip N times through links (the queue rightly holds it once), so the run
-// fails: it shows that a set-up that did not happen is caught.
+// Each round's figures stand next to their goals with the load they ran under; a run whose queue
+// or batch did not hold the N distinct files says MISMATCH and fails. --one-clip names one clip
+// N times through links (the queue rightly holds it once), so the run fails: it shows that a
+// set-up that did not happen is caught.
 #include "common/clips.h"
 #include "common/machine.h"
 #include "common/memory.h"
@@ -16,6 +18,7 @@
 #include "core/engine/batchsession.h"
 #include "core/media/mediaprobe.h"
 #include "core/queue/queue.h"
+#include "gui/batch/batchcontroller.h"
 #include "gui/window/mainwindow.h"
 #include "support/gui/mainwindowprobe.h"
 
@@ -89,7 +92,9 @@ struct StartFigures {
     double stallMs = 0;      // longest event-loop gap from the press to the first encode
     double firstEncodeMs = -1;
     int queued = 0;
-    int started = 0; // files that began encoding before the cancel
+    int started = 0;  // files that began encoding before the cancel
+    int inBatch = -1; // the batch's files, as its first start told them
+    QByteArray load;  // the load average when the first file started
 };
 
 // Presses start, waits for the first file to start (the session marks its row as running when
@@ -108,6 +113,19 @@ StartFigures pressStart(MainWindowProbe &window)
         if (figures.firstEncodeMs < 0 && model->find(id)->status == QueueStatus::Running)
             figures.firstEncodeMs = sincePress.nsecsElapsed() / 1e6;
     });
+    QMetaObject::Connection total;
+    const auto followSession = QObject::connect(
+        window.batch(), &BatchController::aboutToRun, [&](const QList<PlannedFile> &) {
+            if (total || !window.session())
+                return;
+            total = QObject::connect(window.session(), &BatchSession::fileStarted,
+                                     [&](quint64, int, int files) {
+                                         if (figures.inBatch < 0) {
+                                             figures.inBatch = files;
+                                             figures.load = loadAverage();
+                                         }
+                                     });
+        });
     StallMeter meter;
     meter.restart();
     sincePress.start();
@@ -117,6 +135,8 @@ StartFigures pressStart(MainWindowProbe &window)
     meter.stop();
     figures.stallMs = meter.longestStall();
     QObject::disconnect(watch);
+    QObject::disconnect(followSession);
+    QObject::disconnect(total);
     if (window.session())
         window.session()->cancel();
     waitUntil([&] { return !window.batchRunning(); }, 10000);
@@ -140,15 +160,18 @@ void queueFolder(MainWindowProbe &window, const QString &folder)
 
 void print(const char *label, const StartFigures &f)
 {
-    std::printf("  %-10s startBatch %6.1f ms | longest stall %6.1f ms | first encode %7.1f ms | "
-                "%d queued, %d started\n",
-                label, f.startBatchMs, f.stallMs, f.firstEncodeMs, f.queued, f.started);
+    std::printf("  %-10s startBatch %6.1f ms | longest stall %6.1f ms (goal <= %.0f) | first "
+                "encode %7.1f ms (goal <= %.0f) | %d queued, %d in the batch, %d started | "
+                "load %s\n",
+                label, f.startBatchMs, f.stallMs, stallGoalMs, f.firstEncodeMs, firstEncodeGoalMs,
+                f.queued, f.inBatch, f.started, f.load.constData());
 }
 
 void check(RanWhat &ran, const Request &request, const QList<StartFigures> &runs)
 {
     for (const StartFigures &f : runs) {
         ran.expect("files queued", request.files, f.queued);
+        ran.expect("files in the batch", request.files, f.inBatch);
         ran.expectAtLeast("files encoding", 1, f.started);
     }
 }

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -121,7 +122,8 @@ SourceFile sourceOf(const QueueItem &item)
 }
 
 QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSettings &settings,
-                               const OutputOptions &options, ExistingOutputs existing)
+                               const OutputOptions &options, ExistingOutputs existing,
+                               qsizetype count)
 {
     QStringList inputs;
     inputs.reserve(items.size());
@@ -132,11 +134,13 @@ QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSe
     if (existing == ExistingOutputs::Rename)
         names.avoidExistingFiles();
     QList<PlannedFile> files;
-    files.reserve(items.size());
+    files.reserve(count >= 0 ? std::min(count, items.size()) : items.size());
     // The namer gives a file queued twice the very same output text, and no other file that one.
     QHash<QString, int> firstWithOutput; // output -> the file that writes it first
     firstWithOutput.reserve(items.size());
     for (const QueueItem &item : items) {
+        if (files.size() == count)
+            break;
         PlannedFile file;
         file.id = item.id;
         file.input = item.path;

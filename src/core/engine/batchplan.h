@@ -53,10 +53,12 @@ RowSubtitle rowSubtitle(const SubtitleState &state);
 SourceFile sourceOf(const QueueItem &item);
 
 // The outputs of the whole batch, in queue order, free of collisions with each other and with
-// every input; outputs already on disk are handled as `existing` says.
+// every input; outputs already on disk are handled as `existing` says. With a `count`, only the
+// first files, as the whole batch's plan names them (a long batch's first files can start early).
 QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSettings &settings,
                                const OutputOptions &options,
-                               ExistingOutputs existing = ExistingOutputs::Overwrite);
+                               ExistingOutputs existing = ExistingOutputs::Overwrite,
+                               qsizetype count = -1);
 
 // "<name>: <why>" for each probed file whose asked-for picture copy becomes an encode, in queue
 // order: said before the start, never found out afterwards.

@@ -167,9 +167,9 @@ BatchRecorder::BatchRecorder(BatchSession *session, const Queue *queue)
     });
 }
 
-void BatchRecorder::planned()
+void BatchRecorder::planned(const QList<PlannedFile> &files)
 {
-    for (const PlannedFile &file : session->files()) {
+    for (const PlannedFile &file : files) {
         places.insert(file.id, int(order.size()));
         order << file.id;
         ReportRow row;

@@ -13,6 +13,7 @@ namespace tovana {
 
 class BatchSession;
 class Queue;
+struct PlannedFile;
 
 struct ReportRow {
     QString input;
@@ -61,7 +62,7 @@ public:
     QList<ReportRow> rows() const;
 
 private:
-    void planned();
+    void planned(const QList<PlannedFile> &files);
 
     void ended(quint64 id);
 

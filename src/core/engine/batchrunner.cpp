@@ -28,6 +28,7 @@ void BatchRunner::start(const QList<quint64> &order, int files, Prepare makeJob)
     concurrency = std::max(files, 1);
     plan = order;
     pending = order;
+    overall.start(order);
     if (previewFrames)
         startPreview();
     fill();
@@ -36,7 +37,7 @@ void BatchRunner::start(const QList<quint64> &order, int files, Prepare makeJob)
 
 void BatchRunner::setDuration(quint64 id, double seconds)
 {
-    durations.insert(id, seconds);
+    overall.setDuration(id, seconds);
 }
 
 bool BatchRunner::drop(quint64 id)
@@ -55,6 +56,7 @@ int BatchRunner::drop(const QList<quint64> &ids)
         if (beingMade)
             active.erase(it); // its job arrives later and is thrown away
         plan.removeOne(id);
+        overall.remove(id);
         ++dropped;
     }
     if (dropped > 0 && isRunning()) {
@@ -215,7 +217,7 @@ void BatchRunner::onEncoded(quint64 id)
     const auto it = active.find(id);
     if (it == active.end())
         return;
-    it->done = 1;
+    overall.setDone(id, 1);
     it->checking = true;
     emit fileChecking(id);
     reportOverall();
@@ -253,17 +255,16 @@ void BatchRunner::run(quint64 id, const EncodeJob &job)
     const auto it = active.find(id);
     auto *process = new JobProcess(job, this, stallTimeoutMs, tools);
     it->process = process;
-    it->done = 0;
+    overall.setDone(id, 0);
     it->checking = false;
     it->holdsPlace = true;
     if (job.duration > 0)
-        durations.insert(id, job.duration);
+        overall.setDuration(id, job.duration);
     connect(process, &JobProcess::progress, this,
             [this, id](int percent, const QString &speed, const QString &eta) {
-                const auto a = active.find(id);
-                if (a == active.end())
+                if (!active.contains(id))
                     return;
-                a->done = percent / 100.0;
+                overall.setDone(id, percent / 100.0);
                 emit fileProgress(id, percent, speed, eta);
                 reportOverall();
             });
@@ -285,7 +286,7 @@ void BatchRunner::onFinished(quint64 id, bool ok, const QString &log)
     if (ok && !settleOutput(id, process->job(), process->outcome()))
         return; // runs again, or ended otherwise
     active.remove(id);
-    finishedShare.insert(id, 1.0);
+    overall.setDone(id, 1);
     if (ok) {
         written.insert(id, process->job().output);
         ++summary.converted;
@@ -360,19 +361,12 @@ void BatchRunner::endUnrun(quint64 id, const EncodeJob &job)
 void BatchRunner::release(quint64 id)
 {
     active.remove(id);
-    finishedShare.insert(id, 1.0);
+    overall.setDone(id, 1);
 }
 
 void BatchRunner::reportOverall()
 {
-    QList<JobShare> shares;
-    shares.reserve(plan.size());
-    for (quint64 id : std::as_const(plan)) {
-        const auto a = active.constFind(id);
-        const double done = a != active.cend() ? a->done : finishedShare.value(id, 0.0);
-        shares.append({durations.value(id, 0.0), done});
-    }
-    emit overallProgress(weightedPercent(shares));
+    emit overallProgress(overall.percent());
 }
 
 void BatchRunner::endIfDone()

@@ -3,6 +3,7 @@
 #include "core/engine/afterencode.h"
 #include "core/engine/encodejob.h"
 #include "core/engine/framegrab.h"
+#include "core/engine/overallprogress.h"
 #include "core/engine/stallwatch.h"
 #include "core/media/tools.h"
 
@@ -43,8 +44,9 @@ public:
 
     // Runs the files in this order; the first fileStarted may come before this returns. Once.
     void start(const QList<quint64> &order, int concurrency, Prepare prepare);
-    // Files left out of the batch before it started, as the summary counts them.
-    void countSkipped(int files) { summary.skipped = files; }
+    // Files left out of the batch by its plan, as the summary counts them (a plan that streams
+    // tells each part's).
+    void countSkipped(int files) { summary.skipped += files; }
     // A length known before the file starts weighs it in the overall percentage.
     void setDuration(quint64 id, double seconds);
     // Takes a file that has not started out of the batch.
@@ -73,6 +75,8 @@ public:
     // start (a program that shows none saves the extra ffmpeg runs) or while the batch runs.
     void setPreviewFrames(bool on);
 
+    // The files that have not been given a place yet, in order.
+    const QList<quint64> &waitingOrder() const { return pending; }
     bool isRunning() const { return started && !ended; }
     bool isPaused() const { return paused; }
     // The batch was cancelled: the files it ended were stopped, not failed.
@@ -109,9 +113,8 @@ private:
         int ordinal = 0;               // 1 for the first file started
         JobProcess *process = nullptr; // null while its job is being made
         std::optional<EncodeJob> held; // made while paused: starts on resume
-        double done = 0;
-        bool checking = false;  // ffmpeg ended and its output is being looked at
-        bool holdsPlace = true; // one of the N places; a checked file gives its place up
+        bool checking = false;         // ffmpeg ended and its output is being looked at
+        bool holdsPlace = true;        // one of the N places; a checked file gives its place up
     };
 
     void startPreview();
@@ -136,9 +139,8 @@ private:
     QList<quint64> plan;    // every file still in the batch, in order
     QList<quint64> pending; // those not started yet
     QHash<quint64, Active> active;
-    QHash<quint64, double> durations;
-    QHash<quint64, double> finishedShare; // 1 for every file that ended
-    QHash<quint64, QString> written;      // converted files' outputs
+    OverallProgress overall;         // the files of `plan`
+    QHash<quint64, QString> written; // converted files' outputs
     int startedCount = 0;
     BatchSummary summary;
     bool started = false;

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -76,6 +77,8 @@ BatchSession::BatchSession(Queue *queue, MediaProbe *probe, QObject *parent, con
             [this](quint64 id, const QString &note) { this->queue->setSkipped(id, note); });
     connect(runner, &BatchRunner::finished, this, [this] {
         awaitingProbe.clear();
+        awaitingPlan.clear();
+        nextTurn.clear();
         for (quint64 id : analyzers.keys())
             stopAnalysis(id);
     });
@@ -97,6 +100,8 @@ BatchSession::BatchSession(Queue *queue, MediaProbe *probe, QObject *parent, con
         for (int row = first; row <= last; ++row) {
             leaving << this->queue->at(row).id;
             awaitingProbe.remove(leaving.last());
+            awaitingPlan.remove(leaving.last());
+            nextTurn.remove(leaving.last());
             stopAnalysis(leaving.last());
         }
     });
@@ -132,37 +137,106 @@ void BatchSession::start(const ConversionSettings &settings, const OutputOptions
 
 void BatchSession::start(const ConversionSettings &settings, QList<PlannedFile> files)
 {
-    planned = std::move(files);
+    const QList<quint64> order = join(std::move(files));
+    runOrder(settings, order);
+}
+
+void BatchSession::startFirst(const ConversionSettings &settings, QList<PlannedFile> files,
+                              const QList<quint64> &order)
+{
+    QSet<quint64> first;
+    for (const PlannedFile &file : std::as_const(files))
+        first.insert(file.id);
+    const QList<quint64> runs = join(std::move(files));
+    const QSet<quint64> running(runs.cbegin(), runs.cend());
+    QList<quint64> all;
+    all.reserve(order.size());
+    for (quint64 id : order) {
+        if (!first.contains(id) || running.contains(id))
+            all << id;
+    }
+    runOrder(settings, all);
+}
+
+void BatchSession::addPlanned(QList<PlannedFile> files)
+{
+    if (!runner->isRunning())
+        return; // stopped meanwhile: the rest of its rows stay as they were
+    QList<PlannedFile> fresh;
+    fresh.reserve(files.size());
+    for (PlannedFile &file : files) {
+        // A row removed meanwhile has left the batch already.
+        if (!plannedIndex.contains(file.id) && queue->find(file.id))
+            fresh.append(std::move(file));
+    }
+    const QList<quint64> runs = join(fresh);
+    const QSet<quint64> running(runs.cbegin(), runs.cend());
+    QList<quint64> skipped;
+    for (const PlannedFile &file : std::as_const(fresh)) {
+        if (!running.contains(file.id)) {
+            skipped << file.id;
+            awaitingPlan.remove(file.id);
+        }
+    }
+    runner->drop(skipped);
+    for (quint64 id : runs) {
+        if (const BatchRunner::Ready ready = awaitingPlan.take(id))
+            prepare(id, ready);
+    }
+}
+
+void BatchSession::endPlan()
+{
+    QList<quint64> unplanned;
+    for (quint64 id : runner->waitingOrder()) {
+        if (!plannedIndex.contains(id))
+            unplanned << id;
+    }
+    for (auto it = awaitingPlan.cbegin(); it != awaitingPlan.cend(); ++it)
+        unplanned << it.key();
+    awaitingPlan.clear();
+    runner->drop(unplanned);
+}
+
+QList<quint64> BatchSession::join(QList<PlannedFile> files)
+{
     QList<quint64> order;
-    order.reserve(planned.size());
-    QSet<QString> folders; // made once each: a tree kept below the output folder
+    order.reserve(files.size());
+    int skipped = 0;
     QList<Queue::BatchRow> rows;
-    rows.reserve(planned.size());
-    plannedIndex.reserve(planned.size());
-    for (int i = 0; i < planned.size(); ++i) {
-        const PlannedFile &file = planned.at(i);
+    rows.reserve(files.size());
+    plannedIndex.reserve(planned.size() + files.size());
+    for (PlannedFile &file : files) {
         const quint64 id = file.id;
-        plannedIndex.insert(id, i);
+        plannedIndex.insert(id, int(planned.size()));
         if (file.skip) {
             rows.append({id, {}, true, file.skipNote});
-            continue;
+            ++skipped;
+        } else {
+            // A tree kept below the output folder has many.
+            if (const QString folder = folderText(file.output); !madeFolders.contains(folder)) {
+                madeFolders.insert(folder);
+                QDir().mkpath(folder); // ffmpeg says why when it cannot write there
+                // What runs that died left there goes before this one writes there.
+                removeStalePartialOutputs(folder);
+            }
+            order << id;
+            rows.append({id, file.output, false, {}});
+            if (const QueueItem *item = queue->find(id); item && item->probe == ProbeState::Probed)
+                runner->setDuration(id, item->media.duration);
         }
-        if (const QString folder = folderText(file.output); !folders.contains(folder)) {
-            folders.insert(folder);
-            QDir().mkpath(folder); // ffmpeg says why when it cannot write there
-            // What runs that died left there goes before this one writes there.
-            removeStalePartialOutputs(folder);
-        }
-        order << id;
-        rows.append({id, file.output, false, {}});
-        if (const QueueItem *item = queue->find(id); item && item->probe == ProbeState::Probed)
-            runner->setDuration(id, item->media.duration);
+        planned.append(std::move(file));
     }
     queue->setBatchRows(rows);
     // The files of the batch are probed before anything else that is still waiting.
     probe->prioritise(order);
-    runner->countSkipped(int(planned.size() - order.size()));
-    emit aboutToRun();
+    runner->countSkipped(skipped);
+    emit aboutToRun(planned.mid(planned.size() - files.size()));
+    return order;
+}
+
+void BatchSession::runOrder(const ConversionSettings &settings, const QList<quint64> &order)
+{
     chosen = concurrency ? EncodeSlots{*concurrency, 0}
                          : encodeSlots(settings, slotsInput(settings, *queue, int(order.size())));
     runner->start(order, chosen.files,
@@ -184,6 +258,17 @@ MachineSupport BatchSession::jobMachine() const
 
 void BatchSession::prepare(quint64 id, const BatchRunner::Ready &ready)
 {
+    if (!plannedIndex.contains(id)) {
+        awaitingPlan.insert(id, ready);
+        return;
+    }
+    if (turnSpent()) {
+        if (nextTurnOrder.isEmpty())
+            QTimer::singleShot(0, this, &BatchSession::prepareDeferred);
+        nextTurnOrder << id;
+        nextTurn.insert(id, ready);
+        return;
+    }
     const QueueItem *item = queue->find(id);
     if (item && item->probe == ProbeState::Pending) {
         awaitingProbe.insert(id, ready);
@@ -194,6 +279,25 @@ void BatchSession::prepare(quint64 id, const BatchRunner::Ready &ready)
     }
     const PlannedFile &file = planned.at(plannedIndex.value(id));
     makeWhenKnown(id, item ? sourceOf(*item) : SourceFile(file.input), ready);
+}
+
+bool BatchSession::turnSpent()
+{
+    constexpr qint64 turnNanos = 25'000'000;
+    if (!turnClock.isValid()) {
+        turnClock.start();
+        QTimer::singleShot(0, this, [this] { turnClock.invalidate(); });
+    }
+    return turnClock.nsecsElapsed() > turnNanos;
+}
+
+void BatchSession::prepareDeferred()
+{
+    const QList<quint64> ids = std::exchange(nextTurnOrder, {});
+    for (quint64 id : ids) {
+        if (const BatchRunner::Ready ready = nextTurn.take(id))
+            prepare(id, ready);
+    }
 }
 
 void BatchSession::makeWhenKnown(quint64 id, const SourceFile &source,

@@ -5,8 +5,10 @@
 #include "core/engine/encodeslots.h"
 #include "core/engine/sourceanalysis.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -38,6 +40,16 @@ public:
     // Runs the files as planned already (planOutputs over the queue as it is now), so a caller
     // that planned them to ask about existing outputs does not plan them twice.
     void start(const ConversionSettings &settings, QList<PlannedFile> files);
+    // Starts a long batch whose plan is still being made: `order` is every file of the batch in
+    // queue order, `files` its first planned ones; a file not planned yet keeps its place and
+    // waits until addPlanned brings it, so the first encodes run meanwhile.
+    void startFirst(const ConversionSettings &settings, QList<PlannedFile> files,
+                    const QList<quint64> &order);
+    // More of the plan startFirst began (files it already has are left as they are); nothing
+    // once the batch ended.
+    void addPlanned(QList<PlannedFile> files);
+    // The plan is complete: files of the order it never brought leave the batch.
+    void endPlan();
     // Encodes at once instead of the settings' own number (the command line offers more than the
     // window's four). Before start().
     void setConcurrency(int files) { concurrency = files; }
@@ -63,9 +75,10 @@ public:
     const QList<PlannedFile> &files() const { return planned; }
 
 signals:
-    // Every row of the batch is set (waiting or skipped, and where its file will be written);
-    // nothing has started yet.
-    void aboutToRun();
+    // These files joined the batch: their rows are set (waiting or skipped, and where each file
+    // will be written) and none of them has started yet. Once for a batch started whole, once
+    // for every part of a plan that streams (startFirst, addPlanned).
+    void aboutToRun(const QList<tovana::PlannedFile> &files);
     // The runner's reports, once the queue has them (see BatchRunner).
     void fileStarted(quint64 id, int index1, int total, const QString &name);
     void fileProgress(quint64 id, int percent, const QString &speed, const QString &eta);
@@ -78,7 +91,14 @@ signals:
     void finished(const tovana::BatchSummary &summary);
 
 private:
+    // Adds the files to the batch's plan and sets their rows; returns the ids of those that run.
+    QList<quint64> join(QList<PlannedFile> files);
+    void runOrder(const ConversionSettings &settings, const QList<quint64> &order);
     void prepare(quint64 id, const BatchRunner::Ready &ready);
+    // Whether this turn of the event loop made jobs long enough: starting many files at once
+    // (each a new process) holds up the window, so the next ones start on the next turn.
+    bool turnSpent();
+    void prepareDeferred();
     // Once the probe is in: looks at the source if the settings need it, then makes the job.
     void makeWhenKnown(quint64 id, const SourceFile &source, const BatchRunner::Ready &ready);
     void readyWithJob(const BatchRunner::Ready &ready, const EncodeJob &job);
@@ -100,7 +120,12 @@ private:
     QList<PlannedFile> planned;
     QHash<quint64, int> plannedIndex;
     QHash<quint64, BatchRunner::Ready> awaitingProbe;
-    QList<quint64> leaving; // ids of the rows being removed
+    QHash<quint64, BatchRunner::Ready> awaitingPlan; // given a place before the plan had them
+    QList<quint64> nextTurnOrder;                    // given a place once this turn was spent
+    QHash<quint64, BatchRunner::Ready> nextTurn;
+    QElapsedTimer turnClock;
+    QSet<QString> madeFolders; // the outputs' folders, made once each
+    QList<quint64> leaving;    // ids of the rows being removed
     std::optional<int> concurrency;
     bool canceling = false;
     QHash<quint64, SourceAnalyzer *> analyzers;

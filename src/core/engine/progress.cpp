@@ -98,27 +98,43 @@ QString speedExcludingPauses(const QString &speed, double positionSec, double pa
 
 int weightedPercent(const QList<JobShare> &jobs)
 {
-    // No file is longer; a length read as more keeps the sums finite all the same.
-    const auto lengthOf = [](const JobShare &job) { return std::min(job.duration, 1e9); };
-    double known = 0;
-    int knownCount = 0;
-    for (const JobShare &job : jobs) {
-        if (job.duration > 0) {
-            known += lengthOf(job);
-            ++knownCount;
-        }
+    ShareSums sums;
+    for (const JobShare &job : jobs)
+        sums.add(job);
+    return sums.percent();
+}
+
+void ShareSums::apply(const JobShare &job, int sign)
+{
+    // No file is longer than ten days; a length read as more keeps the sums in range all the
+    // same (a million files of it). A known length weighs at least a millisecond.
+    constexpr double longestSec = 1e6;
+    const qint64 done = std::isfinite(job.done) ? std::llround(std::clamp(job.done, 0.0, 1.0) * 1e4)
+                                                : 0;
+    if (job.duration > 0) {
+        const qint64 ms = std::max<qint64>(1, std::llround(std::min(job.duration, longestSec) * 1e3));
+        knownMs += sign * ms;
+        knownJobs += sign;
+        knownDone += sign * ms * done;
+    } else {
+        unknownJobs += sign;
+        unknownDone += sign * done;
     }
-    const double fallback = knownCount > 0 ? known / knownCount : 1.0;
-    double total = 0;
-    double done = 0;
-    for (const JobShare &job : jobs) {
-        const double weight = job.duration > 0 ? lengthOf(job) : fallback;
-        total += weight;
-        done += weight * std::clamp(job.done, 0.0, 1.0);
+}
+
+int ShareSums::percent() const
+{
+    // A job of unknown length weighs knownMs / knownJobs (1 when none is known): both sides of
+    // the share are multiplied by knownJobs so that no average is ever rounded.
+    if (knownJobs > 0) {
+        const double done = double(knownDone) * double(knownJobs) +
+                            double(unknownDone) * double(knownMs);
+        const double total = double(knownMs) * 1e4 * double(knownJobs + unknownJobs);
+        return percentOf(done / total);
     }
-    if (!(total > 0))
-        return 0;
-    return percentOf(done / total);
+    if (unknownJobs > 0)
+        return percentOf(double(unknownDone) / (1e4 * double(unknownJobs)));
+    return 0;
 }
 
 } // namespace tovana

@@ -61,4 +61,23 @@ struct JobShare {
 // average known one (all alike when none is known).
 int weightedPercent(const QList<JobShare> &jobs);
 
+// The sums weightedPercent is made of, in whole units (lengths in milliseconds, shares done in
+// ten-thousandths), so jobs can be added and taken away again in any order and the percent is
+// the same as from the whole list: a batch keeps them as its files go, at no cost per file.
+class ShareSums {
+public:
+    void add(const JobShare &job) { apply(job, 1); }
+    void remove(const JobShare &job) { apply(job, -1); }
+    int percent() const;
+
+private:
+    void apply(const JobShare &job, int sign);
+
+    qint64 knownMs = 0;     // lengths of the jobs of known length
+    qint64 knownJobs = 0;
+    qint64 unknownJobs = 0;
+    qint64 knownDone = 0;   // of those, length (ms) times share done (ten-thousandths)
+    qint64 unknownDone = 0; // share done of the others (ten-thousandths)
+};
+
 } // namespace tovana

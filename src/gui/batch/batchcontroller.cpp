@@ -10,6 +10,7 @@
 #include "gui/batch/existingoutputs.h"
 #include "gui/batch/progressdialog.h"
 #include "gui/batch/reportdialog.h"
+#include "gui/batch/rowcopy.h"
 #include "gui/desktop/notifications.h"
 #include "gui/desktop/sleepinhibitor.h"
 #include "gui/queue/queuecounts.h"
@@ -22,12 +23,19 @@
 #include <QPushButton>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace tovana {
 
 namespace {
+
+// A longer batch starts its first files while the rest is still being planned.
+constexpr qsizetype firstPlanned = 64;
+// The rest joins the running batch this many files a turn.
+constexpr qsizetype plannedSlice = 2048;
 
 QueueCounts countsOf(const Queue &queue)
 {
@@ -35,6 +43,30 @@ QueueCounts countsOf(const Queue &queue)
     for (int row = 0; row < queue.count(); ++row)
         counts.add(queue.at(row).status);
     return counts;
+}
+
+template <typename Files> QList<quint64> idsOf(const Files &files)
+{
+    QList<quint64> ids;
+    ids.reserve(files.size());
+    for (const auto &file : files)
+        ids << file.id;
+    return ids;
+}
+
+// Whether `files` are the queue's rows left to run, in its order.
+template <typename Files> bool leftToRunAre(const Queue &queue, const Files &files)
+{
+    qsizetype next = 0;
+    for (int row = 0; row < queue.count(); ++row) {
+        const QueueItem &item = queue.at(row);
+        if (!leftToRun(item.status))
+            continue;
+        if (next == files.size() || files.at(next).id != item.id)
+            return false;
+        ++next;
+    }
+    return next == files.size();
 }
 
 } // namespace
@@ -93,21 +125,39 @@ void BatchController::start()
                            "행을 우클릭해 '다시 인코딩'을 고르세요."));
         return;
     }
-    // Asked in the background, so the window keeps painting while ffmpeg loads.
+    // Asked in the background, so the window keeps painting while ffmpeg loads; the rows are
+    // copied meanwhile.
     startCheck = new ToolCheck(this, ToolCheck::defaultTimeoutMs, tools);
     connect(startCheck, &ToolCheck::finished, this, [this](bool available) {
         startCheck->deleteLater();
         startCheck = nullptr;
         if (!available) {
+            delete std::exchange(copying, nullptr);
+            copied.reset();
             QMessageBox::warning(window, QStringLiteral("Tovana"), missingFfmpegText());
             return;
         }
-        startChecked();
+        whenChecked();
+    });
+    copying = new RowCopy(queue, this);
+    copying->start([this](QList<QueueItem> items) {
+        copying->deleteLater();
+        copying = nullptr;
+        copied = std::move(items);
+        whenChecked();
     });
     startCheck->start();
 }
 
-void BatchController::startChecked()
+void BatchController::whenChecked()
+{
+    if (startCheck || copying)
+        return;
+    if (std::optional<QList<QueueItem>> items = std::exchange(copied, std::nullopt))
+        startChecked(std::move(*items));
+}
+
+void BatchController::startChecked(QList<QueueItem> rows)
 {
     if (queue->count() == 0)
         return; // emptied while ffmpeg was being checked
@@ -116,21 +166,36 @@ void BatchController::startChecked()
         QMessageBox::warning(window, QStringLiteral("Tovana"), problem);
         return;
     }
-    // A long queue takes seconds to plan: it is planned on a thread of its own, from a copy (one
-    // for the question and the plan: copying 100,000 rows holds up the window).
-    QList<QueueItem> items = itemsLeftToRun();
-    if (!acceptCopyRefusals(asked.settings, items))
+    // A long queue takes seconds to plan: it is planned on a thread of its own, from the copy.
+    if (!acceptCopyRefusals(asked.settings, rows))
         return;
+    const Items items = std::make_shared<const QList<QueueItem>>(std::move(rows));
     auto plan = std::make_shared<PlannedOutputs>();
-    planning = QThread::create([items = std::move(items), asked, plan] {
-        plan->files = planOutputs(items, asked.settings, asked.output, ExistingOutputs::Overwrite);
+    planning = QThread::create([this, items, asked, plan] {
+        if (items->size() > firstPlanned) {
+            PlannedOutputs first;
+            first.files = planOutputs(*items, asked.settings, asked.output,
+                                      ExistingOutputs::Overwrite, firstPlanned);
+            first.existing = existingOutputs(first.files);
+            // Comes before the thread's end: both are queued for the controller in order.
+            QMetaObject::invokeMethod(
+                this,
+                [this, asked, items, first = std::move(first)]() mutable {
+                    startFirst(asked, items, std::move(first));
+                },
+                Qt::QueuedConnection);
+        }
+        plan->files = planOutputs(*items, asked.settings, asked.output, ExistingOutputs::Overwrite);
         plan->existing = existingOutputs(plan->files);
     });
     planning->setParent(this);
-    connect(planning, &QThread::finished, this, [this, asked, plan] {
+    connect(planning, &QThread::finished, this, [this, asked, items, plan] {
         planning->deleteLater();
         planning = nullptr;
-        startPlanned(asked, std::move(*plan));
+        if (std::exchange(firstRunning, false))
+            planRest(asked, items, std::move(*plan));
+        else
+            startPlanned(asked, std::move(*plan));
     });
     planning->start();
 }
@@ -165,27 +230,96 @@ void BatchController::startPlanned(const BatchRequest &request, PlannedOutputs p
     if (queue->count() == 0)
         return; // emptied while it was planned
     // Rows that came, went or moved meanwhile: planned again with the queue as it is.
-    QList<quint64> ids;
-    ids.reserve(planned.files.size());
-    for (const PlannedFile &file : std::as_const(planned.files))
-        ids << file.id;
-    QList<quint64> left;
-    for (int row = 0; row < queue->count(); ++row) {
-        if (leftToRun(queue->at(row).status))
-            left << queue->at(row).id;
-    }
-    if (ids != left) {
+    if (!leftToRunAre(*queue, planned.files)) {
         planned.files = planOutputs(itemsLeftToRun(), request.settings, request.output,
                                     ExistingOutputs::Overwrite);
         planned.existing = existingOutputs(planned.files);
     }
-    if (std::optional<QList<PlannedFile>> plan = planWithExisting(request, std::move(planned)))
+    // The queue and the disk may have changed while the question was open: the batch's plan is
+    // made with the answer, once it is given.
+    const auto replan = [this, &request](ExistingOutputs choice) {
+        return planOutputs(itemsLeftToRun(), request.settings, request.output, choice);
+    };
+    if (std::optional<QList<PlannedFile>> plan = planWithExisting(std::move(planned), replan))
         run(request, std::move(*plan));
 }
 
-std::optional<QList<PlannedFile>> BatchController::planWithExisting(const BatchRequest &request,
-                                                                    PlannedOutputs planned)
+void BatchController::startFirst(const BatchRequest &request, const Items &items,
+                                 PlannedOutputs first)
 {
+    if (!first.existing.isEmpty() || isRunning() || !leftToRunAre(*queue, *items))
+        return;
+    firstRunning = true;
+    run(request, std::move(first.files), idsOf(*items));
+}
+
+void BatchController::planRest(const BatchRequest &request, const Items &items,
+                               PlannedOutputs planned)
+{
+    const QPointer<BatchSession> session = current;
+    if (!session || !session->isRunning())
+        return; // stopped while the rest was planned: its rows stay as they were
+    // What the first files write is the batch's own, not an output that was there.
+    QSet<quint64> first;
+    QSet<QString> own;
+    for (const PlannedFile &file : session->files()) {
+        first.insert(file.id);
+        own.insert(file.output);
+    }
+    for (const PlannedFile &file : std::as_const(planned.files)) {
+        if (first.contains(file.id))
+            own.insert(file.output);
+    }
+    // Planned again over the same rows, so the first files keep their names (none of theirs
+    // existed) and the rest's stay clear of them.
+    const auto replan = [items, &request](ExistingOutputs choice) {
+        return planOutputs(*items, request.settings, request.output, choice);
+    };
+    std::optional<QList<PlannedFile>> plan = planWithExisting(std::move(planned), replan, own);
+    if (!session || !session->isRunning())
+        return; // stopped while the question was open
+    if (!plan) {
+        session->cancel();
+        return;
+    }
+    auto rest = std::make_shared<QList<PlannedFile>>();
+    rest->reserve(plan->size());
+    for (PlannedFile &file : *plan) {
+        if (!first.contains(file.id))
+            rest->append(std::move(file));
+    }
+    addInSlices(session, std::move(rest), 0);
+}
+
+void BatchController::addInSlices(QPointer<BatchSession> session,
+                                  std::shared_ptr<QList<PlannedFile>> rest, qsizetype from)
+{
+    if (!session || !session->isRunning())
+        return;
+    const qsizetype to = std::min(from + plannedSlice, rest->size());
+    session->addPlanned(rest->mid(from, to - from));
+    if (to == rest->size()) {
+        session->endPlan();
+        return;
+    }
+    QTimer::singleShot(0, this, [this, session, rest = std::move(rest), to]() mutable {
+        addInSlices(session, std::move(rest), to);
+    });
+}
+
+std::optional<QList<PlannedFile>> BatchController::planWithExisting(PlannedOutputs planned,
+                                                                    const Replan &replan,
+                                                                    const QSet<QString> &own)
+{
+    const auto others = [&own](const QStringList &paths) {
+        QStringList left;
+        for (const QString &path : paths) {
+            if (!own.contains(path))
+                left << path;
+        }
+        return left;
+    };
+    planned.existing = others(planned.existing);
     QSet<QString> asked;
     for (;;) {
         // Overwriting covers only the files the user was shown: ones that appeared while the
@@ -198,17 +332,16 @@ std::optional<QList<PlannedFile>> BatchController::planWithExisting(const BatchR
         const std::optional<ExistingOutputs> choice = askExistingOutputs(window, planned.existing);
         if (!choice)
             return std::nullopt;
-        // The queue and the disk may have changed while the question was open: the batch's
-        // plan is made now, with the answer.
-        planned.files = planOutputs(itemsLeftToRun(), request.settings, request.output, *choice);
+        planned.files = replan(*choice);
         if (*choice != ExistingOutputs::Overwrite)
             return std::move(planned.files); // files that appear from now on are kept as well
         asked = QSet<QString>(planned.existing.cbegin(), planned.existing.cend());
-        planned.existing = existingOutputs(planned.files);
+        planned.existing = others(existingOutputs(planned.files));
     }
 }
 
-void BatchController::run(const BatchRequest &request, QList<PlannedFile> plan)
+void BatchController::run(const BatchRequest &request, QList<PlannedFile> plan,
+                          const QList<quint64> &order)
 {
     // Earlier batches' objects go: everything they showed is in the queue now.
     delete current;
@@ -243,15 +376,17 @@ void BatchController::run(const BatchRequest &request, QList<PlannedFile> plan)
             current->resume();
     });
     connect(dialog, &ProgressDialog::previewToggled, current, &BatchSession::setPreviewFrames);
-    connect(current, &BatchSession::aboutToRun, this,
-            [this] { emit aboutToRun(current->files()); });
+    connect(current, &BatchSession::aboutToRun, this, &BatchController::aboutToRun);
 
     status = {};
     clock.start();
     pausedClock.invalidate();
     pausedMs = 0;
     showControls(true);
-    current->start(request.settings, std::move(plan));
+    if (order.isEmpty())
+        current->start(request.settings, std::move(plan));
+    else
+        current->startFirst(request.settings, std::move(plan), order);
     dialog->show();
 }
 

@@ -10,8 +10,10 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -27,6 +29,7 @@ class BatchSession;
 class MediaProbe;
 class ProgressDialog;
 class Queue;
+class RowCopy;
 class SleepInhibitor;
 class ToolCheck;
 struct BatchSummary;
@@ -72,8 +75,9 @@ public:
     // What the start button does: stops a running batch, else starts one.
     void startOrStop();
     bool isRunning() const;
-    // A start is being checked or planned: nothing runs yet.
-    bool isStarting() const { return startCheck || planning; }
+    // A start is being checked or planned: nothing runs yet (or, in a long batch, only its first
+    // files while the rest is planned).
+    bool isStarting() const { return startCheck || copying || planning; }
     // The bar between batches: the queue's counts, and whether there is anything to start.
     void showQueueState();
 
@@ -95,14 +99,29 @@ private:
         QList<PlannedFile> files;
         QStringList existing;
     };
-    void startChecked();
+    using Items = std::shared_ptr<const QList<QueueItem>>;
+    using Replan = std::function<QList<PlannedFile>(ExistingOutputs)>;
+    // Once ffmpeg was found and the rows were copied.
+    void whenChecked();
+    void startChecked(QList<QueueItem> copied);
     // Asks whether files whose picture copy becomes an encode may start so; false: do not start.
     bool acceptCopyRefusals(const ConversionSettings &settings, const QList<QueueItem> &items);
     void startPlanned(const BatchRequest &request, PlannedOutputs planned);
-    // The batch's plan, asked about existing outputs where there are some; none: not started.
-    std::optional<QList<PlannedFile>> planWithExisting(const BatchRequest &request,
-                                                       PlannedOutputs planned);
-    void run(const BatchRequest &request, QList<PlannedFile> plan);
+    // A long batch's first files, planned before the rest: they run at once unless one of their
+    // outputs exists (the question then comes with the whole plan) or the rows changed.
+    void startFirst(const BatchRequest &request, const Items &items, PlannedOutputs first);
+    // The rest of a batch whose first files run: asked about its existing outputs (not those the
+    // batch writes itself), then handed to the session a slice per turn.
+    void planRest(const BatchRequest &request, const Items &items, PlannedOutputs planned);
+    void addInSlices(QPointer<BatchSession> session, std::shared_ptr<QList<PlannedFile>> rest,
+                     qsizetype from);
+    // The batch's plan, asked about existing outputs (less `own`) where there are some, planned
+    // again with the answer; none: the user cancelled.
+    std::optional<QList<PlannedFile>> planWithExisting(PlannedOutputs planned, const Replan &replan,
+                                                       const QSet<QString> &own = {});
+    // `order`: the whole batch of a plan that streams (see BatchSession::startFirst).
+    void run(const BatchRequest &request, QList<PlannedFile> plan,
+             const QList<quint64> &order = {});
     // Copies of the rows a start converts (see leftToRun), in queue order.
     QList<QueueItem> itemsLeftToRun() const;
 
@@ -127,7 +146,10 @@ private:
     QWidget *window;
     SleepInhibitor *sleepInhibitor;
     ToolCheck *startCheck = nullptr; // the ffmpeg check of a batch about to start
-    QThread *planning = nullptr;     // then its outputs, planned away from the window
+    RowCopy *copying = nullptr;      // meanwhile the rows it converts are copied
+    std::optional<QList<QueueItem>> copied;
+    QThread *planning = nullptr; // then its outputs, planned away from the window
+    bool firstRunning = false;   // the batch's first files run while the rest is planned
     BatchSession *current = nullptr;
     ProgressDialog *dialog = nullptr;
     QPointer<BatchRecorder> recorder; // the latest batch's, owned by its session
