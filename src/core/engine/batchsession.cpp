@@ -279,12 +279,16 @@ void BatchSession::prepare(quint64 id, const BatchRunner::Ready &ready)
 
 bool BatchSession::turnSpent()
 {
+    // The first few jobs of a turn always start, so a small batch starts whole however busy the
+    // machine is; only a long run of job-making waits for the next turn.
     constexpr qint64 turnNanos = 25'000'000;
+    constexpr int alwaysPerTurn = 16;
     if (!turnClock.isValid()) {
         turnClock.start();
+        jobsThisTurn = 0;
         QTimer::singleShot(0, this, [this] { turnClock.invalidate(); });
     }
-    return turnClock.nsecsElapsed() > turnNanos;
+    return ++jobsThisTurn > alwaysPerTurn && turnClock.nsecsElapsed() > turnNanos;
 }
 
 void BatchSession::prepareDeferred()

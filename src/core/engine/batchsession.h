@@ -124,6 +124,7 @@ private:
     QList<quint64> nextTurnOrder;                    // given a place once this turn was spent
     QHash<quint64, BatchRunner::Ready> nextTurn;
     QElapsedTimer turnClock;
+    int jobsThisTurn = 0;
     QSet<QString> madeFolders; // the outputs' folders, made once each
     QList<quint64> leaving;    // ids of the rows being removed
     std::optional<int> concurrency;
