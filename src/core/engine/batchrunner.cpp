@@ -34,6 +34,13 @@ void BatchRunner::start(const QList<quint64> &order, int files, Prepare makeJob)
     endIfDone();
 }
 
+void BatchRunner::setConcurrency(int files)
+{
+    concurrency = std::max(files, 1);
+    if (isRunning())
+        fill();
+}
+
 void BatchRunner::setDuration(quint64 id, double seconds)
 {
     durations.insert(id, seconds);

@@ -43,6 +43,8 @@ public:
 
     // Runs the files in this order; the first fileStarted may come before this returns. Once.
     void start(const QList<quint64> &order, int concurrency, Prepare prepare);
+    // Files at once from here on: more start at once; fewer let the running ones end first.
+    void setConcurrency(int files);
     // Files left out of the batch before it started, as the summary counts them.
     void countSkipped(int files) { summary.skipped = files; }
     // A length known before the file starts weighs it in the overall percentage.
