@@ -9,7 +9,6 @@ namespace tovana::bench {
 
 // The cores and how busy they were over the last minute: the figures of a loaded machine mean
 // less, and a stall may be the window waiting for a core rather than for itself.
-// The load average over the last minute, as text ("?" where not known).
 inline QByteArray loadAverage()
 {
     QFile loadavg(QStringLiteral("/proc/loadavg"));
