@@ -70,7 +70,8 @@ public:
     void setPreviewFrames(bool on) { runner->setPreviewFrames(on); }
 
     BatchRunner *batchRunner() const { return runner; }
-    // How many files run at once and the threads of each, from start() on.
+    // How many files run at once and the threads of each, from start() on (for "자동", as the
+    // batch's probed pictures say so far).
     const EncodeSlots &chosenSlots() const { return chosen; }
     const QList<PlannedFile> &files() const { return planned; }
 
@@ -112,6 +113,8 @@ private:
                  std::function<void()> then);
     QString passLogPrefix(quint64 id);
     MachineSupport jobMachine() const;
+    // "자동" again for a batch whose largest picture grew to `pixels`; jobs made later follow it.
+    void choosePictureSlots(int pixels);
 
     Queue *queue;
     Tools tools;
@@ -134,6 +137,8 @@ private:
     std::unique_ptr<QTemporaryDir> passLogs; // the first passes' logs, made when one runs
     bool fullDecodeCheck = false;
     EncodeSlots chosen;
+    // What "자동" chose from, while the batch's pictures may still change it.
+    std::optional<SlotsInput> autoInput;
 };
 
 } // namespace tovana
