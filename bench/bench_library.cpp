@@ -1,8 +1,10 @@
 // A library of 100,000 files in a tree (100 folders of 10 subfolders of 100 files, the same names
 // in every folder): how long the recursive scan takes, how long planning the batch's outputs with
-// the tree kept takes (each folder's names apart, so no numbered names), and the peak memory.
-// Sizes and probes play no part (empty files). Flat outputs of repeated names are the naming
-// benchmark's.
+// the tree kept takes (each folder's names apart, so no numbered names), then the same tree added
+// to the window with "하위 폴더 포함" (until every row is in, and the longest the event loop went
+// without a turn from the add until the queue is kept in queue.json, the probes starting
+// meanwhile), and the peak memory. Sizes and probes play no part in the core's figures (empty
+// files). Flat outputs of repeated names are the naming benchmark's.
 //   bench_library [top folders] [--not-videos]
 // Fewer top folders make a smaller tree (the goals are for 100); --not-videos names the files
 // .txt, which nobody queues, so the run fails: it shows that a set-up that did not happen is
@@ -11,14 +13,23 @@
 #include "common/memory.h"
 #include "common/ranwhat.h"
 #include "common/scratchhome.h"
+#include "common/stallmeter.h"
+#include "common/startup.h"
+#include "common/wait.h"
+#include "core/common/dialogfolders.h"
 #include "core/engine/batchplan.h"
 #include "core/queue/queue.h"
 #include "core/queue/queuefiles.h"
+#include "core/queue/queuestore.h"
+#include "gui/window/mainwindow.h"
+#include "support/gui/mainwindowprobe.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
 using namespace tovana;
@@ -32,6 +43,9 @@ constexpr int filesEach = 100;
 constexpr double scanGoalMs = 10000;
 constexpr double planGoalMs = 1000;
 constexpr double memoryGoalMegabytes = 1024;
+constexpr double addGoalMs = 10000;
+constexpr double addStallGoalMs = 200;
+constexpr int keptWaitMs = 60000;
 
 // The files made.
 int makeTree(const QString &root, int topFolders, const QString &extension)
@@ -70,12 +84,49 @@ double planMs(const QList<QueueItem> &items, bool keepTree, const QString &out, 
     return clock.nsecsElapsed() / 1e6;
 }
 
+struct WindowAdd {
+    double rowsMs = -1; // from the add until every row is in
+    double stallMs = 0; // longest event-loop gap from the add until the queue is kept
+    int rows = 0;
+    int kept = -1; // rows in queue.json once written
+};
+
+// The window's "폴더 추가" with "하위 폴더 포함": the tree read, the rows put in, the probes
+// queued and the queue written, the window's event loop turning throughout.
+WindowAdd addToWindow(const QString &root, int asked)
+{
+    rememberIncludeSubfolders(true);
+    MainWindow w;
+    MainWindowProbe window(w);
+    showAndSettle(w);
+    Queue *model = window.queueModel();
+    const QString store = QueueStore::defaultPath();
+    WindowAdd figures;
+    StallMeter meter;
+    QElapsedTimer clock;
+    const QDateTime addedAt = QDateTime::currentDateTime();
+    meter.restart();
+    clock.start();
+    w.addPath(root);
+    if (waitUntil([&] { return model->count() >= asked; }, keptWaitMs))
+        figures.rowsMs = clock.nsecsElapsed() / 1e6;
+    // queue.json is written after a quiet time, whole or not at all (a file put in place).
+    waitUntil([&] { return model->count() >= asked && QFileInfo(store).lastModified() > addedAt; },
+              keptWaitMs);
+    meter.stop();
+    figures.stallMs = meter.longestStall();
+    figures.rows = model->count();
+    figures.kept = int(QueueStore::read(store).items.size());
+    return figures;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     ScratchHome home;
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
+    home.quietWindow();
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as it comes
     int topFolders = goalTopFolders;
     QString extension = QStringLiteral("mp4");
@@ -125,6 +176,15 @@ int main(int argc, char **argv)
     ran.expect("outputs planned", asked, planned);
     std::printf("plan, tree kept: %d outputs in %s\n", planned,
                 againstGoal(ms, planGoalMs, goalSize).constData());
+
+    const WindowAdd added = addToWindow(root, asked);
+    ran.expect("rows added in the window", asked, added.rows);
+    ran.expect("rows kept in queue.json", asked, added.kept);
+    std::printf("window, tree added: %d rows in %s\n", added.rows,
+                againstGoal(added.rowsMs, addGoalMs, goalSize).constData());
+    std::printf("window, longest stall from the add until the queue is kept: %.1f ms (goal <= "
+                "%.0f ms, ratio %.2f)\n",
+                added.stallMs, addStallGoalMs, added.stallMs / addStallGoalMs);
     const double peak = peakResidentMegabytes();
     std::printf("peak memory: %.0f MB (goal <= %.0f MB, ratio %.2f)\n", peak, memoryGoalMegabytes,
                 peak / memoryGoalMegabytes);
