@@ -3,11 +3,16 @@
 #include "core/engine/namelimit.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
 #include <thread>
 #include <vector>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace tovana {
 
@@ -37,6 +42,17 @@ QString comparableName(const QString &name)
 #endif
 }
 
+// Whether `path` is a link, by one look at it.
+bool isLink(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return QFileInfo(path).isSymLink();
+#else
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+#endif
+}
+
 } // namespace
 
 QString plainOutputPath(const QString &input, const QString &dir, const QString &extension)
@@ -47,27 +63,41 @@ QString plainOutputPath(const QString &input, const QString &dir, const QString 
 OutputNamer::OutputNamer(const QStringList &inputs) : inputs(inputs)
 {
     // An input that shares its folder with others is found in the folder's listing, read once.
-    // Each other input costs a look at the disk (is it a link?), which is most of planning a
-    // batch of many folders: a long list of those is looked at by a few threads at once.
+    // Each other input's folder is found in its parent's listing (one for a library's many
+    // folders), and the input itself costs a look at the disk (is it a link?), which is most of
+    // planning a batch of many folders: a long list of those is looked at by a few threads.
     constexpr int listedFrom = 3;
     QHash<QString, int> inFolder;
     for (const QString &input : inputs)
         ++inFolder[folderText(input)];
     inputIds.resize(inputs.size());
     QList<qsizetype> alone;
+    QStringList folderIds; // of each alone input's folder; null: looked at with the input
     for (qsizetype i = 0; i < inputs.size(); ++i) {
-        if (inFolder.value(folderText(inputs.at(i))) >= listedFrom)
+        const QString folder = folderText(inputs.at(i));
+        if (inFolder.value(folder) >= listedFrom) {
             inputIds[i] = listedIdentity(inputs.at(i));
-        else
-            alone.append(i);
+            continue;
+        }
+        alone.append(i);
+        const bool plain = QDir::isAbsolutePath(folder) && QDir::cleanPath(folder) == folder &&
+                           listing.find(folder) == FolderListing::Entry::Plain;
+        folderIds.append(plain ? unlinkedFileIdentity(folder, {}, &folders) : QString());
     }
     constexpr qsizetype perThread = 5000;
     const int threads = int(std::clamp<qsizetype>(alone.size() / perThread, 1,
                                                   std::min(4, QThread::idealThreadCount())));
     const auto look = [&](qsizetype from, qsizetype to) {
         FolderIdentities own;
-        for (qsizetype k = from; k < to; ++k)
-            inputIds[alone.at(k)] = fileIdentity(inputs.at(alone.at(k)), {}, &own);
+        for (qsizetype k = from; k < to; ++k) {
+            const QString &input = inputs.at(alone.at(k));
+            const QString &folderId = folderIds.at(k);
+            inputIds[alone.at(k)] =
+                !folderId.isNull() && !isLink(input)
+                    ? folderId + QLatin1Char('/') +
+                          comparableName(input.mid(input.lastIndexOf(QLatin1Char('/')) + 1))
+                    : fileIdentity(input, {}, &own);
+        }
     };
     std::vector<std::thread> helpers;
     const qsizetype share = (alone.size() + threads - 1) / threads;
