@@ -30,7 +30,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <chrono>
 #include <cstdio>
+#include <future>
 
 using namespace tovana;
 using namespace tovana::bench;
@@ -92,8 +94,9 @@ struct WindowAdd {
 };
 
 // The window's "폴더 추가" with "하위 폴더 포함": the tree read, the rows put in, the probes
-// queued and the queue written, the window's event loop turning throughout.
-WindowAdd addToWindow(const QString &root, int asked)
+// queued and the queue written, the window's event loop turning throughout. `expected` is what
+// the scan found; when it found nothing, there is nothing to wait for.
+WindowAdd addToWindow(const QString &root, int expected)
 {
     rememberIncludeSubfolders(true);
     MainWindow w;
@@ -108,15 +111,34 @@ WindowAdd addToWindow(const QString &root, int asked)
     meter.restart();
     clock.start();
     w.addPath(root);
-    if (waitUntil([&] { return model->count() >= asked; }, keptWaitMs))
+    if (expected > 0 && waitUntil([&] { return model->count() >= expected; }, keptWaitMs))
         figures.rowsMs = clock.nsecsElapsed() / 1e6;
-    // queue.json is written after a quiet time, whole or not at all (a file put in place).
-    waitUntil([&] { return model->count() >= asked && QFileInfo(store).lastModified() > addedAt; },
-              keptWaitMs);
+    // queue.json is written after a quiet time, whole or not at all (a file put in place). Each
+    // new version is read on a thread of its own, so the reading is no stall of the window.
+    std::future<int> reading;
+    QDateTime readVersion;
+    const auto kept = [&] {
+        if (figures.kept == expected)
+            return true;
+        if (reading.valid()) {
+            if (reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                return false;
+            figures.kept = reading.get();
+        }
+        const QDateTime modified = QFileInfo(store).lastModified();
+        if (model->count() < expected || !modified.isValid() || modified <= addedAt ||
+            modified == readVersion)
+            return false;
+        readVersion = modified;
+        reading = std::async(std::launch::async,
+                             [store] { return int(QueueStore::read(store).items.size()); });
+        return false;
+    };
+    if (figures.rowsMs >= 0)
+        waitUntil(kept, keptWaitMs);
     meter.stop();
     figures.stallMs = meter.longestStall();
     figures.rows = model->count();
-    figures.kept = int(QueueStore::read(store).items.size());
     return figures;
 }
 
@@ -161,23 +183,27 @@ int main(int argc, char **argv)
                     againstGoal(scanMs, scanGoalMs, goalSize).constData());
     }
 
-    Queue queue;
-    clock.restart();
-    queue.append(queueFilesFor(root, nullptr, true));
-    std::printf("scan and queue: %d rows in %.0f ms\n", queue.count(), clock.nsecsElapsed() / 1e6);
-    QList<QueueItem> items;
-    items.reserve(queue.count());
-    for (int row = 0; row < queue.count(); ++row)
-        items << queue.at(row);
-    ran.expect("files queued", asked, queue.count());
-    const QString out = home.filePath(QStringLiteral("out"));
-    int planned = 0;
-    const double ms = planMs(items, true, out, &planned);
-    ran.expect("outputs planned", asked, planned);
-    std::printf("plan, tree kept: %d outputs in %s\n", planned,
-                againstGoal(ms, planGoalMs, goalSize).constData());
-
-    const WindowAdd added = addToWindow(root, asked);
+    int queued = 0;
+    { // the core's queue and plan go before the window's
+        Queue queue;
+        clock.restart();
+        queue.append(queueFilesFor(root, nullptr, true));
+        std::printf("scan and queue: %d rows in %.0f ms\n", queue.count(),
+                    clock.nsecsElapsed() / 1e6);
+        QList<QueueItem> items;
+        items.reserve(queue.count());
+        for (int row = 0; row < queue.count(); ++row)
+            items << queue.at(row);
+        ran.expect("files queued", asked, queue.count());
+        queued = queue.count();
+        const QString out = home.filePath(QStringLiteral("out"));
+        int planned = 0;
+        const double ms = planMs(items, true, out, &planned);
+        ran.expect("outputs planned", asked, planned);
+        std::printf("plan, tree kept: %d outputs in %s\n", planned,
+                    againstGoal(ms, planGoalMs, goalSize).constData());
+    }
+    const WindowAdd added = addToWindow(root, queued);
     ran.expect("rows added in the window", asked, added.rows);
     ran.expect("rows kept in queue.json", asked, added.kept);
     std::printf("window, tree added: %d rows in %s\n", added.rows,
