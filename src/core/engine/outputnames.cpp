@@ -1,6 +1,7 @@
 #include "core/engine/outputnames.h"
 
 #include "core/engine/namelimit.h"
+#include "core/queue/queuefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,7 +73,12 @@ OutputNamer::OutputNamer(const QStringList &inputs) : inputs(inputs)
         ++inFolder[folderText(input)];
     inputIds.resize(inputs.size());
     QList<qsizetype> alone;
-    QStringList folderIds; // of each alone input's folder; null: looked at with the input
+    // The parents of lone inputs' folders, listed here; the threads only read them.
+    struct Parent {
+        QHash<QString, bool> names;
+        QString identityPrefix; // of a name in it that is no link, less the name
+    };
+    QHash<QString, Parent> parents;
     for (qsizetype i = 0; i < inputs.size(); ++i) {
         const QString folder = folderText(inputs.at(i));
         if (inFolder.value(folder) >= listedFrom) {
@@ -80,9 +86,11 @@ OutputNamer::OutputNamer(const QStringList &inputs) : inputs(inputs)
             continue;
         }
         alone.append(i);
-        const bool plain = QDir::isAbsolutePath(folder) && QDir::cleanPath(folder) == folder &&
-                           listing.find(folder) == FolderListing::Entry::Plain;
-        folderIds.append(plain ? unlinkedFileIdentity(folder, {}, &folders) : QString());
+        if (const QString parent = folderText(folder); !parents.contains(parent)) {
+            QString prefix = unlinkedFileIdentity(parent + QStringLiteral("/x"), {}, &folders);
+            prefix.chop(1);
+            parents.insert(parent, {listing.names(parent), prefix});
+        }
     }
     constexpr qsizetype perThread = 5000;
     const int threads = int(std::clamp<qsizetype>(alone.size() / perThread, 1,
@@ -91,10 +99,15 @@ OutputNamer::OutputNamer(const QStringList &inputs) : inputs(inputs)
         FolderIdentities own;
         for (qsizetype k = from; k < to; ++k) {
             const QString &input = inputs.at(alone.at(k));
-            const QString &folderId = folderIds.at(k);
+            const QString folder = folderText(input);
+            const QString folderName = folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1);
+            const Parent &parent = *parents.constFind(folderText(folder));
+            const auto entry = parent.names.constFind(folderNameKey(folderName));
+            const bool plain = entry != parent.names.cend() && !*entry &&
+                               QDir::isAbsolutePath(folder) && QDir::cleanPath(folder) == folder;
             inputIds[alone.at(k)] =
-                !folderId.isNull() && !isLink(input)
-                    ? folderId + QLatin1Char('/') +
+                plain && !isLink(input)
+                    ? parent.identityPrefix + comparableName(folderName) + QLatin1Char('/') +
                           comparableName(input.mid(input.lastIndexOf(QLatin1Char('/')) + 1))
                     : fileIdentity(input, {}, &own);
         }
