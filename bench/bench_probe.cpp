@@ -1,7 +1,8 @@
 // 100 real clips queued in the window: the time until the codec, resolution and length columns
 // of every row are filled by the background probe, and the longest the event loop went without
 // a turn meanwhile. Each round probes anew (the program's probe cache is emptied first).
-//   bench_probe [--clips N] [--rounds R] [--links]
+// --helper has the built probe helper read the files instead of an ffprobe each.
+//   bench_probe [--clips N] [--rounds R] [--links] [--helper]
 // --links names one clip N times (the queue rightly takes it once), so the run fails: it shows
 // that a set-up that did not happen is caught.
 #include "common/clips.h"
@@ -83,9 +84,12 @@ int main(int argc, char **argv)
     int clipCount = 100;
     int rounds = 3;
     bool links = false;
-    if (!readBenchOptions(
-            {{"--clips", &clipCount}, {"--rounds", &rounds}, {"--links", nullptr, nullptr, &links}},
-            "bench_probe [--clips N] [--rounds R] [--links]"))
+    bool helper = false;
+    if (!readBenchOptions({{"--clips", &clipCount},
+                           {"--rounds", &rounds},
+                           {"--links", nullptr, nullptr, &links},
+                           {"--helper", nullptr, nullptr, &helper}},
+                          "bench_probe [--clips N] [--rounds R] [--links] [--helper]"))
         return 2;
 
     // Distinct files of a few sizes and lengths.
@@ -105,13 +109,16 @@ int main(int argc, char **argv)
     for (int i = 1; links && i < clipCount; ++i)
         QFile::link(clipPath(0), clipPath(i));
 
-    MainWindow w;
+    Tools tools = Tools::located();
+    tools.probe = helper ? QStringLiteral(TOVANA_PROBE_EXECUTABLE) : QString();
+    MainWindow w(tools);
     MainWindowProbe window(w);
     showAndSettle(w);
 
     printMachine();
-    std::printf("clips queued: %d distinct files, %d probes at once, %d rounds\n", clipCount,
-                MediaProbe::defaultParallelProbes(), rounds);
+    std::printf("clips queued: %d distinct files, %d probes at once, %d rounds, read by %s\n",
+                clipCount, MediaProbe::defaultParallelProbes(), rounds,
+                helper ? "the probe helper" : "ffprobe");
     double worstFilled = 0;
     double worstStall = 0;
     int rowsQueued = 0;

@@ -198,8 +198,11 @@ void printDifference(const char *label, const Series &s, const Series &bare, dou
     const double byMin = minimum(s.frame) - minimum(bare.frame);
     const double byCpu = median(s.cpu) - median(bare.cpu);
     std::printf("  %s: median %+.1f ms, min %+.1f ms, processor time median %+.1f ms (goal <= "
-                "%.0f ms, ratio %.2f by median, %.2f by min)\n",
-                label, byMedian, byMin, byCpu, goal, byMedian / goal, byMin / goal);
+                "%.0f ms: %s by median, %s by min; ratio %.2f by median, %.2f by min; load "
+                "average %s)\n",
+                label, byMedian, byMin, byCpu, goal, byMedian <= goal ? "met" : "NOT met",
+                byMin <= goal ? "met" : "NOT met", byMedian / goal, byMin / goal,
+                loadAverage().constData());
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // What ffprobe prints about a file (its JSON, or the error text instead) through everything the
-// queue and the row's subtitle list make of it.
+// queue and the row's subtitle list make of it; the same bytes as the probe helper's reply.
 #include "check.h"
 #include "core/media/mediaprobe.h"
+#include "core/media/probeframing.h"
 #include "core/queue/subtitlechoices.h"
 
 #include <cmath>
@@ -12,6 +13,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // The same bytes stand for both outputs: the error text is only read when the JSON is not.
     const QByteArray output(reinterpret_cast<const char *>(data), qsizetype(size));
+    // As the probe helper's reply, in two pieces cut where the first byte says.
+    ProbeReplyReader reader;
+    const qsizetype cut = size > 0 ? qsizetype(data[0] % (size + 1)) : 0;
+    ProbeReplyReader::State state = reader.feed(output.left(cut));
+    if (state == ProbeReplyReader::State::Waiting)
+        state = reader.feed(output.mid(cut));
+    if (const std::optional<ProbeReply> reply = reader.take()) {
+        FUZZ_CHECK(state == ProbeReplyReader::State::Complete);
+        FUZZ_CHECK(reply->json.size() + reply->log.size() < qsizetype(size));
+        FUZZ_CHECK(reply->status >= 0 && reply->status <= 255);
+    }
+
     const MediaProbeResult result = mediaProbeResult(false, output, output);
     FUZZ_CHECK(result.ok == result.error.isEmpty());
     const MediaInfo &info = result.info;

@@ -8,6 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-image-formats-plugins qt6-qpa-plugins
   libgl-dev libsodium-dev ffmpeg fonts-noto-cjk qt6-translations-l10n
+  libavformat-dev libavcodec-dev libavutil-dev # the probe helper
 )
 sshdInto=""
 if [ "${1:-}" = "--tests" ]; then

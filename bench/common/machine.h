@@ -9,13 +9,16 @@ namespace tovana::bench {
 
 // The cores and how busy they were over the last minute: the figures of a loaded machine mean
 // less, and a stall may be the window waiting for a core rather than for itself.
-inline void printMachine()
+inline QByteArray loadAverage()
 {
     QFile loadavg(QStringLiteral("/proc/loadavg"));
-    const QByteArray load =
-        loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().split(' ').first() : "?";
+    return loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().split(' ').first() : "?";
+}
+
+inline void printMachine()
+{
     std::printf("machine: %d logical cores, load average %s\n", QThread::idealThreadCount(),
-                load.constData());
+                loadAverage().constData());
 }
 
 } // namespace tovana::bench

@@ -66,9 +66,11 @@ int main(int argc, char **argv)
     if (claim == tovana::InstanceGate::Claim::HandedOver)
         return 0;
     tovana::installQtTranslations(app);
-    tovana::MainWindow window(tovana::Tools::located(), claim == tovana::InstanceGate::Claim::Alone
-                                                            ? tovana::MainWindow::KeptQueue::NotKept
-                                                            : tovana::MainWindow::KeptQueue::Kept);
+    tovana::MainWindow window(tovana::Tools::located(),
+                              claim == tovana::InstanceGate::Claim::Alone
+                                  ? tovana::MainWindow::KeptQueue::NotKept
+                                  : tovana::MainWindow::KeptQueue::Kept,
+                              tovana::MainWindow::Build::FirstPictureFirst);
     QObject::connect(&gate, &tovana::InstanceGate::pathsReceived, &window,
                      &tovana::MainWindow::takeHandedOver);
     window.show();

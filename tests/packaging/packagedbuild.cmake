@@ -23,7 +23,7 @@ string(TIMESTAMP ended "%s")
 math(EXPR seconds "${ended} - ${started}")
 message(STATUS "configured, built and installed in ${seconds} s")
 
-foreach(file bin/tovana share/applications/tovana.desktop
+foreach(file bin/tovana bin/tovana-probe share/applications/tovana.desktop
              share/metainfo/example.zendri.Tovana.metainfo.xml
              share/icons/hicolor/scalable/apps/tovana.svg share/icons/hicolor/256x256/apps/tovana.png
              share/icons/hicolor/16x16/apps/tovana.png share/doc/Tovana/LICENSE

@@ -30,6 +30,8 @@ struct Printed {
     QString workDir;
     QString outputDir; // empty when it is the working directory
     QStringList args;
+    QStringList cueArgs; // the run before it, whose file goes after it; empty: none
+    QString cueFile;
     QString input;    // from the current folder, for the table
     QString subtitle; // likewise; empty when no subtitle file is burned in
     QString output;
@@ -45,6 +47,8 @@ Printed printed(const PlannedFile &file, const SourceFile &source, const Printed
     p.workDir = workDir;
     p.outputDir = QDir::cleanPath(outputDir) == QDir::cleanPath(workDir) ? QString() : outputDir;
     p.args = absolute.args;
+    p.cueArgs = absolute.cueArgs;
+    p.cueFile = absolute.cueFile;
     p.input = file.input;
     p.subtitle = absolute.subtitleFile;
     p.output = file.output;
@@ -59,9 +63,11 @@ Printed printed(const PlannedFile &file, const SourceFile &source, const Printed
         p.outputDir = fromWork(outputDir, names.relativeOutput);
     SourceFile relative = source;
     relative.path = fromWork(file.input, true);
-    p.args = buildFfmpegCommand(file.settings, file.subtitle, relative,
-                                fromWork(file.output, names.relativeOutput))
-                 .args;
+    const FfmpegCommand command = buildFfmpegCommand(file.settings, file.subtitle, relative,
+                                                     fromWork(file.output, names.relativeOutput));
+    p.args = command.args;
+    p.cueArgs = command.cueArgs;
+    p.cueFile = command.cueFile;
     p.input = relativeTo(names.currentDir, file.input);
     if (!p.subtitle.isEmpty())
         p.subtitle = relativeTo(names.currentDir, p.subtitle);
@@ -78,8 +84,13 @@ QString shellCommand(const PlannedFile &file, const SourceFile &source, const Pr
     QString line = QStringLiteral("(cd ") + shellQuote(p.workDir) + QStringLiteral(" && ");
     if (!p.outputDir.isEmpty())
         line += QStringLiteral("mkdir -p ") + shellQuote(p.outputDir) + QStringLiteral(" && ");
-    line += shellWords(QStringList{names.ffmpeg} + p.args);
-    return line + QStringLiteral(" < /dev/null > /dev/null)");
+    const QString quiet = QStringLiteral(" < /dev/null > /dev/null");
+    if (p.cueArgs.isEmpty())
+        return line + shellWords(QStringList{names.ffmpeg} + p.args) + quiet + QLatin1Char(')');
+    // The cut file goes whatever became of the encode, and the line ends as the encode did.
+    return line + shellWords(QStringList{names.ffmpeg} + p.cueArgs) + quiet +
+           QStringLiteral(" && ") + shellWords(QStringList{names.ffmpeg} + p.args) + quiet +
+           QStringLiteral("; s=$?; rm -f ") + shellQuote(p.cueFile) + QStringLiteral("; exit $s)");
 }
 
 QString parallelTableLine(const PlannedFile &file, const SourceFile &source,

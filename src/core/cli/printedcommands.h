@@ -25,7 +25,8 @@ struct PrintedNames {
 // each start from the script's folder; the output folder is made where it is not the working
 // directory (it may not exist on another machine); ffmpeg reads nothing from the shell's input (a
 // script fed on standard input stays whole) and its progress lines, meant for tovana-cli, are
-// dropped.
+// dropped. A copied segment's subtitle cut runs first ("ffmpeg <cut> ... && ffmpeg ..."), and
+// its file is removed after the encode, whose status the line ends with.
 QString shellCommand(const PlannedFile &file, const SourceFile &source, const PrintedNames &names);
 
 // One line for `parallel --colsep '\t'`: the input, a second file to send (the subtitle file the

@@ -1,8 +1,10 @@
 #include "core/command/ffmpegargs.h"
 
 #include "core/command/audioargs.h"
+#include "core/command/cuecut.h"
 #include "core/command/targetsize.h"
 #include "core/command/videofilters.h"
+#include "core/common/ffmpegtime.h"
 #include "core/settings/compat.h"
 #include "core/subtitles/softsubtitles.h"
 
@@ -413,6 +415,35 @@ void addSubtitleTracks(const Plan &p, QStringList *args)
     }
 }
 
+// A segment's soft text tracks come from a cut of their own (see cuecut.h), read as the encode's
+// second input in place of the source's tracks and the side-car.
+void planCueCut(Plan &p, const QString &outputPath, FfmpegCommand *cmd)
+{
+    const S &s = p.s;
+    if (s.trim != TrimMode::Segment || !p.hasMedia())
+        return;
+    const double length = segmentDuration(p.media().duration, s.trimStart, s.trimEnd);
+    if (!(length > 0))
+        return;
+    QStringList inputs{p.source.path};
+    QList<CueTrack> cut;
+    for (SoftTrack &t : p.tracks) {
+        if (t.cutCodec.isEmpty())
+            continue;
+        if (t.input == 1 && inputs.size() == 1)
+            inputs << p.sideCar;
+        cut.append({t.input, t.stream, t.cutCodec});
+        t.input = 1;
+        t.stream = int(cut.size()) - 1;
+    }
+    if (cut.isEmpty())
+        return;
+    QStringList seek;
+    addTrim(s, &seek);
+    cmd->cueFile = cueFilePath(outputPath);
+    cmd->cueArgs = cueCutArgs(inputs, seek, cut, length, cmd->cueFile);
+}
+
 } // namespace
 
 QString videoEncoderName(VideoCodec vcodec, VideoEncoder encoder, SoftwareEncoders software)
@@ -530,12 +561,20 @@ FfmpegCommand buildFfmpegCommand(const S &settings, const RowSubtitle &row,
         args << QStringLiteral("-fflags") << QStringLiteral("+genpts");
     if (seekInput)
         addTrim(s, &args);
-    args << QStringLiteral("-i") << source.path;
-    if (std::any_of(p.tracks.cbegin(), p.tracks.cend(),
-                    [](const SoftTrack &t) { return t.input == 1; })) {
-        args << QStringLiteral("-i") << p.sideCar;
+    const bool readsSideCar = std::any_of(p.tracks.cbegin(), p.tracks.cend(),
+                                          [](const SoftTrack &t) { return t.input == 1; });
+    if (readsSideCar)
         cmd.subtitleFile = QFileInfo(p.sideCar).absoluteFilePath();
-    }
+    planCueCut(p, outputPath, &cmd);
+    args << QStringLiteral("-i") << source.path;
+    if (!cmd.cueFile.isEmpty()) {
+        // An encode seeks its output, which then starts at the segment's start: the cut, timed
+        // from it, is moved there (exactly, so a cue at its start is not taken for an earlier one).
+        if (const QString start = s.trimStart.trimmed(); !seekInput && !start.isEmpty())
+            args << QStringLiteral("-itsoffset") << start;
+        args << QStringLiteral("-i") << cmd.cueFile;
+    } else if (readsSideCar)
+        args << QStringLiteral("-i") << p.sideCar;
     if (!seekInput)
         addTrim(s, &args);
     addMaps(p, &args);

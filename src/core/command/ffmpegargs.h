@@ -15,7 +15,11 @@ struct FfmpegCommand {
     QStringList args;
     QString workDir;      // ffmpeg must run here so the bare subtitle file name resolves
     QString subtitleFile; // absolute path of the subtitle file the command reads (burned by the
-                          // filter, or a soft track's second input); empty: none
+                          // filter, a soft track's second input, or through the cut below);
+                          // empty: none
+    QStringList cueArgs;  // the ffmpeg run before this one that cuts a segment's soft text
+                          // subtitles to it (see cuecut.h); empty: none
+    QString cueFile;      // what that run writes and this command reads in their place
 };
 
 // What this machine offers beyond the plain ffmpeg, found once in the background.

@@ -205,6 +205,11 @@ bool ToolProcess::resume()
     return true;
 }
 
+bool ToolProcess::write(const QByteArray &bytes)
+{
+    return isRunning() && process->write(bytes) == bytes.size();
+}
+
 bool ToolProcess::isRunning() const
 {
     return process && process->state() != QProcess::NotRunning;

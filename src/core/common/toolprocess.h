@@ -69,6 +69,10 @@ public:
     bool suspend();
     bool resume();
 
+    // Writes to the process's standard input (started with QIODevice::ReadWrite); false when
+    // it could not take the bytes.
+    bool write(const QByteArray &bytes);
+
     bool isRunning() const;
     QString program() const { return programPath; }
     QString errorString() const;

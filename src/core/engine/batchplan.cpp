@@ -261,6 +261,8 @@ EncodeJob makeJob(const PlannedFile &file, const SourceFile &source, const Machi
     job.replaceExisting = file.replaceExisting;
     job.workDir = command.workDir;
     job.args = command.args;
+    job.cueArgs = command.cueArgs;
+    job.cueFile = command.cueFile;
     job.expected = expectedOutput(settings, source);
     // A source the output cannot be made of is refused first; then a target it cannot meet.
     if (const QString refused = pictureOnlyRefusal(fitted, source); !refused.isEmpty())

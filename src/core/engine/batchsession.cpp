@@ -1,5 +1,6 @@
 #include "core/engine/batchsession.h"
 
+#include "core/command/cuecut.h"
 #include "core/command/targetsize.h"
 #include "core/common/fileidentity.h"
 #include "core/engine/encodeslots.h"
@@ -251,7 +252,9 @@ void BatchSession::runFirstPass(quint64 id, EncodeJob job, const BatchRunner::Re
         runPicturePass(id, std::move(job), ready);
         return;
     }
-    runLook(id, {{AnalysisRun::FirstPass, soundOnlyArgs(job.args, sound), job.workDir}},
+    // The subtitle cut comes with the encode: these runs write no subtitles.
+    const QStringList uncutArgs = withoutCueInput(job.args, job.cueFile);
+    runLook(id, {{AnalysisRun::FirstPass, soundOnlyArgs(uncutArgs, sound), job.workDir}},
             job.duration, [this, id, job, sound, ready]() mutable {
                 // What the sound really took leaves the rest to the picture.
                 if (const int kbps = measuredAudioKbps(QFileInfo(sound).size(), job.duration);
@@ -283,7 +286,8 @@ void BatchSession::runPicturePass(quint64 id, EncodeJob job, const BatchRunner::
     const QString prefix = passLogPrefix(id);
     const QString scratch =
         prefix + QStringLiteral("-picture.") + QFileInfo(job.output).suffix().toLower();
-    runLook(id, {{AnalysisRun::FirstPass, firstPassArgs(job.args, prefix, scratch), job.workDir}},
+    const QStringList uncutArgs = withoutCueInput(job.args, job.cueFile);
+    runLook(id, {{AnalysisRun::FirstPass, firstPassArgs(uncutArgs, prefix, scratch), job.workDir}},
             job.duration, [this, job, prefix, scratch, ready]() mutable {
                 QFile::remove(scratch);
                 // Without the first pass's log the encode runs in one pass, at the same rate.

@@ -21,6 +21,8 @@ struct EncodeJob {
     bool replaceExisting = false; // the user chose to overwrite a file already at `output`
     QString workDir;              // ffmpeg's working directory; empty: the program's own
     QStringList args;             // complete ffmpeg argument list
+    QStringList cueArgs;          // an ffmpeg run first (a segment's subtitles cut); empty: none
+    QString cueFile;              // what that run writes beside the partial, gone with the job
     double duration = 0;          // seconds of what is encoded; 0 when unknown
     OutputExpectation expected;   // what the partial file must hold before it takes its name
     bool fullDecodeCheck = false; // every frame of it decoded too

@@ -35,8 +35,10 @@ JobProcess::~JobProcess()
     // not a complete output.
     if (process)
         process->discard();
-    if (!done)
+    if (!done) {
+        removeCueFile();
         discardPartialOutput(encodeJob.partial);
+    }
 }
 
 void JobProcess::start()
@@ -47,14 +49,30 @@ void JobProcess::start()
             this, [this] { finish(false, encodeJob.refusal); }, Qt::QueuedConnection);
         return;
     }
+    cutting = !encodeJob.cueArgs.isEmpty();
+    launch(cutting ? encodeJob.cueArgs : encodeJob.args);
+    stallWatch->start();
+}
+
+void JobProcess::removeCueFile()
+{
+    if (!encodeJob.cueFile.isEmpty())
+        QFile::remove(encodeJob.cueFile);
+}
+
+void JobProcess::launch(const QStringList &args)
+{
+    if (process) {
+        process->discard();
+        process->deleteLater();
+    }
     process = new ToolProcess(this);
     process->setOutput(ToolProcess::Output::Stream);
     process->setWorkingDirectory(encodeJob.workDir);
     connect(process, &ToolProcess::outputArrived, this, &JobProcess::readProgress);
     connect(process, &ToolProcess::logArrived, this, &JobProcess::scanLog);
     connect(process, &ToolProcess::finished, this, &JobProcess::onFinished);
-    process->start(tools.ffmpeg, encodeJob.args, QIODevice::ReadWrite);
-    stallWatch->start();
+    process->start(tools.ffmpeg, args, QIODevice::ReadWrite);
 }
 
 void JobProcess::kill()
@@ -140,6 +158,11 @@ void JobProcess::onFinished(ToolEnd end, int exitCode)
     const QProcess::ExitStatus status =
         end == ToolEnd::Exited ? QProcess::NormalExit : QProcess::CrashExit;
     const bool exitedWell = status == QProcess::NormalExit && exitCode == 0;
+    if (cutting && exitedWell && !outputUnfinished) {
+        cutting = false;
+        launch(encodeJob.args);
+        return;
+    }
     if (exitedWell && !outputUnfinished) {
         if (encodeJob.partial.isEmpty())
             finish(true, {});
@@ -176,6 +199,7 @@ void JobProcess::finish(bool ok, const QString &log)
     done = true;
     stallWatch->stop();
     paused = false;
+    removeCueFile(); // before the private folder goes, which only an empty one does
     if (encodeJob.partial.isEmpty()) {
         emit finished(ok, log);
         return;

@@ -34,6 +34,7 @@ public:
                const Tools &tools = Tools::located());
     ~JobProcess() override;
 
+    // Runs the job's cue cut first when it has one, then the encode.
     void start();
     // Kills ffmpeg (the user's cancel) and waits a little for its end, which is then reported as
     // a failure. A paused ffmpeg is killed as it stands: nothing has to let it go on first.
@@ -64,6 +65,8 @@ signals:
     void finished(bool ok, const QString &errorLog);
 
 private:
+    void launch(const QStringList &args);
+    void removeCueFile();
     void readProgress(const QByteArray &bytes);
     void scanLog(const QByteArray &bytes);
     void onFinished(ToolEnd end, int exitCode);
@@ -78,7 +81,8 @@ private:
     ProgressReader progressReader;
     QByteArray markWindow; // the log's last bytes, for a mark split over two reads
     double positionSec = 0;
-    QString lastSpeed; // as ffmpeg sent it
+    QString lastSpeed;    // as ffmpeg sent it
+    bool cutting = false; // the cue cut runs, the encode comes after it
     bool canceled = false;
     bool outputUnfinished = false; // ffmpeg said so, whatever its exit code
     AfterEncode settled;

@@ -33,6 +33,12 @@ QString failure(const QString &what)
 
 OutputChecker::OutputChecker(const Tools &tools, QObject *parent) : QObject(parent), tools(tools) {}
 
+OutputChecker::~OutputChecker()
+{
+    if (ticket)
+        sharedProbeHelpers(tools.probe).cancel(ticket);
+}
+
 void OutputChecker::start(const QString &file, const OutputExpectation &expectation,
                           double lastPosition, bool decode)
 {
@@ -47,8 +53,31 @@ void OutputChecker::start(const QString &file, const OutputExpectation &expectat
             this, [this] { end(outputCheckFailure(expected, found)); }, Qt::QueuedConnection);
         return;
     }
-    connect(run(tools.ffprobe, mediaProbeArgs(path), probeDeadlineMs), &ToolProcess::finished, this,
-            &OutputChecker::onProbed);
+    probe();
+}
+
+void OutputChecker::probe()
+{
+    if (tools.probe.isEmpty()) {
+        ToolProcess *probing = run(tools.ffprobe, mediaProbeArgs(path), probeDeadlineMs);
+        connect(probing, &ToolProcess::finished, this,
+                [this, probing](ToolEnd how, int code) { onProbed(how, code, probing->output()); });
+        return;
+    }
+    // The helpers serve every probe of the program, so a pause does not stop them: a look
+    // asked while paused waits, and an answer that comes meanwhile is held.
+    if (paused) {
+        probeHeld = true;
+        return;
+    }
+    ticket =
+        sharedProbeHelpers(tools.probe).ask(path, probeDeadlineMs, [this](const ProbeAnswer &o) {
+            ticket = 0;
+            if (paused)
+                heldAnswer = o;
+            else
+                onProbed(o.end, o.reply.status, o.reply.json);
+        });
 }
 
 ToolProcess *OutputChecker::run(const QString &program, const QStringList &args, int deadlineMs)
@@ -77,17 +106,21 @@ void OutputChecker::resume()
         return;
     if (process)
         process->resume();
+    if (std::exchange(probeHeld, false))
+        probe();
+    else if (const std::optional<ProbeAnswer> held = std::exchange(heldAnswer, std::nullopt))
+        onProbed(held->end, held->reply.status, held->reply.json);
 }
 
-QString OutputChecker::runFailure(ToolEnd end) const
+QString OutputChecker::runFailure(ToolEnd end, const QString &program) const
 {
     switch (end) {
     case ToolEnd::Exited:
     case ToolEnd::Crashed:
         return {};
     case ToolEnd::NotStarted:
-        return failure(QStringLiteral("%1을(를) 실행할 수 없습니다")
-                           .arg(QDir::toNativeSeparators(process->program())));
+        return failure(
+            QStringLiteral("%1을(를) 실행할 수 없습니다").arg(QDir::toNativeSeparators(program)));
     case ToolEnd::TimedOut:
         return failure(QStringLiteral("검사가 제시간에 끝나지 않았습니다"));
     case ToolEnd::TooMuchData:
@@ -96,14 +129,15 @@ QString OutputChecker::runFailure(ToolEnd end) const
     return {};
 }
 
-void OutputChecker::onProbed(ToolEnd how, int exitCode)
+void OutputChecker::onProbed(ToolEnd how, int exitCode, const QByteArray &output)
 {
-    if (const QString failed = runFailure(how); !failed.isEmpty()) {
+    const QString prober = tools.probe.isEmpty() ? tools.ffprobe : tools.probe;
+    if (const QString failed = runFailure(how, prober); !failed.isEmpty()) {
         end(failed);
         return;
     }
     MediaInfo written;
-    if (how == ToolEnd::Exited && exitCode == 0 && parseMediaInfo(process->output(), &written))
+    if (how == ToolEnd::Exited && exitCode == 0 && parseMediaInfo(output, &written))
         found = findingsOf(written, found.size, found.lastPosition);
     else
         found.readable = false;
@@ -118,7 +152,7 @@ void OutputChecker::onProbed(ToolEnd how, int exitCode)
 
 void OutputChecker::onDecoded(ToolEnd how, int exitCode)
 {
-    if (const QString failed = runFailure(how); !failed.isEmpty()) {
+    if (const QString failed = runFailure(how, process->program()); !failed.isEmpty()) {
         end(failed);
         return;
     }

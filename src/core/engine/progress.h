@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/ffmpegtime.h"
 #include "core/common/linereader.h"
 
 #include <QByteArray>
@@ -59,13 +60,5 @@ struct JobShare {
 // Batch percent, each job weighed by its length. A job of unknown length weighs as much as the
 // average known one (all alike when none is known).
 int weightedPercent(const QList<JobShare> &jobs);
-
-// A time in ffmpeg's duration syntax: [-][HH:]MM:SS[.m...] or [-]S+[.m...][s|ms|us].
-std::optional<double> parseFfmpegTime(const QString &text);
-
-// Length of what a trimmed encode writes: the end (or the file's end when empty) minus the start
-// (0 when empty), both kept within the file. A time that does not parse, or a duration that is
-// not known, leaves `fileDuration`.
-double segmentDuration(double fileDuration, const QString &trimStart, const QString &trimEnd);
 
 } // namespace tovana

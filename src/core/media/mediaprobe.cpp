@@ -2,6 +2,7 @@
 
 #include "core/common/toolprocess.h"
 #include "core/media/probecache.h"
+#include "core/media/probehelpers.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -51,7 +52,10 @@ int MediaProbe::defaultParallelProbes()
 }
 
 MediaProbe::MediaProbe(QObject *parent, int parallel, int timeoutMs, const Tools &tools)
-    : QObject(parent), parallel(std::max(parallel, 1)), timeoutMs(timeoutMs), ffprobe(tools.ffprobe)
+    : QObject(parent), parallel(std::max(parallel, 1)), timeoutMs(timeoutMs),
+      ffprobe(tools.ffprobe),
+      helpers(tools.probe.isEmpty() ? nullptr : &sharedProbeHelpers(tools.probe)),
+      prober(helpers ? tools.probe : tools.ffprobe)
 {
 }
 
@@ -85,6 +89,9 @@ void MediaProbe::cancelAll()
     waitingPaths.clear();
     answered.clear();
     answerOrder.clear();
+    for (const quint64 ticket : std::as_const(asked))
+        helpers->cancel(ticket);
+    asked.clear();
     const QList<ToolProcess *> runs = running.values();
     running.clear();
     for (ToolProcess *process : runs)
@@ -107,7 +114,8 @@ void MediaProbe::prioritise(const QList<quint64> &ids)
 
 bool MediaProbe::isPending(quint64 id) const
 {
-    return waitingPaths.contains(id) || running.contains(id) || answered.contains(id);
+    return waitingPaths.contains(id) || running.contains(id) || asked.contains(id) ||
+           answered.contains(id);
 }
 
 void MediaProbe::startMore()
@@ -115,7 +123,7 @@ void MediaProbe::startMore()
     if (starting || startPosted)
         return; // a failed start reports from inside start(); the outer loop goes on
     starting = true;
-    while (int(running.size()) < parallel && !waiting.empty()) {
+    while (runningCount() < parallel && !waiting.empty()) {
         if (startingNanos >= startBudgetNanos) {
             startPosted = true;
             QMetaObject::invokeMethod(
@@ -140,47 +148,67 @@ void MediaProbe::startMore()
 
         QElapsedTimer clock;
         clock.start();
-        const std::optional<ProbeKey> key = probeKeyOf(path, ffprobe);
+        const std::optional<ProbeKey> key = probeKeyOf(path, prober);
         if (const auto known = key ? sharedProbeCache().find(*key) : std::nullopt) {
             answer(id, *known);
             startingNanos += clock.nsecsElapsed();
             continue;
         }
-        auto *process = new ToolProcess(this);
-        process->setDeadline(timeoutMs);
-        process->setOutputCap(maxProbeOutputBytes);
-        running.insert(id, process);
-        connect(process, &ToolProcess::finished, this, [this, id, key, process](ToolEnd end, int) {
-            switch (end) {
-            case ToolEnd::NotStarted:
-                settle(id, {false, {}, QStringLiteral("ffprobe를 실행할 수 없습니다.")});
-                break;
-            case ToolEnd::TimedOut:
-                settle(id, {false, {}, QStringLiteral("영상 정보를 읽는 시간이 초과되었습니다.")});
-                break;
-            case ToolEnd::TooMuchData:
-                settle(id, {false,
-                            {},
-                            QStringLiteral("영상 정보를 읽을 수 없습니다: ffprobe의 출력이 %1 MB를 "
-                                           "넘었습니다.")
-                                .arg(maxProbeOutputBytes / (1024 * 1024))});
-                break;
-            case ToolEnd::Exited:
-            case ToolEnd::Crashed: {
-                // What the file holds, unlike a missing tool or a busy machine's timeout.
-                const MediaProbeResult result = mediaProbeResult(
-                    end == ToolEnd::Crashed, process->output(), process->logTail());
-                if (key)
-                    sharedProbeCache().insert(*key, result);
-                settle(id, result);
-                break;
-            }
-            }
-        });
-        process->start(ffprobe, mediaProbeArgs(path));
+        startRun(id, path, key);
         startingNanos += clock.nsecsElapsed();
     }
     starting = false;
+}
+
+void MediaProbe::startRun(quint64 id, const QString &path, const std::optional<ProbeKey> &key)
+{
+    if (helpers) {
+        asked.insert(id, helpers->ask(path, timeoutMs, [this, id, key](const ProbeAnswer &o) {
+            finishRun(id, key, o.end, o.reply.json, o.reply.log);
+        }));
+        return;
+    }
+    auto *process = new ToolProcess(this);
+    process->setDeadline(timeoutMs);
+    process->setOutputCap(maxProbeOutputBytes);
+    running.insert(id, process);
+    connect(process, &ToolProcess::finished, this, [this, id, key, process](ToolEnd end, int) {
+        finishRun(id, key, end, process->output(), process->logTail());
+    });
+    process->start(ffprobe, mediaProbeArgs(path));
+}
+
+void MediaProbe::finishRun(quint64 id, const std::optional<ProbeKey> &key, ToolEnd end,
+                           const QByteArray &output, const QByteArray &log)
+{
+    switch (end) {
+    case ToolEnd::NotStarted:
+        settle(id,
+               {false,
+                {},
+                QStringLiteral("%1를 실행할 수 없습니다.")
+                    .arg(helpers ? QStringLiteral("tovana-probe") : QStringLiteral("ffprobe"))});
+        break;
+    case ToolEnd::TimedOut:
+        settle(id, {false, {}, QStringLiteral("영상 정보를 읽는 시간이 초과되었습니다.")});
+        break;
+    case ToolEnd::TooMuchData:
+        settle(id, {false,
+                    {},
+                    QStringLiteral("영상 정보를 읽을 수 없습니다: %1의 출력이 %2 MB를 넘었습니다.")
+                        .arg(helpers ? QStringLiteral("tovana-probe") : QStringLiteral("ffprobe"))
+                        .arg(maxProbeOutputBytes / (1024 * 1024))});
+        break;
+    case ToolEnd::Exited:
+    case ToolEnd::Crashed: {
+        // What the file holds, unlike a missing tool or a busy machine's timeout.
+        const MediaProbeResult result = mediaProbeResult(end == ToolEnd::Crashed, output, log);
+        if (key)
+            sharedProbeCache().insert(*key, result);
+        settle(id, result);
+        break;
+    }
+    }
 }
 
 void MediaProbe::answer(quint64 id, const MediaProbeResult &known)
@@ -217,6 +245,11 @@ void MediaProbe::settle(quint64 id, const MediaProbeResult &result)
 
 bool MediaProbe::forget(quint64 id)
 {
+    if (const auto ticket = asked.find(id); ticket != asked.end()) {
+        helpers->cancel(*ticket);
+        asked.erase(ticket);
+        return true;
+    }
     auto it = running.find(id);
     if (it == running.end())
         return false;

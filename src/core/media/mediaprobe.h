@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/toolprocess.h"
 #include "core/media/mediainfo.h"
 #include "core/media/tools.h"
 
@@ -8,13 +9,16 @@
 #include <QObject>
 #include <QString>
 #include <deque>
+#include <optional>
 
 // Asks ffprobe about files in the background: one JSON call per file, a bounded number at a
 // time, each with its own deadline. Results come back by the caller's id. A file probed before
-// and unchanged since is answered from the program's ProbeCache, without a run.
+// and unchanged since is answered from the program's ProbeCache, without a run. With a probe
+// helper in the tools, the program's ProbeHelpers read the files instead of an ffprobe each.
 namespace tovana {
 
-class ToolProcess;
+class ProbeHelpers;
+struct ProbeKey;
 
 // The most ffprobe may write about one file; more is no media description but a broken tool.
 inline constexpr qint64 maxProbeOutputBytes = 16 * 1024 * 1024;
@@ -53,7 +57,7 @@ public:
     bool isPending(quint64 id) const;
     int pendingCount() const
     {
-        return int(waitingPaths.size()) + int(running.size()) + int(answered.size());
+        return int(waitingPaths.size()) + runningCount() + int(answered.size());
     }
 
 signals:
@@ -61,6 +65,11 @@ signals:
 
 private:
     void startMore();
+    void startRun(quint64 id, const QString &path, const std::optional<ProbeKey> &key);
+    // A run's end: what the file holds is kept in the cache, a missing tool or a timeout is not.
+    void finishRun(quint64 id, const std::optional<ProbeKey> &key, ToolEnd end,
+                   const QByteArray &output, const QByteArray &log);
+    int runningCount() const { return int(running.size()) + int(asked.size()); }
     // A known answer, given on the loop's next turn like a probe's.
     void answer(quint64 id, const MediaProbeResult &known);
     void deliverAnswered();
@@ -72,9 +81,12 @@ private:
     int parallel;
     int timeoutMs;
     QString ffprobe;
+    ProbeHelpers *helpers = nullptr; // the program's, when the tools have a probe helper
+    QString prober;                  // what reads the files, for the cache's key
     std::deque<std::pair<quint64, QString>> waiting;
     QHash<quint64, QString> waitingPaths; // the ids in `waiting`, to cancel and look up quickly
     QHash<quint64, ToolProcess *> running;
+    QHash<quint64, quint64> asked;             // id → the helpers' ticket
     QHash<quint64, MediaProbeResult> answered; // from the cache, until delivered
     QList<quint64> answerOrder;
     bool answerPosted = false;

@@ -14,16 +14,26 @@ const QString executableSuffix = QStringLiteral(".exe");
 const QString executableSuffix;
 #endif
 
-} // namespace
-
-QString toolPath(const QString &name, const QString &folder)
+// The program `name` in `folder` (the program's own when empty); empty when it is not there.
+QString toolInFolder(const QString &name, const QString &folder)
 {
     const QString dir = folder.isEmpty() ? QCoreApplication::applicationDirPath()
                                          : QDir::fromNativeSeparators(folder);
     const QString candidate = dir + QLatin1Char('/') + name + executableSuffix;
-    if (QFileInfo(candidate).isFile())
-        return QDir::toNativeSeparators(candidate);
-    return name;
+    return QFileInfo(candidate).isFile() ? QDir::toNativeSeparators(candidate) : QString();
+}
+
+} // namespace
+
+QString toolPath(const QString &name, const QString &folder)
+{
+    const QString found = toolInFolder(name, folder);
+    return found.isEmpty() ? name : found;
+}
+
+QString probeHelperPath(const QString &folder)
+{
+    return toolInFolder(QStringLiteral("tovana-probe"), folder);
 }
 
 QString ffmpegPath()
@@ -38,8 +48,8 @@ QString ffprobePath()
 
 Tools Tools::located(const QString &folder)
 {
-    return {toolPath(QStringLiteral("ffmpeg"), folder),
-            toolPath(QStringLiteral("ffprobe"), folder)};
+    return {toolPath(QStringLiteral("ffmpeg"), folder), toolPath(QStringLiteral("ffprobe"), folder),
+            probeHelperPath(folder)};
 }
 
 QStringList versionArgs()

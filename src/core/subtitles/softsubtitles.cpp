@@ -16,6 +16,14 @@ const QStringList bitmapCodecs = {"dvd_subtitle", "hdmv_pgs_subtitle", "dvb_subt
 const QStringList matroskaCopies = {
     "subrip", "ass", "ssa", "webvtt", "dvd_subtitle", "hdmv_pgs_subtitle", "dvb_subtitle"};
 
+// How a cut holds a text subtitle (see SoftTrack::cutCodec).
+QString cutCodecOf(const QString &codec)
+{
+    if (!textCodecs.contains(codec))
+        return {};
+    return matroskaCopies.contains(codec) ? QStringLiteral("copy") : QStringLiteral("srt");
+}
+
 // The codec a side-car file's type reads as.
 QString sideCarCodec(const QString &path)
 {
@@ -95,7 +103,8 @@ QList<SoftTrack> softTracks(Container container, const RowSubtitle &row, const Q
             // MP4 keeps three-letter codes only; other tags stay as the source has them.
             const QString language =
                 stream.language.size() == 2 ? iso6392(stream.language) : QString();
-            tracks.append({0, stream.streamIndex, codec, language, isDefault});
+            tracks.append(
+                {0, stream.streamIndex, codec, language, isDefault, cutCodecOf(stream.codec)});
         };
         const int chosen = row.track.value_or(-1);
         if (chosen >= 0 && chosen < streams.size())
@@ -106,9 +115,11 @@ QList<SoftTrack> softTracks(Container container, const RowSubtitle &row, const Q
         }
     }
     if (!sideCar.isEmpty()) {
-        const QString codec = outputCodec(container, sideCarCodec(sideCar));
+        const QString read = sideCarCodec(sideCar);
+        const QString codec = outputCodec(container, read);
         if (!codec.isEmpty())
-            tracks.append({1, 0, codec, subtitleLanguageFromName(sideCar), tracks.isEmpty()});
+            tracks.append({1, 0, codec, subtitleLanguageFromName(sideCar), tracks.isEmpty(),
+                           cutCodecOf(read)});
     }
     return tracks;
 }

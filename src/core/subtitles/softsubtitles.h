@@ -15,6 +15,8 @@ struct SoftTrack {
     QString codec;    // what "-c:s" gets for it
     QString language; // ISO 639-2 code to write; empty: the source's own tag stays
     bool isDefault = false;
+    QString cutCodec; // how a text track's cues are kept when cut to a segment ("copy", or
+                      // "srt" where Matroska cannot hold the format); empty: not text
 };
 
 // The subtitle tracks of an output in `container`: the chosen embedded track first (shown by

@@ -1,5 +1,6 @@
 #include "gui/appearance/theme.h"
 
+#include "gui/appearance/lookstyle.h"
 #include "gui/appearance/stylesheets.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ namespace {
 
 bool appliedDark = false;
 bool applied = false;
+bool lookStyleSet = false;
 
 // Read afresh on every call: nothing caches the shared maker store.
 QString makerSetting(const char *key, const QString &fallback = QString())
@@ -132,8 +134,11 @@ void applyTheme(QApplication &application)
     const bool lookChanged = !applied || dark != appliedDark;
     appliedDark = dark;
     applied = true;
-    if (application.style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-        application.setStyle(QStringLiteral("Fusion"));
+    // Once: a new style would polish every widget again.
+    if (!lookStyleSet) {
+        application.setStyle(new LookStyle);
+        lookStyleSet = true;
+    }
     // Every widget gets the look's palette (what the sheets leave to it: scroll bars, tab panes,
     // Qt's own dialogs); the application palette stays the system's, which Qt 6.4 reads the
     // system's scheme from.

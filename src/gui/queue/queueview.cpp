@@ -45,19 +45,21 @@ QVariant QueueColours::data(const QModelIndex &index, int role) const
 
 QueueView::QueueView(Queue *queue, QWidget *parent) : QStackedWidget(parent), queue(queue)
 {
-    auto *hint = new QWidget;
+    // Each part is made in its parent: one moved in after would be styled again.
+    auto *hint = new QWidget(this);
     auto *hintLayout = new QVBoxLayout(hint);
     hintLayout->setAlignment(Qt::AlignCenter);
-    auto *picture = new QLabel;
+    auto *picture = new QLabel(hint);
     picture->setPixmap(renderAppIcon(96));
     picture->setAlignment(Qt::AlignCenter);
     hintLayout->addWidget(picture);
     hintLayout->addSpacing(10);
-    auto *title = new QLabel(QStringLiteral("여기에 영상을 끌어다 놓으세요"));
+    auto *title = new QLabel(QStringLiteral("여기에 영상을 끌어다 놓으세요"), hint);
     title->setAlignment(Qt::AlignCenter);
     title->setProperty("tone", QStringLiteral("dropTitle"));
     hintLayout->addWidget(title);
-    auto *subtitle = new QLabel(QStringLiteral("또는 상단의 파일 추가·폴더 추가 버튼을 누르세요"));
+    auto *subtitle =
+        new QLabel(QStringLiteral("또는 상단의 파일 추가·폴더 추가 버튼을 누르세요"), hint);
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setProperty("tone", QStringLiteral("dropHint"));
     hintLayout->addWidget(subtitle);
@@ -65,7 +67,7 @@ QueueView::QueueView(Queue *queue, QWidget *parent) : QStackedWidget(parent), qu
     auto *model = new QueueTableModel(queue, this);
     auto *colours = new QueueColours(this);
     colours->setSourceModel(model);
-    view = new QTableView;
+    view = new QTableView(this);
     view->setModel(colours);
     view->setAccessibleName(QStringLiteral("변환 목록"));
     view->verticalHeader()->hide();

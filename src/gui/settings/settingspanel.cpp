@@ -49,6 +49,23 @@ QWidget *addPage(QTabWidget *tabs, const QString &title)
     return page;
 }
 
+// Widgets join the end of the window's Tab order as they are made; the pages' scroll areas are
+// all made first, and each page's controls are put right after its own.
+void followScrollAreaInTabOrder(QWidget *page)
+{
+    QWidget *scroll = page->parentWidget()->parentWidget(); // page, viewport, scroll area
+    QList<QWidget *> own;
+    for (QWidget *w = scroll->nextInFocusChain(); w != scroll; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            own << w;
+    }
+    QWidget *previous = scroll;
+    for (QWidget *w : std::as_const(own)) {
+        QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
 QFormLayout *formOn(QWidget *page, int top, int verticalSpacing)
 {
     auto *form = new QFormLayout(page);
@@ -110,21 +127,62 @@ void setItemStates(QComboBox *box, const QStringList &reasons, const QList<bool>
 
 } // namespace
 
-SettingsPanel::SettingsPanel(QWidget *parent) : QTabWidget(parent)
+SettingsPanel::SettingsPanel(QWidget *parent, Pages pages) : QTabWidget(parent)
 {
     setMaximumHeight(330);
-    buildQuickTab();
-    buildVideoTab();
-    buildAudioTab();
-    buildTrimTab();
-    buildSubtitleTab();
-    buildFilterTab();
-    connectChanges();
+    for (const Page &page : pageList())
+        pageWidgets << addPage(this, QString::fromUtf8(page.title));
+    buildPages(0, 1);
+    if (pages == Pages::All)
+        buildOtherPages();
+    else
+        connect(this, &QTabWidget::currentChanged, this, &SettingsPanel::buildOtherPages);
+}
+
+QSize SettingsPanel::sizeHint() const
+{
+    // A taller hint than the maximum would leave a strip of neither below the panel.
+    return {QTabWidget::sizeHint().width(), maximumHeight()};
+}
+
+const QList<SettingsPanel::Page> &SettingsPanel::pageList()
+{
+    static const QList<Page> list = {
+        {"빠른 설정", &SettingsPanel::buildQuickTab}, {"비디오", &SettingsPanel::buildVideoTab},
+        {"오디오", &SettingsPanel::buildAudioTab},    {"자르기·추출", &SettingsPanel::buildTrimTab},
+        {"자막", &SettingsPanel::buildSubtitleTab},   {"필터", &SettingsPanel::buildFilterTab},
+    };
+    return list;
+}
+
+void SettingsPanel::buildOtherPages()
+{
+    if (builtPages < pageWidgets.size())
+        buildPages(builtPages, pageWidgets.size());
+}
+
+void SettingsPanel::buildPages(int from, int to)
+{
+    // What the new controls show: the value so far, held for the pages not yet built.
+    const ConversionSettings shown = settings();
+    for (int i = from; i < to; ++i) {
+        QWidget *page = pageWidgets.at(i);
+        (this->*pageList().at(i).build)(page);
+        followScrollAreaInTabOrder(page);
+        guardWheel(page);
+    }
+    builtPages = to;
+    const auto changed = [this] { userChanged(); };
+    for (auto it = bound.cbegin(); it != bound.cend(); ++it) {
+        if (!controls.contains(it.key())) {
+            onControlChange(it.value(), this, changed);
+            remember(it.value(), it.key());
+        }
+    }
+    showValue(shown);
     showCustomFields();
-    refreshPlacementSummary();
-    refreshColourButton();
     refreshStates();
-    guardWheel(this);
+    markEditedPresets();
 }
 
 void SettingsPanel::remember(QWidget *control, const QString &name)
@@ -133,9 +191,9 @@ void SettingsPanel::remember(QWidget *control, const QString &name)
     toolTips.insert(control, control->toolTip());
 }
 
-void SettingsPanel::buildQuickTab()
+void SettingsPanel::buildQuickTab(QWidget *page)
 {
-    QFormLayout *form = formOn(addPage(this, QStringLiteral("빠른 설정")), 22, 14);
+    QFormLayout *form = formOn(page, 22, 14);
     QWidget *presetRow = nullptr;
     QHBoxLayout *row = rowOf(&presetRow);
     userPresetCombo = new QComboBox;
@@ -186,9 +244,9 @@ void SettingsPanel::buildQuickTab()
     placeOtherFields(SettingsTab::Quick, form);
 }
 
-void SettingsPanel::buildVideoTab()
+void SettingsPanel::buildVideoTab(QWidget *page)
 {
-    QFormLayout *form = formOn(addPage(this, QStringLiteral("비디오")), 22, 13);
+    QFormLayout *form = formOn(page, 22, 13);
     makeRow(form, "vcodec");
     encoder = make<QComboBox>("encoder");
     encoder->setToolTip(
@@ -229,6 +287,8 @@ void SettingsPanel::buildVideoTab()
     rate->addWidget(fpsUnit);
     rate->addWidget(cfr);
     form->addRow(labelOf("fps"), rateRow);
+    connect(resolution, &QComboBox::currentIndexChanged, this, &SettingsPanel::showCustomFields);
+    connect(fps, &QComboBox::currentIndexChanged, this, &SettingsPanel::showCustomFields);
 
     auto *threads = make<QComboBox>("threads");
     threads->setToolTip(QStringLiteral("인코더가 쓰는 스레드 수입니다."));
@@ -255,6 +315,8 @@ void SettingsPanel::buildVideoTab()
     QHBoxLayout *quality = rowOf(&qualityRow);
     crf = make<QSlider>("crf");
     crfValue = new QLabel(crfLabelText(crf->value()));
+    connect(crf, &QSlider::valueChanged, this,
+            [this](int value) { crfValue->setText(crfLabelText(value)); });
     quality->addWidget(crf, 1);
     quality->addWidget(crfValue);
     auto *modeQuality = make<QRadioButton>("modeQuality");
@@ -279,9 +341,9 @@ void SettingsPanel::buildVideoTab()
     placeOtherFields(SettingsTab::Video, form);
 }
 
-void SettingsPanel::buildAudioTab()
+void SettingsPanel::buildAudioTab(QWidget *page)
 {
-    QFormLayout *form = formOn(addPage(this, QStringLiteral("오디오")), 22, 14);
+    QFormLayout *form = formOn(page, 22, 14);
     makeRow(form, "acodec");
     makeRow(form, "arateMode");
     makeRow(form, "abitrate");
@@ -290,9 +352,8 @@ void SettingsPanel::buildAudioTab()
     placeOtherFields(SettingsTab::Audio, form);
 }
 
-void SettingsPanel::buildTrimTab()
+void SettingsPanel::buildTrimTab(QWidget *page)
 {
-    QWidget *page = addPage(this, QStringLiteral("자르기·추출"));
     QFormLayout *form = formOn(page, 22, 13);
     auto *trimGroup = new QButtonGroup(page);
     auto *extractGroup = new QButtonGroup(page);
@@ -332,10 +393,10 @@ void SettingsPanel::buildTrimTab()
     placeOtherFields(SettingsTab::Trim, form);
 }
 
-void SettingsPanel::buildSubtitleTab()
+void SettingsPanel::buildSubtitleTab(QWidget *page)
 {
     const ConversionSettings d;
-    QFormLayout *form = formOn(addPage(this, QStringLiteral("자막")), 18, 11);
+    QFormLayout *form = formOn(page, 18, 11);
     auto *subEmbed = make<QComboBox>("subEmbed");
     subEmbed->setToolTip(QStringLiteral("자막을 영상에 입히지 않고 트랙으로 넣습니다: MP4·MOV는 "
                                         "mov_text, MKV는 원본 그대로, WebM은 WebVTT. 파일마다 "
@@ -359,6 +420,8 @@ void SettingsPanel::buildSubtitleTab()
     subFont->setObjectName(QStringLiteral("subFont"));
     subFont->addItems(koreanFontFamilies(subtitleFontName(d)));
     form->addRow(labelOf("subFont"), subFont);
+    connect(subFont, &QComboBox::currentIndexChanged, this, &SettingsPanel::userChanged);
+    remember(subFont, QStringLiteral("subFont"));
 
     QWidget *styleRow = nullptr;
     QHBoxLayout *style = rowOf(&styleRow);
@@ -367,6 +430,7 @@ void SettingsPanel::buildSubtitleTab()
     subColorButton->setObjectName(QStringLiteral("subColor"));
     subColorButton->setToolTip(QStringLiteral("자막 글자 색을 고릅니다."));
     connect(subColorButton, &QPushButton::clicked, this, &SettingsPanel::chooseColour);
+    remember(subColorButton, QStringLiteral("subColor"));
     auto *subOutline = make<QCheckBox>("subOutline");
     style->addWidget(new QLabel(labelOf("subSize")));
     style->addWidget(subSize);
@@ -386,12 +450,12 @@ void SettingsPanel::buildSubtitleTab()
     place->addWidget(placementButton);
     form->addRow(QStringLiteral("자막 위치"), placeRow);
     connect(placementButton, &QPushButton::clicked, this, &SettingsPanel::openPlacementDialog);
+    remember(placementButton, QStringLiteral("subPlacement"));
     placeOtherFields(SettingsTab::Subtitle, form);
 }
 
-void SettingsPanel::buildFilterTab()
+void SettingsPanel::buildFilterTab(QWidget *page)
 {
-    QWidget *page = addPage(this, QStringLiteral("필터"));
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(26, 22, 26, 22);
     column->setSpacing(10);
@@ -402,6 +466,8 @@ void SettingsPanel::buildFilterTab()
     fltResize->setObjectName(QStringLiteral("fltResize"));
     fltResize->setToolTip(QStringLiteral("비디오 탭의 '해상도'와 같은 설정입니다. 끄면 원본 "
                                          "크기를 유지하고, 켜면 고른 해상도로 바꿉니다."));
+    connect(fltResize, &QAbstractButton::toggled, this, &SettingsPanel::resizeToggled);
+    remember(fltResize, QStringLiteral("fltResize"));
     QWidget *rotateRow = nullptr;
     QHBoxLayout *rotate = rowOf(&rotateRow);
     auto *fltRotate = make<QCheckBox>("fltRotate");
@@ -414,6 +480,10 @@ void SettingsPanel::buildFilterTab()
     fltDeinterlace = make<QCheckBox>("fltDeinterlace");
     fltDeinterlace->setToolTip(QStringLiteral("인터레이스로 저장된 프레임만 bwdif로 "
                                               "처리합니다."));
+    connect(fltDeinterlace, &QAbstractButton::toggled, this, [this](bool on) {
+        if (!on && !showing && deinterlaceOffered)
+            deinterlaceDeclined = true;
+    });
     auto *fltColor = make<QCheckBox>("fltColor");
 
     colorSliders = new QWidget;
@@ -477,35 +547,6 @@ void SettingsPanel::placeOtherFields(SettingsTab tab, QFormLayout *form)
     }
 }
 
-void SettingsPanel::connectChanges()
-{
-    const auto changed = [this] { userChanged(); };
-    for (QWidget *w : std::as_const(bound))
-        onControlChange(w, this, changed);
-    connect(subFont, &QComboBox::currentIndexChanged, this, changed);
-    connect(fltResize, &QAbstractButton::toggled, this, &SettingsPanel::resizeToggled);
-    connect(fltDeinterlace, &QAbstractButton::toggled, this, [this](bool on) {
-        if (!on && !showing && deinterlaceOffered)
-            deinterlaceDeclined = true;
-    });
-
-    connect(resolution, &QComboBox::currentIndexChanged, this, &SettingsPanel::showCustomFields);
-    connect(fps, &QComboBox::currentIndexChanged, this, &SettingsPanel::showCustomFields);
-    connect(crf, &QSlider::valueChanged, this,
-            [this](int value) { crfValue->setText(crfLabelText(value)); });
-
-    for (auto it = bound.cbegin(); it != bound.cend(); ++it)
-        remember(it.value(), it.key());
-    const std::pair<QWidget *, const char *> own[] = {
-        {subFont, "subFont"},
-        {subColorButton, "subColor"},
-        {placementButton, "subPlacement"},
-        {fltResize, "fltResize"},
-    };
-    for (const auto &[widget, name] : own)
-        remember(widget, QLatin1String(name));
-}
-
 // A change the user made: choices the output refuses make way for the nearest it takes, and
 // the rest of the panel follows.
 void SettingsPanel::userChanged()
@@ -558,6 +599,8 @@ void SettingsPanel::resizeToggled(bool on)
 
 void SettingsPanel::showCustomFields()
 {
+    if (!resolution)
+        return; // the video page is not built yet
     const bool customSize = showsCustomSize(itemOf<Resolution>(resolution));
     for (QWidget *w : std::initializer_list<QWidget *>{resW, times, resH})
         w->setVisible(customSize);
@@ -569,12 +612,16 @@ void SettingsPanel::showCustomFields()
 
 void SettingsPanel::refreshPlacementSummary()
 {
+    if (!placementSummary)
+        return; // the subtitle page is not built yet
     placementSummary->setText(
         subPosSummaryText(held.subAlign, held.subMarginV, held.subMarginL, held.subMarginR));
 }
 
 void SettingsPanel::refreshColourButton()
 {
+    if (!subColorButton)
+        return;
     const QColor colour(isColourText(held.subColor) ? held.subColor : QStringLiteral("#FFFFFF"));
     const bool light = colour.lightnessF() > 0.55;
     subColorButton->setText(colourName(held.subColor));
@@ -601,14 +648,16 @@ void SettingsPanel::refreshStates()
             setItemStates(box, state.itemReasons,
                           widget == encoder ? hardwareItems : QList<bool>());
     }
+    const QString note = tovana::containerNote(s);
+    containerNote->setText(note);
+    containerNote->setVisible(!note.isEmpty());
+    if (!allPagesBuilt())
+        return;
     {
         const QSignalBlocker blocker(fltResize);
         fltResize->setChecked(resizesPicture(s));
     }
     colorSliders->setVisible(s.fltColor);
-    const QString note = tovana::containerNote(s);
-    containerNote->setText(note);
-    containerNote->setVisible(!note.isEmpty());
     const QString trim = trimNoteText(s);
     trimNote->setText(trim);
     trimNote->setVisible(!trim.isEmpty());
@@ -623,6 +672,8 @@ ConversionSettings SettingsPanel::settings() const
             f.take(s, controlValue(w));
     }
     // A family picked from the list is kept by name; the one the settings held stays as held.
+    if (!subFont)
+        return s;
     if (const QString picked = subFont->currentText(); picked != subtitleFontName(s))
         s.subFontFamily = picked;
     return s;
@@ -648,10 +699,12 @@ void SettingsPanel::showValue(const ConversionSettings &s)
         if (QWidget *w = bound.value(QLatin1String(f.key)))
             showControlValue(w, f.shown(s));
     }
-    const QString font = subtitleFontName(s);
-    if (subFont->findText(font, Qt::MatchExactly) < 0)
-        subFont->insertItem(0, font);
-    subFont->setCurrentIndex(subFont->findText(font, Qt::MatchExactly));
+    if (subFont) {
+        const QString font = subtitleFontName(s);
+        if (subFont->findText(font, Qt::MatchExactly) < 0)
+            subFont->insertItem(0, font);
+        subFont->setCurrentIndex(subFont->findText(font, Qt::MatchExactly));
+    }
     refreshColourButton();
     refreshPlacementSummary();
     showing = false;
@@ -686,6 +739,7 @@ void SettingsPanel::setForSingleFiles()
 
 bool SettingsPanel::offerDeinterlace()
 {
+    buildOtherPages(); // it ticks the filter page's box
     if (deinterlaceDeclined || fltDeinterlace->isChecked())
         return false;
     deinterlaceOffered = true;

@@ -29,7 +29,15 @@ class SettingsPanel : public QTabWidget {
     Q_OBJECT
 
 public:
-    explicit SettingsPanel(QWidget *parent = nullptr);
+    // FirstNow builds the first page and leaves the others to buildOtherPages() (or the first
+    // switch of page), so a window's first picture waits only for what it shows. Until then the
+    // value of the other pages' settings is held, so reading and setting work all along.
+    enum class Pages { All, FirstNow };
+    explicit SettingsPanel(QWidget *parent = nullptr, Pages pages = Pages::All);
+    void buildOtherPages();
+    bool allPagesBuilt() const { return builtPages == pageWidgets.size(); }
+    // As tall as the panel may be, whichever pages are built: the split gives the queue the rest.
+    QSize sizeHint() const override;
 
     ConversionSettings settings() const;
     // Shows `settings` as compatibleSettings fits them; settingsChanged comes once if the value
@@ -67,13 +75,19 @@ signals:
     void settingsChanged();
 
 private:
-    void buildQuickTab();
-    void buildVideoTab();
-    void buildAudioTab();
-    void buildTrimTab();
-    void buildSubtitleTab();
-    void buildFilterTab();
-    void connectChanges();
+    struct Page {
+        const char *title;
+        void (SettingsPanel::*build)(QWidget *page);
+    };
+    static const QList<Page> &pageList();
+    // Builds pages [from, to) and shows the value on their controls.
+    void buildPages(int from, int to);
+    void buildQuickTab(QWidget *page);
+    void buildVideoTab(QWidget *page);
+    void buildAudioTab(QWidget *page);
+    void buildTrimTab(QWidget *page);
+    void buildSubtitleTab(QWidget *page);
+    void buildFilterTab(QWidget *page);
     void userChanged();
     void showValue(const ConversionSettings &settings);
     void refreshStates();
@@ -102,6 +116,9 @@ private:
     // The settings of `tab` that no line of its page placed, each on a row of its own after the
     // others, so a new option of the table needs no line here.
     void placeOtherFields(SettingsTab tab, QFormLayout *form);
+
+    QList<QWidget *> pageWidgets; // inside each tab's scroll area
+    int builtPages = 0;           // the first ones
 
     QComboBox *userPresetCombo = nullptr; // each item holds its preset's name as data
     QString userPresetName;               // loaded or saved last

@@ -44,7 +44,7 @@
 
 namespace tovana {
 
-MainWindow::MainWindow(const Tools &tools, KeptQueue kept) : tools(tools)
+MainWindow::MainWindow(const Tools &tools, KeptQueue kept, Build build) : tools(tools)
 {
     setWindowTitle(QStringLiteral("Tovana"));
     setWindowIcon(appIcon());
@@ -66,7 +66,14 @@ MainWindow::MainWindow(const Tools &tools, KeptQueue kept) : tools(tools)
 
     buildToolBar();
 
-    queueView = new QueueView(queueModel, this);
+    auto *central = new QWidget(this);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // The user decides how the queue and the settings share the height; the split is kept.
+    split = new QSplitter(queueSettingsOrientation(height()), central);
+    // Both made in the split: a part moved there after would have its every widget styled again.
+    queueView = new QueueView(queueModel, split);
     connect(queueView->table(), &QWidget::customContextMenuRequested, this,
             &MainWindow::showRowMenu);
     // Delete in the queue does what "제거" does: running rows stay.
@@ -77,15 +84,10 @@ MainWindow::MainWindow(const Tools &tools, KeptQueue kept) : tools(tools)
     queueView->table()->addAction(removeKey);
     // Both give way on a small screen: the table scrolls, and so do the panel's pages.
     queueView->setMinimumHeight(120);
-    settingsPanel = new SettingsPanel(this);
+    settingsPanel = new SettingsPanel(
+        split, build == Build::Whole ? SettingsPanel::Pages::All : SettingsPanel::Pages::FirstNow);
     settingsPanel->setMinimumHeight(150);
     settingsPanel->setFrameSource([this] { return subtitleFrameSource(); });
-    auto *central = new QWidget(this);
-    auto *column = new QVBoxLayout(central);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    // The user decides how the queue and the settings share the height; the split is kept.
-    split = new QSplitter(queueSettingsOrientation(height()), central);
     split->setObjectName(QStringLiteral("queueSettingsSplit"));
     split->setChildrenCollapsible(false);
     split->addWidget(queueView);
@@ -102,7 +104,7 @@ MainWindow::MainWindow(const Tools &tools, KeptQueue kept) : tools(tools)
     connect(split, &QSplitter::splitterMoved, this,
             [this] { storeWindowSplit(split->saveState()); });
     column->addWidget(split, 1);
-    column->addWidget(buildBottomBar(), 0);
+    column->addWidget(buildBottomBar(central), 0);
     setCentralWidget(central);
 
     buildStatusBar();
@@ -284,9 +286,9 @@ void MainWindow::showAbout()
                            makerWebAddress());
 }
 
-QWidget *MainWindow::buildBottomBar()
+QWidget *MainWindow::buildBottomBar(QWidget *parent)
 {
-    auto *bottom = new QWidget(this);
+    auto *bottom = new QWidget(parent);
     bottom->setObjectName(QStringLiteral("bottomBar")); // the sheets give it its look
     auto *rows = new QVBoxLayout(bottom);
     // A short window (queue and settings side by side) spends less height around the rows.

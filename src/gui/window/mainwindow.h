@@ -46,7 +46,11 @@ public:
     // `tools`: the ffmpeg and ffprobe every part of the window runs. NotKept: another copy holds
     // the kept queue, so this window neither restores nor writes it.
     enum class KeptQueue { Kept, NotKept };
-    explicit MainWindow(const Tools &tools = Tools::located(), KeptQueue kept = KeptQueue::Kept);
+    // FirstPictureFirst: the settings pages the first picture does not show are built right
+    // after it (the program's start); Whole builds them with the window.
+    enum class Build { Whole, FirstPictureFirst };
+    explicit MainWindow(const Tools &tools = Tools::located(), KeptQueue kept = KeptQueue::Kept,
+                        Build build = Build::Whole);
     ~MainWindow() override;
 
     // Queues the files and folders a later start handed over and comes to the front.
@@ -89,7 +93,7 @@ protected:
 private:
     // Window layout (mainwindow.cpp)
     void buildToolBar();
-    QWidget *buildBottomBar();
+    QWidget *buildBottomBar(QWidget *parent);
     void buildStatusBar();
     void showAbout();
     void showPreferences();

@@ -2,6 +2,7 @@
 
 #include "core/queue/activitylog.h"
 #include "core/queue/queuestore.h"
+#include "gui/settings/settingspanel.h"
 
 #include <QEvent>
 #include <QThread>
@@ -60,6 +61,7 @@ void MainWindow::finishStartup()
     restoreQueue(startupFiles.kept, std::move(startupFiles.queue));
     restoreActivity(std::move(startupFiles.activity));
     updateQueueState();
+    settingsPanel->buildOtherPages();
     checkHardwareEncoders();
 }
 

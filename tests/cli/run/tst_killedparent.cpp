@@ -1,8 +1,10 @@
 // A program killed with SIGKILL leaves no child running: neither tovana-cli with a probe that
-// hangs (a dead network share) nor a stand-in for the window with every kind of child it runs.
-// Each child also runs at the priority chosen for it.
+// hangs (a dead network share), nor one whose probe helper waits for its next file, nor a stand-in
+// for the window with every kind of child it runs. Each child also runs at the priority chosen for
+// it.
 #include "support/cli/clirun.h"
 #include "support/core/faketool.h"
+#include "support/core/fixtures.h"
 #include "support/core/processes.h"
 #include "support/core/sandbox.h"
 
@@ -89,10 +91,33 @@ private slots:
             ::kill(pid_t(child.pid), SIGKILL);
     }
 
+    // ffprobe: a copy of tovana-cli beside the hanging tools finds them, and no probe helper.
     void cliKilledWhileProbing()
     {
         QTemporaryDir work;
         QFile(work.filePath("a.mp4")).open(QIODevice::WriteOnly);
+        const QString cliCopy = tools.filePath("tovana-cli");
+        QVERIFY(QFile::copy(test::cliExecutable(), cliCopy));
+        QProcess cli;
+        cli.setWorkingDirectory(work.path());
+        cli.start(cliCopy, {"-o", "out", "a.mp4"});
+        QVERIFY(cli.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!recordedChildren(record).isEmpty(), 20000);
+        const QList<RecordedChild> children = recordedChildren(record);
+        QCOMPARE(kindOf(children.first().line), QStringLiteral("probe"));
+        QVERIFY(!test::processEnded(children.first().pid));
+
+        cli.kill();
+        QVERIFY(cli.waitForFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(allEnded(children), 10000);
+    }
+
+    // The probe helper beside the built tovana-cli, waiting for its next file while the
+    // encode hangs.
+    void cliKilledWithProbeHelper()
+    {
+        QTemporaryDir work;
+        QVERIFY(test::makeClip(work.filePath("a.mp4"), 0.5));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("PATH", tools.path() + ':' + env.value("PATH"));
         QProcess cli;
@@ -101,9 +126,12 @@ private slots:
         cli.start(test::cliExecutable(), {"-o", "out", "a.mp4"});
         QVERIFY(cli.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(!recordedChildren(record).isEmpty(), 20000);
-        const QList<RecordedChild> children = recordedChildren(record);
-        QCOMPARE(kindOf(children.first().line), QStringLiteral("probe"));
-        QVERIFY(!test::processEnded(children.first().pid));
+        QList<RecordedChild> children = recordedChildren(record);
+        QVERIFY2(children.first().line.startsWith("ffmpeg "), qPrintable(children.first().line));
+        const QList<test::ProcessInfo> helpers =
+            test::childProcesses(cli.processId(), "tovana-probe");
+        QCOMPARE(helpers.size(), 1);
+        children.append({helpers.first().pid, "tovana-probe"});
 
         cli.kill();
         QVERIFY(cli.waitForFinished());

@@ -1,5 +1,6 @@
 #include "support/cli/clirun.h"
 #include "support/core/fixtures.h"
+#include "support/core/mediacheck.h"
 #include "support/core/sandbox.h"
 
 #include <QDir>
@@ -21,12 +22,12 @@ private slots:
     {
         QVERIFY(dir.isValid());
         QVERIFY(test::makeClip(dir.filePath("clip.mp4"), 2.0));
-        // Eight seconds with a key frame only at the start, and a cue that lasts past 5 s.
+        // Eight seconds with a key frame only at the start, and a cue that lasts to 20 s.
         const QString tracks = dir.filePath("tracks.mkv");
         QVERIFY(test::makeClip(tracks, 8.0, {"-c:v", "libx264", "-g", "400"}));
         QFile srt(dir.filePath("cue.srt"));
         QVERIFY(srt.open(QIODevice::WriteOnly));
-        srt.write("1\n00:00:00,000 --> 00:00:07,500\nHello\n");
+        srt.write("1\n00:00:00,000 --> 00:00:20,000\nHello\n");
         srt.close();
         QVERIFY(test::runFfmpeg({"-i", tracks, "-i", srt.fileName(), "-map", "0", "-map", "1", "-c",
                                  "copy", dir.filePath("subtitled.mkv")}));
@@ -45,7 +46,7 @@ private slots:
                  qPrintable(bad.errText()));
     }
 
-    // A copied segment whose MP4 header claims the cue's 7.5 s fails, in plain and JSON
+    // A copy whose MP4 header claims the cue's 20 s fails, in plain and JSON
     // output alike, with the same reason, and leaves no file.
     void failedCheckIsReported_data()
     {
@@ -57,15 +58,14 @@ private slots:
     {
         QFETCH(bool, json);
         const QString out = json ? "json" : "plain";
-        QStringList args{"-o",        out,           "--set",      "vcodec=4",  "--set",
-                         "acodec=10", "--set",       "subEmbed=1", "--set",     "trimSeg=true",
-                         "--set",     "trimStart=3", "--set",      "trimEnd=5", "subtitled.mkv"};
+        QStringList args{"-o",        out,     "--set",      "vcodec=4",     "--set",
+                         "acodec=10", "--set", "subEmbed=1", "subtitled.mkv"};
         if (json)
             args.prepend("--json");
         const auto r = runCli(args, dir.path());
         QVERIFY(r.ended);
         QCOMPARE(r.exitCode, 1);
-        const QString reason = "출력 검사 실패: 길이 7.5초, 예상 2.0초";
+        const QString reason = "출력 검사 실패: 길이 20.0초, 예상 8.0초";
         if (json) {
             bool seen = false;
             for (const QJsonObject &o : test::jsonLines(r.out)) {
@@ -81,6 +81,36 @@ private slots:
                      qPrintable(r.outText()));
         }
         QCOMPARE(QDir(dir.filePath(out)).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // Cut to a segment, the same copy converts with its subtitle, and so does its printed line,
+    // which leaves nothing of the cut behind either.
+    void copiedSegmentKeepsItsSubtitle()
+    {
+        const QStringList settings{"--set", "vcodec=4",    "--set", "acodec=10",
+                                   "--set", "subEmbed=1",  "--set", "trimSeg=true",
+                                   "--set", "trimStart=3", "--set", "trimEnd=5"};
+        const auto r = runCli(
+            QStringList{"-o", "segment"} + settings + QStringList{"subtitled.mkv"}, dir.path());
+        QVERIFY2(r.ended && r.exitCode == 0, qPrintable(r.errText() + r.outText()));
+        const auto printed = runCli(QStringList{"--print-commands", "-o", "printed"} + settings +
+                                        QStringList{"subtitled.mkv"},
+                                    dir.path());
+        QVERIFY2(printed.exitCode == 0, qPrintable(printed.errText()));
+        QVERIFY(test::writeFile(dir.filePath("segment.sh"), printed.out));
+        QByteArray log;
+        QVERIFY2(test::runTool("sh", {"segment.sh"}, dir.path(), &log) == 0, log.constData());
+        for (const char *folder : {"segment", "printed"}) {
+            const QString out = dir.filePath(folder);
+            QCOMPARE(
+                QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+                QStringList{"subtitled.mp4"});
+            const QString file = out + "/subtitled.mp4";
+            QVERIFY2(test::probeDuration(file) < 2.6,
+                     qPrintable(QString::number(test::probeDuration(file))));
+            QCOMPARE(test::probeValues({"-show_entries", "stream=codec_type", file}),
+                     QString("video\naudio\nsubtitle"));
+        }
     }
 
     // A copy that becomes an encode is said before the file starts.

@@ -1,6 +1,7 @@
 #include "core/cli/printedcommands.h"
 #include "core/command/ffmpegargs.h"
 #include "support/core/faketool.h"
+#include "support/core/fixtures.h"
 #include "support/core/sandbox.h"
 
 #include <QDir>
@@ -152,6 +153,62 @@ private slots:
         }
         if (!relativeInput)
             QCOMPARE(seen.args, window.args);
+    }
+
+    // A segment's subtitle cut runs before the encode, from the same folder with the same
+    // relative names; its file goes after the encode, whose status the line ends with.
+    void segmentCutRunsFirst_data()
+    {
+        QTest::addColumn<int>("encodeExit");
+        QTest::newRow("encode ends well") << 0;
+        QTest::newRow("encode fails") << 3;
+    }
+    void segmentCutRunsFirst()
+    {
+        QFETCH(int, encodeExit);
+        const QString base = QFileInfo(path("segment")).absoluteFilePath();
+        QDir(base).removeRecursively();
+        touch("segment/clips/s.mkv");
+        touch("segment/clips/s.srt");
+        const QString runs = base + "/runs";
+        // Each run writes its last argument and appends it to the list; the encode's status is
+        // the row's.
+        QVERIFY(test::writeFakeTool(
+            base, "ffmpeg",
+            "for last; do :; done\ntouch \"$last\"\necho \"$last\" >> " + QFile::encodeName(runs) +
+                "\ncase \"$last\" in *.mp4) exit " + QByteArray::number(encodeExit) + ";; esac"));
+        PlannedFile file;
+        file.input = base + "/clips/s.mkv";
+        file.output = base + "/out/s.mp4";
+        file.subtitle.path = base + "/clips/s.srt";
+        file.settings.vcodec = VideoCodec::Copy;
+        file.settings.subEmbed = SubtitleEmbed::Embedded;
+        file.settings.trim = TrimMode::Segment;
+        file.settings.trimStart = "1";
+        file.settings.trimEnd = "2";
+        SourceFile source(file.input);
+        MediaInfo media;
+        media.hasVideo = true;
+        media.video.codec = "h264";
+        media.duration = 10;
+        source.media = media;
+        PrintedNames names;
+        names.currentDir = base;
+        names.relativeInput = names.relativeOutput = true;
+        names.ffmpeg = base + "/ffmpeg";
+        const QString line = shellCommand(file, source, names);
+        const FfmpegCommand command =
+            buildFfmpegCommand(file.settings, file.subtitle, source, file.output);
+        QVERIFY2(!command.cueArgs.isEmpty(), qPrintable(line));
+        QProcess sh;
+        sh.setWorkingDirectory(base);
+        sh.start("/bin/sh", {"-c", line});
+        QVERIFY(sh.waitForFinished(10000));
+        QCOMPARE(sh.exitCode(), encodeExit);
+        // Both wrote where the window's command says, relative to the clips' folder.
+        QCOMPARE(QString::fromUtf8(test::readFile(runs)),
+                 "../out/" + QFileInfo(command.cueFile).fileName() + "\n../out/s.mp4\n");
+        QCOMPARE(QDir(base + "/out").entryList(QDir::Files | QDir::Hidden), QStringList{"s.mp4"});
     }
 
     void tableLine()

@@ -1,9 +1,14 @@
+#include "core/common/ffmpegtime.h"
+#include "core/engine/outputcheck.h"
 #include "support/core/batchharness.h"
 #include "support/core/fixtures.h"
 #include "support/core/mediacheck.h"
 #include "support/core/sandbox.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -12,7 +17,16 @@ using namespace tovana;
 namespace {
 
 // The settings each case converts with.
-enum class Setup { Default, CopyToMp4, CopyToMkv, OpusInMkv, TrimmedCopyToMp4, Gif, VideoOnly };
+enum class Setup {
+    Default,
+    CopyToMp4,
+    CopyToMkv,
+    OpusInMkv,
+    SubtitledCopyToMp4,
+    TrimmedCopyToMp4,
+    Gif,
+    VideoOnly
+};
 
 ConversionSettings settingsFor(Setup setup)
 {
@@ -32,6 +46,11 @@ ConversionSettings settingsFor(Setup setup)
     case Setup::OpusInMkv:
         s.container = Container::Mkv;
         s.acodec = AudioCodec::Opus;
+        break;
+    case Setup::SubtitledCopyToMp4:
+        s.vcodec = VideoCodec::Copy;
+        s.acodec = AudioCodec::Copy;
+        s.subEmbed = SubtitleEmbed::Embedded;
         break;
     case Setup::TrimmedCopyToMp4:
         s.vcodec = VideoCodec::Copy;
@@ -56,6 +75,29 @@ ConversionSettings settingsFor(Setup setup)
 const QStringList picture = {"-f", "lavfi", "-i", "testsrc=size=160x90:rate=25:duration=3"};
 const QStringList sound = {"-f", "lavfi", "-i", "sine=duration=3"};
 
+// Where the picture and sound of a written file end, as their own lengths say (the header's may
+// say more).
+double streamsEnd(const QString &path)
+{
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type,duration:stream_tags",
+                        "-of", "json", path});
+    if (!p.waitForFinished(60000))
+        return 0;
+    double end = 0;
+    for (const QJsonValue &v :
+         QJsonDocument::fromJson(p.readAllStandardOutput()).object().value("streams").toArray()) {
+        const QJsonObject stream = v.toObject();
+        if (stream.value("codec_type") == "subtitle")
+            continue;
+        // MP4 gives the length, Matroska a tag.
+        const QString own = stream.value("duration").toString();
+        const QString tag = stream.value("tags").toObject().value("DURATION").toString();
+        end = std::max(end, own.isEmpty() ? parseFfmpegTime(tag).value_or(0) : own.toDouble());
+    }
+    return end;
+}
+
 // Whether every frame decodes without a complaint.
 QString decodeComplaints(const QString &path)
 {
@@ -70,6 +112,7 @@ QString decodeComplaints(const QString &path)
 } // namespace
 
 Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(tovana::Container)
 
 class AwkwardSourcesTest : public QObject {
     Q_OBJECT
@@ -133,6 +176,22 @@ private slots:
         srt.close();
         QVERIFY(test::runFfmpeg({"-i", dir.filePath("tracks.mkv"), "-i", srt.fileName(), "-map",
                                  "0", "-map", "1", "-c", "copy", dir.filePath("subtitled.mkv")}));
+        // A cue that runs on long after the file's picture and sound.
+        QVERIFY(test::writeSrt(dir.filePath("long.srt"), "Hello", 20));
+        QVERIFY(test::runFfmpeg({"-i", dir.filePath("tracks.mkv"), "-i", dir.filePath("long.srt"),
+                                 "-map", "0", "-map", "1", "-c", "copy",
+                                 dir.filePath("overlong.mkv")}));
+        // Cues on every side of the segment from 3 s to 5 s, on a tagged default track.
+        QVERIFY(test::writeFile(dir.filePath("cues.srt"),
+                                "1\n00:00:01,000 --> 00:00:02,000\nbefore\n\n"
+                                "2\n00:00:02,500 --> 00:00:03,500\nacross the start\n\n"
+                                "3\n00:00:03,500 --> 00:00:04,000\ninside\n\n"
+                                "4\n00:00:04,500 --> 00:00:07,000\npast the end\n\n"
+                                "5\n00:00:05,500 --> 00:00:06,000\nafter\n\n"));
+        QVERIFY(test::runFfmpeg({"-i", dir.filePath("tracks.mkv"), "-i", dir.filePath("cues.srt"),
+                                 "-map", "0", "-map", "1", "-c", "copy", "-metadata:s:s:0",
+                                 "language=kor", "-disposition:s:0", "default",
+                                 dir.filePath("cued.mkv")}));
     }
 
     // Each source converts into a file that is what was asked, or fails saying why; `probe` is
@@ -173,10 +232,15 @@ private slots:
             << QStringList{"-select_streams", "a", "-show_entries", "stream=codec_name,channels"}
             << "opus\n6"
             << "";
-        // The cue runs on past the copied segment, and the MP4 header with it: said, not kept.
-        QTest::newRow("copied segment whose header runs long")
-            << "subtitled.mkv" << Setup::TrimmedCopyToMp4 << "" << QStringList() << ""
-            << "출력 검사 실패: 길이 7.5초, 예상 2.0초";
+        // The cue runs on past the copied segment: cut to it, the header stays the segment's.
+        QTest::newRow("copied segment with a cue past its end")
+            << "subtitled.mkv" << Setup::TrimmedCopyToMp4 << "subtitled.mp4"
+            << QStringList{"-show_entries", "stream=codec_type"} << "video\naudio\naudio\nsubtitle"
+            << "";
+        // A cue past the file's own end makes the MP4 header as long: said, not kept.
+        QTest::newRow("copy whose header runs long")
+            << "overlong.mkv" << Setup::SubtitledCopyToMp4 << "" << QStringList() << ""
+            << "출력 검사 실패: 길이 20.0초, 예상 8.0초";
         QTest::newRow("copied segment of many tracks")
             << "tracks.mkv" << Setup::TrimmedCopyToMp4 << "tracks.mp4"
             << QStringList{"-show_entries", "stream=codec_type"} << "video\naudio\naudio"
@@ -246,6 +310,61 @@ private slots:
         QCOMPARE(decodeComplaints(file), QString());
         QVERIFY2(test::probeDuration(file) < 5.5,
                  qPrintable(QString::number(test::probeDuration(file))));
+    }
+
+    // A segment keeps what it shows of the subtitle, copied or encoded, in MP4 or MKV: the
+    // header is as long as the picture and sound, and the track keeps its language.
+    void segmentKeepsItsCues_data()
+    {
+        QTest::addColumn<Container>("container");
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("copied into MP4") << Container::Mp4 << true;
+        QTest::newRow("copied into MKV") << Container::Mkv << true;
+        QTest::newRow("encoded into MP4") << Container::Mp4 << false;
+        QTest::newRow("encoded into MKV") << Container::Mkv << false;
+    }
+    void segmentKeepsItsCues()
+    {
+        QFETCH(Container, container);
+        QFETCH(bool, copy);
+        test::BatchHarness h;
+        QCOMPARE(h.add({dir.filePath("cued.mkv")}).size(), 1);
+        h.settings = settingsFor(Setup::TrimmedCopyToMp4);
+        h.settings.container = container;
+        if (!copy) {
+            h.settings.vcodec = VideoCodec::H264;
+            h.settings.acodec = AudioCodec::Aac;
+        }
+        const QString out = dir.filePath(QStringLiteral("cues-%1").arg(QTest::currentDataTag()));
+        QDir(out).removeRecursively();
+        h.output.folder = out;
+        QVERIFY(h.start());
+        QVERIFY(h.waitForEnd(120000));
+        QVERIFY2(h.state(0) == QString("Done"), qPrintable(h.failureLog(0)));
+        const QString name = container == Container::Mp4 ? "cued.mp4" : "cued.mkv";
+        // Nothing of the cut is left beside it.
+        QCOMPARE(
+            QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+            QStringList{name});
+        const QString file = out + "/" + name;
+        const double header = test::probeDuration(file);
+        const double end = streamsEnd(file);
+        QVERIFY2(end > 1.5 && qAbs(header - end) <= lengthTolerance(end),
+                 qPrintable(QStringLiteral("header %1, streams %2").arg(header).arg(end)));
+        const QString cues = test::subtitleCues(file);
+        QStringList texts;
+        for (const QString &block : cues.split("\n\n", Qt::SkipEmptyParts))
+            texts << block.section('\n', 2);
+        QCOMPARE(texts, (QStringList{"across the start", "inside", "past the end"}));
+        // The last cue ends with the segment, where the picture does.
+        const QString last = cues.split("\n\n", Qt::SkipEmptyParts).last().section('\n', 1, 1);
+        const double lastEnd =
+            parseFfmpegTime(last.section(" --> ", 1).replace(',', '.')).value_or(0);
+        QVERIFY2(lastEnd <= header + 0.05 && lastEnd >= header - lengthTolerance(header),
+                 qPrintable(last));
+        QCOMPARE(test::probeValues({"-select_streams", "s", "-show_entries",
+                                    "stream_tags=language:stream_disposition=default", file}),
+                 QString("1\nkor"));
     }
 };
 

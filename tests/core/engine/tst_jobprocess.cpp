@@ -2,6 +2,7 @@
 #include "core/engine/stallwatch.h"
 #include "core/media/tools.h"
 #include "support/core/faketool.h"
+#include "support/core/fixtures.h"
 #include "support/core/processes.h"
 #include "support/core/sandbox.h"
 
@@ -102,6 +103,60 @@ private slots:
         const qint64 above = test::peakMemoryBytes() - idle;
         QVERIFY2(!test::peakMemoryMeaningful || above < 64 * 1024 * 1024,
                  qPrintable(QString::number(above)));
+    }
+
+    // A job with a cue cut runs it first and the encode only after a good end; whatever ends the
+    // job, the cut's file goes.
+    void cueCutRunsFirstAndGoes_data()
+    {
+        QTest::addColumn<QByteArray>("cut");
+        QTest::addColumn<QByteArray>("encode");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("runs");
+        QTest::addColumn<QString>("lastLine");
+        QTest::newRow("both end well")
+            << QByteArray("exit 0") << QByteArray("exit 0") << true << "cut\njob\n"
+            << "";
+        QTest::newRow("the cut fails")
+            << QByteArray("exit 1") << QByteArray("exit 0") << false << "cut\n"
+            << "ffmpeg가 종료 코드 1로 끝났습니다";
+        QTest::newRow("the encode fails")
+            << QByteArray("exit 0") << QByteArray("exit 2") << false << "cut\njob\n"
+            << "ffmpeg가 종료 코드 2로 끝났습니다";
+        QTest::newRow("the cut is canceled")
+            << QByteArray("touch '" + tools.filePath("cutting").toUtf8() + "'\nexec sleep 30")
+            << QByteArray("exit 0") << false << "cut\n"
+            << "인코딩을 취소해 ffmpeg를 중단했습니다";
+    }
+    void cueCutRunsFirstAndGoes()
+    {
+        QFETCH(QByteArray, cut);
+        QFETCH(QByteArray, encode);
+        QFETCH(bool, ok);
+        QFETCH(QString, runs);
+        QFETCH(QString, lastLine);
+        const QString ran = tools.filePath("runs");
+        const QString cutting = tools.filePath("cutting");
+        QFile::remove(ran);
+        QFile::remove(cutting);
+        // Each run says which it is; the cut writes its file as the real one does.
+        fakeFfmpeg("echo \"$1\" >> '" + ran.toUtf8() + "'\n" + "if [ \"$1\" = cut ]; then\n" +
+                   "touch \"$2\"\n" + cut + "\nfi\n" + encode);
+        EncodeJob j = job();
+        j.cueFile = tools.filePath("cues.mkv");
+        j.cueArgs = {"cut", j.cueFile};
+        JobProcess process(j, nullptr, defaultStallTimeoutMs, toolsInUse);
+        QSignalSpy finished(&process, &JobProcess::finished);
+        process.start();
+        if (cut.contains("sleep")) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(cutting), 10000);
+            process.kill();
+        }
+        QVERIFY(finished.size() == 1 || finished.wait(10000));
+        QCOMPARE(finished.first().at(0).toBool(), ok);
+        QCOMPARE(finished.first().at(1).toString().section('\n', -1), lastLine);
+        QCOMPARE(QString::fromUtf8(test::readFile(ran)), runs);
+        QVERIFY(!QFileInfo::exists(j.cueFile));
     }
 
     void canceledLogSaysSo()

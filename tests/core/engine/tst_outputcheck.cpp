@@ -1,5 +1,6 @@
 #include "core/engine/jobprocess.h"
 #include "core/engine/outputcheck.h"
+#include "core/engine/outputchecker.h"
 #include "core/engine/outputfiles.h"
 #include "core/engine/postencode.h"
 #include "core/media/tools.h"
@@ -21,6 +22,14 @@ Q_DECLARE_METATYPE(ConversionSettings)
 Q_DECLARE_METATYPE(MediaInfo)
 
 namespace {
+
+// The tools with ffprobe, or with the probe helper, looking at the written file.
+Tools probingWith(bool helper)
+{
+    Tools tools = Tools::located();
+    tools.probe = helper ? QStringLiteral(TOVANA_PROBE_EXECUTABLE) : QString();
+    return tools;
+}
 
 OutputExpectation expecting(bool video, bool audio, double duration, bool longer = false)
 {
@@ -234,36 +243,48 @@ private slots:
     // log ends with why, and the partial file goes.
     void wrongOutputsFailWithTheReason_data()
     {
+        QTest::addColumn<bool>("helper");
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<OutputExpectation>("expected");
         QTest::addColumn<QString>("lastLine");
-        QTest::newRow("picture dropped")
-            << QStringList{"-vn", "-c:a", "flac"} << expecting(true, true, 3)
-            << "출력 검사 실패: 영상 스트림이 없습니다";
-        QTest::newRow("sound dropped")
-            << QStringList{"-an", "-c:v", "ffv1"} << expecting(true, true, 3)
-            << "출력 검사 실패: 소리 스트림이 없습니다";
-        QTest::newRow("too short")
-            << QStringList{"-t", "1", "-c:v", "ffv1", "-c:a", "flac"} << expecting(true, true, 3)
-            << "출력 검사 실패: 길이 1.0초, 예상 3.0초";
+        for (const bool helper : {false, true}) {
+            const char *prober = helper ? "probe helper" : "ffprobe";
+            QTest::addRow("%s: picture dropped", prober)
+                << helper << QStringList{"-vn", "-c:a", "flac"} << expecting(true, true, 3)
+                << "출력 검사 실패: 영상 스트림이 없습니다";
+            QTest::addRow("%s: sound dropped", prober)
+                << helper << QStringList{"-an", "-c:v", "ffv1"} << expecting(true, true, 3)
+                << "출력 검사 실패: 소리 스트림이 없습니다";
+            QTest::addRow("%s: too short", prober)
+                << helper << QStringList{"-t", "1", "-c:v", "ffv1", "-c:a", "flac"}
+                << expecting(true, true, 3) << "출력 검사 실패: 길이 1.0초, 예상 3.0초";
+        }
     }
     void wrongOutputsFailWithTheReason()
     {
+        QFETCH(bool, helper);
         QFETCH(QStringList, args);
         QFETCH(OutputExpectation, expected);
         QFETCH(QString, lastLine);
         const EncodeJob j = job(args, expected);
-        const Ended end = run(j);
+        const Ended end = run(j, probingWith(helper));
         QVERIFY(!end.ok);
         QCOMPARE(end.log.section('\n', -1), lastLine);
         QVERIFY(!QFileInfo::exists(j.output));
         QVERIFY(!QFileInfo::exists(j.partial));
     }
 
+    void rightOutputTakesItsName_data()
+    {
+        QTest::addColumn<bool>("helper");
+        QTest::newRow("ffprobe") << false;
+        QTest::newRow("probe helper") << true;
+    }
     void rightOutputTakesItsName()
     {
+        QFETCH(bool, helper);
         const EncodeJob j = job({"-c:v", "ffv1", "-c:a", "flac"}, expecting(true, true, 3));
-        const Ended end = run(j);
+        const Ended end = run(j, probingWith(helper));
         QVERIFY2(end.ok, qPrintable(end.log));
         QVERIFY(QFileInfo(j.output).size() > 0);
         QVERIFY(!QFileInfo::exists(j.partial));
@@ -341,6 +362,35 @@ private slots:
                  "인코딩을 취소해 ffmpeg를 중단했습니다");
         QVERIFY(!QFileInfo::exists(j.partial));
         QVERIFY(!QFileInfo::exists(j.output));
+    }
+
+    // The probe helpers serve the whole program, so a paused check holds its own look, asked
+    // before or answered during the pause, until it is resumed.
+    void pausedCheckWithTheHelperWaits_data()
+    {
+        QTest::addColumn<bool>("pausedFirst");
+        QTest::newRow("paused before it starts") << true;
+        QTest::newRow("paused while the file is read") << false;
+    }
+    void pausedCheckWithTheHelperWaits()
+    {
+        QFETCH(bool, pausedFirst);
+        OutputChecker checker(probingWith(true));
+        QSignalSpy finished(&checker, &OutputChecker::finished);
+        if (pausedFirst)
+            checker.pause();
+        checker.start(clip, expecting(true, true, 3), 3.0, false);
+        if (!pausedFirst)
+            checker.pause();
+        // The helpers answer in turn: once a later file is answered, the check's was too.
+        bool later = false;
+        sharedProbeHelpers(QStringLiteral(TOVANA_PROBE_EXECUTABLE))
+            .ask(clip, 20000, [&later](const ProbeAnswer &) { later = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(later, 20000);
+        QVERIFY(finished.isEmpty());
+        checker.resume();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished.first().at(0).toString(), QString());
     }
 };
 

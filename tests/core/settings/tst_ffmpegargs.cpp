@@ -1,3 +1,4 @@
+#include "core/command/cuecut.h"
 #include "core/command/ffmpegargs.h"
 #include "core/engine/batchplan.h"
 #include "core/settings/snapshot.h"
@@ -944,6 +945,65 @@ private slots:
         s.container = Container::Gif;
         QVERIFY(filterOf(buildFfmpegCommand(s, {{}, false, side}, source, OUT).args)
                     .startsWith("subtitles=v.kor.srt:"));
+    }
+
+    // A segment's text tracks come from their cut, which runs first with the segment's seek: the
+    // encode maps it in place of the source's text tracks and the side-car, a bitmap track stays
+    // the source's. An encode seeks its output, so the cut is moved to the segment's start.
+    void segmentReadsItsCutSubtitles()
+    {
+        S s;
+        s.subEmbed = SubtitleEmbed::Embedded;
+        s.container = Container::Mkv;
+        s.vcodec = VideoCodec::Copy;
+        s.acodec = AudioCodec::Copy;
+        s.trim = TrimMode::Segment;
+        s.trimStart = "3";
+        s.trimEnd = "5";
+        SourceFile source = sourceOf(Probed{});
+        SubtitleStream ass, pgs;
+        ass.codec = "ass";
+        ass.streamIndex = 2;
+        pgs.codec = "hdmv_pgs_subtitle";
+        pgs.index = 1;
+        pgs.streamIndex = 3;
+        source.media->subtitles << ass << pgs;
+        const QString side = QDir::rootPath() + "in/v.kor.srt";
+        const FfmpegCommand copy = buildFfmpegCommand(s, {{}, false, side}, source, OUT);
+        QCOMPARE(copy.cueFile, cueFilePath(OUT));
+        QVERIFY2(containsRun(copy.cueArgs, {"-ss", "3", "-to", "5", "-i", IN, "-ss", "3", "-to",
+                                            "5", "-i", side, "-f", "lavfi"}),
+                 qPrintable(copy.cueArgs.join(' ')));
+        QVERIFY(
+            containsRun(copy.cueArgs, {"-map", "0:2", "-map", "1:0", "-map", "2:a", "-c:s:0",
+                                       "copy", "-c:s:1", "copy", "-bsf:s", cueWindowFilter(2)}));
+        QCOMPARE(copy.cueArgs.last(), copy.cueFile);
+        QVERIFY2(containsRun(copy.args,
+                             {"-ss", "3", "-to", "5", "-i", IN, "-i", copy.cueFile, "-map", "0:0",
+                              "-map", "0:1", "-map", "1:0", "-map", "0:3", "-map", "1:1"}),
+                 qPrintable(copy.args.join(' ')));
+        QVERIFY(!copy.args.contains(side));
+        QCOMPARE(copy.subtitleFile, side); // the cut reads it
+        // A format Matroska cannot hold is cut as SubRip; MP4 takes the cut as its text format.
+        source.media->subtitles[0].codec = "mov_text";
+        s.container = Container::Mp4;
+        const FfmpegCommand mp4 = buildFfmpegCommand(s, {}, source, OUT);
+        QVERIFY2(containsRun(mp4.cueArgs, {"-map", "0:2", "-map", "1:a", "-c:s:0", "srt"}),
+                 qPrintable(mp4.cueArgs.join(' ')));
+        QVERIFY(containsRun(mp4.args, {"-map", "1:0", "-c:v", "copy"}));
+        QVERIFY(containsRun(mp4.args, {"-c:s:0", "mov_text"}));
+        s.vcodec = VideoCodec::H264;
+        const FfmpegCommand encode = buildFfmpegCommand(s, {}, source, OUT);
+        QVERIFY2(containsRun(encode.args, {"-i", IN, "-itsoffset", "3", "-i", encode.cueFile, "-ss",
+                                           "3", "-to", "5"}),
+                 qPrintable(encode.args.join(' ')));
+        // Only the segment's length is cut to; the whole file needs no cut.
+        s.trimStart.clear();
+        QVERIFY(buildFfmpegCommand(s, {}, source, OUT).cueArgs.contains(cueWindowFilter(5)));
+        s.trim = TrimMode::Whole;
+        const FfmpegCommand whole = buildFfmpegCommand(s, {}, source, OUT);
+        QVERIFY(whole.cueArgs.isEmpty() && whole.cueFile.isEmpty());
+        QVERIFY(containsRun(whole.args, {"-map", "0:2"}));
     }
 
     // A sound file converts with the audio settings alone.

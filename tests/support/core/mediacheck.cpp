@@ -25,6 +25,16 @@ QString probeValues(const QStringList &args)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
+QString subtitleCues(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {"-v", "error", "-nostdin", "-i", path, "-map", "0:s:0", "-f", "srt", "-"});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return "unread: " + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 RgbFrame frameAt(const QString &video, double seconds)
 {
     // A binary PPM: "P6\n<width> <height>\n255\n" and the pixels.

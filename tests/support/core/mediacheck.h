@@ -14,6 +14,9 @@ double probeDuration(const QString &path);
 // such as {"-show_entries", "stream=codec_name", path}.
 QString probeValues(const QStringList &args);
 
+// The first subtitle track of a file as SubRip; "unread: <why>" when ffmpeg cannot read it.
+QString subtitleCues(const QString &path);
+
 // One decoded picture as 8-bit RGB.
 struct RgbFrame {
     int width = 0;
