@@ -22,6 +22,14 @@ public:
                     enough ? "" : "  MISMATCH");
         ok = ok && enough;
     }
+    // At most `asked`, for counts a run may fall short of (files at once when each is brief).
+    void expectAtMost(const char *what, long long asked, long long did)
+    {
+        const bool within = did <= asked;
+        std::printf("ran: %s %lld (asked at most %lld)%s\n", what, did, asked,
+                    within ? "" : "  MISMATCH");
+        ok = ok && within;
+    }
     // The benchmark's exit status.
     int status() const
     {

@@ -38,8 +38,8 @@ void BatchRun::start()
     queue = new Queue(this);
     // Nobody watches columns fill here: a probe only has to be ready before its file starts, and
     // more at once would take processor time from the encodes.
-    // "자동" settles its number at the start; a quarter of the cores keeps the probes ahead.
-    const int jobs = request.jobs.value_or(std::max(1, QThread::idealThreadCount() / 4));
+    // "자동" may run a file per core; on brief files half the cores keep the probes ahead.
+    const int jobs = request.jobs.value_or(std::max(1, QThread::idealThreadCount() / 2));
     probe = new MediaProbe(this, jobs + 1);
     connect(probe, &MediaProbe::finished, this, [this](quint64 id, const MediaProbeResult &result) {
         held.whenAnnounced([this, id, result] {

@@ -136,8 +136,7 @@ QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSe
     QList<PlannedFile> files;
     files.reserve(count >= 0 ? std::min(count, items.size()) : items.size());
     // The namer gives a file queued twice the very same output text, and no other file that one.
-    QHash<QString, int> firstWithOutput; // output -> the file that writes it first
-    firstWithOutput.reserve(items.size());
+    QHash<QString, int> firstWithOutput; // output -> the file that writes it first, when shared
     for (const QueueItem &item : items) {
         if (files.size() == count)
             break;
@@ -161,14 +160,17 @@ QList<PlannedFile> planOutputs(const QList<QueueItem> &items, const ConversionSe
         if (!options.sameFolder && options.keepTree && !item.subfolder.isEmpty())
             dir += QLatin1Char('/') + item.subfolder;
         file.output = names.take(item.path, dir, outputExtension(file.settings, sourceOf(item)));
-        if (const auto first = firstWithOutput.constFind(file.output);
+        const bool shared = names.sharesItsFile(item.path);
+        if (const auto first =
+                shared ? firstWithOutput.constFind(file.output) : firstWithOutput.cend();
             first != firstWithOutput.cend()) {
             // A file queued twice writes the same output again: by then the file there is this
             // batch's own.
             file.skip = files.at(*first).skip;
             file.replaceExisting = true;
         } else {
-            firstWithOutput.insert(file.output, int(files.size()));
+            if (shared)
+                firstWithOutput.insert(file.output, int(files.size()));
             const bool onDisk = names.onDisk(file.output);
             file.skip = onDisk && existing == ExistingOutputs::Skip;
             file.replaceExisting = onDisk && existing == ExistingOutputs::Overwrite;

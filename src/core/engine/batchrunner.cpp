@@ -35,6 +35,13 @@ void BatchRunner::start(const QList<quint64> &order, int files, Prepare makeJob)
     endIfDone();
 }
 
+void BatchRunner::setConcurrency(int files)
+{
+    concurrency = std::max(files, 1);
+    if (isRunning())
+        fill();
+}
+
 void BatchRunner::setDuration(quint64 id, double seconds)
 {
     overall.setDuration(id, seconds);

@@ -44,6 +44,8 @@ public:
 
     // Runs the files in this order; the first fileStarted may come before this returns. Once.
     void start(const QList<quint64> &order, int concurrency, Prepare prepare);
+    // Files at once from here on: more start at once; fewer let the running ones end first.
+    void setConcurrency(int files);
     // Files left out of the batch by its plan, as the summary counts them (a plan that streams
     // tells each part's).
     void countSkipped(int files) { summary.skipped += files; }

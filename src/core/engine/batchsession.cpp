@@ -23,6 +23,13 @@ namespace tovana {
 
 namespace {
 
+// The picture every output gets when the settings ask for a size; 0 when each keeps its own.
+int requestedPixels(const ConversionSettings &compatible)
+{
+    const RequestedSize size = requestedSize(compatible);
+    return size.width > 0 && size.height > 0 ? size.width * size.height : 0;
+}
+
 // What "자동" weighs: the encoder the batch's settings use and the largest picture it writes
 // (the requested size, else the largest source probed so far).
 SlotsInput slotsInput(const ConversionSettings &settings, const Queue &queue, int files)
@@ -33,8 +40,8 @@ SlotsInput slotsInput(const ConversionSettings &settings, const Queue &queue, in
     input.files = files;
     if (s.extract != ExtractMode::AudioOnly)
         input.videoEncoder = videoEncoderName(s.vcodec, s.encoder);
-    if (const RequestedSize size = requestedSize(s); size.width > 0 && size.height > 0) {
-        input.pixels = size.width * size.height;
+    if (const int pixels = requestedPixels(s); pixels > 0) {
+        input.pixels = pixels;
         return input;
     }
     for (int row = 0; row < queue.count(); ++row) {
@@ -114,6 +121,8 @@ BatchSession::BatchSession(Queue *queue, MediaProbe *probe, QObject *parent, con
         if (!plannedIndex.contains(id))
             return;
         runner->setDuration(id, result.info.duration);
+        if (autoInput && result.ok && result.info.hasVideo)
+            choosePictureSlots(result.info.video.width * result.info.video.height);
         if (const BatchRunner::Ready ready = awaitingProbe.take(id)) {
             SourceFile source(planned.at(plannedIndex.value(id)).input);
             if (result.ok)
@@ -237,8 +246,17 @@ QList<quint64> BatchSession::join(QList<PlannedFile> files)
 
 void BatchSession::runOrder(const ConversionSettings &settings, const QList<quint64> &order)
 {
-    chosen = concurrency ? EncodeSlots{*concurrency, 0}
-                         : encodeSlots(settings, slotsInput(settings, *queue, int(order.size())));
+    if (concurrency) {
+        chosen = {*concurrency, 0};
+    } else {
+        const SlotsInput input = slotsInput(settings, *queue, int(order.size()));
+        chosen = encodeSlots(settings, input);
+        // Pictures probed from here on may change what "자동" chose (a command line batch starts
+        // before any of its files is probed).
+        if (settings.concurrent == Concurrency::Auto &&
+            requestedPixels(compatibleSettings(settings)) == 0)
+            autoInput = input;
+    }
     runner->start(order, chosen.files,
                   [this](quint64 id, const BatchRunner::Ready &ready) { prepare(id, ready); });
 }
@@ -247,6 +265,15 @@ void BatchSession::cancel()
 {
     canceling = runner->isRunning();
     runner->cancel();
+}
+
+void BatchSession::choosePictureSlots(int pixels)
+{
+    if (pixels <= autoInput->pixels)
+        return;
+    autoInput->pixels = pixels;
+    chosen = autoSlots(*autoInput);
+    runner->setConcurrency(chosen.files);
 }
 
 MachineSupport BatchSession::jobMachine() const
@@ -283,12 +310,16 @@ void BatchSession::prepare(quint64 id, const BatchRunner::Ready &ready)
 
 bool BatchSession::turnSpent()
 {
+    // The first few jobs of a turn always start, so a small batch starts whole however busy the
+    // machine is; only a long run of job-making waits for the next turn.
     constexpr qint64 turnNanos = 25'000'000;
+    constexpr int alwaysPerTurn = 16;
     if (!turnClock.isValid()) {
         turnClock.start();
+        jobsThisTurn = 0;
         QTimer::singleShot(0, this, [this] { turnClock.invalidate(); });
     }
-    return turnClock.nsecsElapsed() > turnNanos;
+    return ++jobsThisTurn > alwaysPerTurn && turnClock.nsecsElapsed() > turnNanos;
 }
 
 void BatchSession::prepareDeferred()

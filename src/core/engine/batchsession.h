@@ -70,7 +70,8 @@ public:
     void setPreviewFrames(bool on) { runner->setPreviewFrames(on); }
 
     BatchRunner *batchRunner() const { return runner; }
-    // How many files run at once and the threads of each, from start() on.
+    // How many files run at once and the threads of each, from start() on (for "자동", as the
+    // batch's probed pictures say so far).
     const EncodeSlots &chosenSlots() const { return chosen; }
     const QList<PlannedFile> &files() const { return planned; }
 
@@ -112,6 +113,8 @@ private:
                  std::function<void()> then);
     QString passLogPrefix(quint64 id);
     MachineSupport jobMachine() const;
+    // "자동" again for a batch whose largest picture grew to `pixels`; jobs made later follow it.
+    void choosePictureSlots(int pixels);
 
     Queue *queue;
     Tools tools;
@@ -124,6 +127,7 @@ private:
     QList<quint64> nextTurnOrder;                    // given a place once this turn was spent
     QHash<quint64, BatchRunner::Ready> nextTurn;
     QElapsedTimer turnClock;
+    int jobsThisTurn = 0;
     QSet<QString> madeFolders; // the outputs' folders, made once each
     QList<quint64> leaving;    // ids of the rows being removed
     std::optional<int> concurrency;
@@ -133,6 +137,8 @@ private:
     std::unique_ptr<QTemporaryDir> passLogs; // the first passes' logs, made when one runs
     bool fullDecodeCheck = false;
     EncodeSlots chosen;
+    // What "자동" chose from, while the batch's pictures may still change it.
+    std::optional<SlotsInput> autoInput;
 };
 
 } // namespace tovana

@@ -10,16 +10,16 @@ namespace {
 constexpr int mostFilesAtOnce = 16;
 constexpr int copiesAtOnce = 4;
 
-// Threads one encode puts to good use, by picture size (x264 and friends split a frame into
-// slices and rows; a small one has few).
+// Threads one encode of several side by side puts to good use, by picture size. Frame threads
+// cost lookahead and a pipeline that a short clip never fills, so below 4K more files with few
+// threads each beat fewer files with many (bench_jobs' short clips).
 struct PictureThreads {
     int pixels; // from this size up
     int threads;
 };
 constexpr PictureThreads pictureThreads[] = {
     {3840 * 2160 * 9 / 10, 0}, // 4K: every core
-    {1920 * 1080 * 9 / 10, 4},
-    {1280 * 720 * 9 / 10, 2},
+    {1920 * 1080 * 9 / 10, 2},
     {0, 1},
 };
 // A picture not probed yet counts as Full HD, the common case.

@@ -55,15 +55,20 @@ QHash<QString, bool> listFolder(const QString &folder)
 FolderListing::Entry FolderListing::find(const QString &path)
 {
     // Split as text: a planned batch asks this for every name it tries.
-    const QString folder = folderText(path);
+    const QHash<QString, bool> &listed = names(folderText(path));
+    const auto entry =
+        listed.constFind(folderNameKey(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)));
+    if (entry == listed.cend())
+        return Entry::Missing;
+    return *entry ? Entry::Link : Entry::Plain;
+}
+
+const QHash<QString, bool> &FolderListing::names(const QString &folder)
+{
     auto listed = folders.constFind(folder);
     if (listed == folders.cend())
         listed = folders.insert(folder, listFolder(folder));
-    const auto entry =
-        listed->constFind(folderNameKey(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)));
-    if (entry == listed->cend())
-        return Entry::Missing;
-    return *entry ? Entry::Link : Entry::Plain;
+    return *listed;
 }
 
 bool FolderListing::exists(const QString &path)

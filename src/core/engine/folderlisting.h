@@ -17,6 +17,9 @@ public:
     Entry find(const QString &path);
     // Whether `path` names a file on disk, through a link as well (a dangling link is none).
     bool exists(const QString &path);
+    // Every name key in `folder` (see folderNameKey), with whether it is a link; valid until the
+    // next folder is listed.
+    const QHash<QString, bool> &names(const QString &folder);
 
 private:
     QHash<QString, QHash<QString, bool>> folders; // folder -> name key -> whether it is a link

@@ -26,7 +26,8 @@ class OutputNamer {
 public:
     explicit OutputNamer(const QStringList &inputs);
 
-    // `baseDir` is the folder ffmpeg runs in, where a relative `dir` resolves.
+    // `baseDir` is the folder ffmpeg runs in, where a relative `dir` resolves. Asked in the order
+    // the inputs were given, an input costs no look-up of its own.
     QString take(const QString &input, const QString &dir, const QString &extension,
                  const QString &baseDir = {});
 
@@ -37,22 +38,48 @@ public:
     // Whether a file is at `output` (as its folder was listed when first asked about).
     bool onDisk(const QString &output) { return listing.exists(output); }
 
-private:
-    bool isTaken(const QString &output, const QString &baseDir, const QString &outputId,
-                 const QString &inputId);
-    QString identity(const QString &path, const QString &baseDir = {});
+    // Whether `input` is one of several inputs that name the same file (the same path twice, or
+    // a link and what it names): only those share an output.
+    bool sharesItsFile(const QString &input) const { return sharedInputs.contains(input); }
 
-    int nameLimit(const QString &dir);
+private:
+    // An output folder as asked (with the folder it is relative to), worked out once.
+    struct Folder {
+        QString resolved;            // from the base folder
+        bool resolvedIsDir = false;  // already as asked
+        QString identityPrefix;      // the identity of a name in it that is no link, less the name
+        bool identityIsPath = false; // the prefix is the folder as asked and a slash
+        int limit = 0;               // longest name
+    };
+    // One name tried: as returned, as on disk, and what it names.
+    struct Candidate {
+        QString name;
+        QString output;
+        QString full;
+        QString id;
+        void place(const Folder &where, const QString &dir, QString fileName, OutputNamer &namer);
+    };
+    const Folder &folder(const QString &dir, const QString &baseDir);
+    QString listedIdentity(const QString &path);
+    // `*known`: the input is one of those given.
+    QString inputIdentity(const QString &input, bool *known);
+    // Whether the candidate is free for `inputId`; a free one is taken for it.
+    bool claim(const Candidate &candidate, const QString &inputId);
 
     bool avoidExisting = false;
-    QHash<QString, int> nameLimits; // by folder, asked once
     FolderIdentities folders;
     FolderListing listing;
-    QSet<QString> inputIds;
-    QHash<QString, QString> identityOfInput; // the identities worked out once, by input path
-    QHash<QString, QString> ownerOfOutput;   // output identity -> identity of its input
-    QHash<QString, QString> givenToInput;    // input identity + unnumbered output -> its output
-    QHash<QString, int> nextNumber;          // unnumbered output identity -> first number to try
+    QStringList inputs;                   // as given
+    QList<QString> inputIds;              // their identities, in the same order
+    qsizetype nextInput = 0;              // where the next input is expected in `inputs`
+    QHash<QString, QString> idOfInput;    // by path, made only when asked out of order
+    QSet<QString> sharedInputs;           // paths of inputs that name the same file as another
+    QSet<QString> sharedIds;              // and their identities
+    QHash<QString, Folder> outputFolders; // by folder and base folder
+    // Identity -> the identity of the input it was given to; null for an input's own file.
+    QHash<QString, QString> owners;
+    QHash<QString, QString> givenToShared; // shared input identity + unnumbered output -> output
+    QHash<QString, int> nextNumber;        // unnumbered output identity -> first number to try
 };
 
 } // namespace tovana

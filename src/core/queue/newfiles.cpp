@@ -4,18 +4,38 @@
 
 namespace tovana {
 
+QStringList fileIdentities(const QStringList &paths)
+{
+    QStringList ids;
+    ids.reserve(paths.size());
+    FolderIdentities folders;
+    for (const QString &path : paths)
+        ids << fileIdentity(path, {}, &folders);
+    return ids;
+}
+
 FilesToAdd withoutQueued(const QList<QueueFile> &candidates, QSet<QString> queued)
 {
+    QStringList paths;
+    paths.reserve(candidates.size());
+    for (const QueueFile &file : candidates)
+        paths << file.path;
+    return withoutQueued(candidates, fileIdentities(paths), std::move(queued));
+}
+
+FilesToAdd withoutQueued(const QList<QueueFile> &candidates, const QStringList &ids,
+                         QSet<QString> queued)
+{
     FilesToAdd result;
-    FolderIdentities folders;
-    for (const QueueFile &file : candidates) {
-        const QString id = fileIdentity(file.path, {}, &folders);
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const QString &id = ids.at(i);
         if (queued.contains(id)) {
             ++result.alreadyQueued;
             continue;
         }
         queued.insert(id);
-        result.files << file;
+        result.files << candidates.at(i);
+        result.ids << id;
     }
     return result;
 }

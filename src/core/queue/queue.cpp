@@ -66,6 +66,12 @@ QList<quint64> Queue::appendItems(QList<QueueItem> restored)
     return addAll(std::move(restored));
 }
 
+void Queue::reserve(qsizetype more)
+{
+    items.reserve(items.size() + std::size_t(more));
+    rowById.reserve(count() + more);
+}
+
 QList<quint64> Queue::addAll(QList<QueueItem> adding)
 {
     QList<quint64> ids;
@@ -74,7 +80,10 @@ QList<quint64> Queue::addAll(QList<QueueItem> adding)
     const int first = count();
     const int last = first + int(adding.size()) - 1;
     emit aboutToAdd(first, last);
-    items.reserve(items.size() + std::size_t(adding.size()));
+    // Grown by doubling: a long tree comes in many parts, and each must not move every row.
+    if (const std::size_t needed = items.size() + std::size_t(adding.size());
+        needed > items.capacity())
+        items.reserve(std::max(needed, items.capacity() * 2));
     ids.reserve(adding.size());
     for (QueueItem &item : adding) {
         item.id = nextId++;

@@ -37,6 +37,8 @@ public:
     QList<quint64> append(const QList<QueueFile> &files);
     // Adds items kept from an earlier run (their ids are replaced by new ones), in one insertion.
     QList<quint64> appendItems(QList<QueueItem> items);
+    // Room for `more` rows than there are, so rows added in parts do not move those before them.
+    void reserve(qsizetype more);
 
     int count() const { return int(items.size()); }
     const QueueItem &at(int row) const { return items[std::size_t(row)]; }

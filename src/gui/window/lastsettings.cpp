@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <limits>
 
 namespace tovana {
 
@@ -28,6 +29,7 @@ void MainWindow::restoreLastSettings()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     finishStartup(); // what is written back is the whole queue
+    insertFoundRows(std::numeric_limits<qsizetype>::max());
     if (batch->isRunning() &&
         QMessageBox::question(
             this, QStringLiteral("Tovana"), QStringLiteral("인코딩 중입니다. 중단하고 종료할까요?"),

@@ -110,7 +110,19 @@ private:
     void offerDeinterlace(quint64 id);
 
     // Queue (queueactions.cpp)
-    void queueFound(const QStringList &paths, const QList<QueueFile> &candidates, int unreadable);
+    // What adding paths found: the files, and, from a tree read on a thread, each one's identity
+    // and those of the files queued when the reading began (by path). Identities not given are
+    // worked out here.
+    struct FoundFiles {
+        QList<QueueFile> files;
+        QStringList ids;
+        QHash<QString, QString> queuedIds;
+        int unreadable = 0;
+    };
+    void queueFound(const QStringList &paths, const FoundFiles &found);
+    // Puts up to `most` of the found files not queued yet into the queue, in one insertion; the
+    // rest follow a part a turn.
+    void insertFoundRows(qsizetype most);
     void updateQueueState();
     void undoClear();
     void offerUndo(bool shown);
@@ -179,7 +191,12 @@ private:
     QCheckBox *keepTreeCheck = nullptr;
     QList<ActivityEntry> activity; // oldest first, bounded
     QList<QueueItem> cleared;      // the rows "모두 제거" took, until undone or the next change
-    QAction *undoAction = nullptr; // Ctrl+Z: until the next "모두 제거"
+    QList<QueueFile> foundRows;    // found files going into the queue a part a turn
+    QStringList foundRowIds;       // their identities
+    qsizetype foundRowsIn = 0;     // how many of them are in
+    bool foundRowsNext = false;    // a turn for the next part is posted
+    static constexpr qsizetype foundRowsPerTurn = 2000;
+    QAction *undoAction = nullptr;     // Ctrl+Z: until the next "모두 제거"
     QToolButton *undoButton = nullptr; // in the status bar for undoShownMs
     QTimer *undoTimer = nullptr;
     static constexpr int undoShownMs = 15000;

@@ -91,33 +91,45 @@ void MainWindow::addPaths(const QStringList &paths)
 {
     const bool subfolders = includeSubfolders();
     const auto scan = [paths, subfolders] {
-        QList<QueueFile> files;
-        int unreadable = 0;
+        FoundFiles found;
         for (const QString &path : paths) {
             int leftOut = 0;
-            files += queueFilesFor(path, &leftOut, subfolders);
-            unreadable += leftOut;
+            found.files += queueFilesFor(path, &leftOut, subfolders);
+            found.unreadable += leftOut;
         }
-        return std::make_pair(files, unreadable);
+        return found;
     };
     const bool tree = subfolders && std::any_of(paths.cbegin(), paths.cend(), [](const QString &p) {
                           return QFileInfo(p).isDir();
                       });
     if (!tree) {
-        const auto [files, unreadable] = scan();
-        queueFound(paths, files, unreadable);
+        queueFound(paths, scan());
         return;
     }
-    // A library's tree takes seconds to read: the window goes on meanwhile.
+    // A library's tree takes seconds to read: the window goes on meanwhile. What tells the new
+    // files from those queued already is worked out there too.
     statusBar()->showMessage(QStringLiteral("하위 폴더까지 읽는 중..."));
+    QStringList queuedPaths;
+    queuedPaths.reserve(queueModel->count());
+    for (int row = 0; row < queueModel->count(); ++row)
+        queuedPaths << queueModel->at(row).path;
     QPointer<MainWindow> self(this);
-    QThread *reader = QThread::create([self, paths, scan] {
-        const auto found = scan();
+    QThread *reader = QThread::create([self, paths, scan, queuedPaths] {
+        FoundFiles found = scan();
+        QStringList foundPaths;
+        foundPaths.reserve(found.files.size());
+        for (const QueueFile &file : std::as_const(found.files))
+            foundPaths << file.path;
+        found.ids = fileIdentities(foundPaths);
+        const QStringList queuedIds = fileIdentities(queuedPaths);
+        found.queuedIds.reserve(queuedPaths.size());
+        for (qsizetype i = 0; i < queuedPaths.size(); ++i)
+            found.queuedIds.insert(queuedPaths.at(i), queuedIds.at(i));
         QMetaObject::invokeMethod(
             qApp,
-            [self, paths, found] {
+            [self, paths, found = std::move(found)] {
                 if (self)
-                    self->queueFound(paths, found.first, found.second);
+                    self->queueFound(paths, found);
             },
             Qt::QueuedConnection);
     });
@@ -125,12 +137,11 @@ void MainWindow::addPaths(const QStringList &paths)
     reader->start(QThread::LowPriority);
 }
 
-void MainWindow::queueFound(const QStringList &paths, const QList<QueueFile> &candidates,
-                            int unreadable)
+void MainWindow::queueFound(const QStringList &paths, const FoundFiles &found)
 {
     // The kept rows come first, and a file among them is not queued twice.
     finishStartup();
-    if (unreadable == 1 && paths.size() == 1 && !QFileInfo(paths.first()).isDir()) {
+    if (found.unreadable == 1 && paths.size() == 1 && !QFileInfo(paths.first()).isDir()) {
         QMessageBox::warning(
             this, QStringLiteral("Tovana"),
             QStringLiteral("이 파일은 이름을 읽을 수 없어 추가하지 못했습니다.\n%1\n\n"
@@ -140,23 +151,55 @@ void MainWindow::queueFound(const QStringList &paths, const QList<QueueFile> &ca
         return;
     }
     QStringList notes;
-    if (!candidates.isEmpty()) {
-        QSet<QString> queued;
+    if (!found.files.isEmpty()) {
+        // Files still going in count as queued.
+        QSet<QString> queued(foundRowIds.cbegin() + foundRowsIn, foundRowIds.cend());
+        queued.reserve(queueModel->count() + queued.size());
         FolderIdentities folders;
-        for (int row = 0; row < queueModel->count(); ++row)
-            queued.insert(fileIdentity(queueModel->at(row).path, {}, &folders));
-        const FilesToAdd adding = withoutQueued(candidates, queued);
-        queueModel->append(adding.files);
-        if (const QString note = addedFilesText(int(adding.files.size()), adding.alreadyQueued);
-            !note.isEmpty())
+        for (int row = 0; row < queueModel->count(); ++row) {
+            const QString &path = queueModel->at(row).path;
+            const auto known = found.queuedIds.constFind(path);
+            queued.insert(known != found.queuedIds.cend() ? *known
+                                                          : fileIdentity(path, {}, &folders));
+        }
+        FilesToAdd adding = found.ids.isEmpty()
+                                ? withoutQueued(found.files, std::move(queued))
+                                : withoutQueued(found.files, found.ids, std::move(queued));
+        const qsizetype added = adding.files.size();
+        foundRows.append(std::move(adding.files));
+        foundRowIds.append(std::move(adding.ids));
+        queueModel->reserve(foundRows.size() - foundRowsIn);
+        insertFoundRows(foundRowsPerTurn);
+        if (const QString note = addedFilesText(int(added), adding.alreadyQueued); !note.isEmpty())
             notes << note;
     }
-    if (unreadable > 0)
+    if (found.unreadable > 0)
         notes << QStringLiteral("이름을 읽을 수 없는 파일 %1개는 추가하지 못했습니다 (UTF-8이 아닌 "
                                 "이름). 이름을 바꾼 뒤 다시 추가하세요.")
-                     .arg(unreadable);
+                     .arg(found.unreadable);
     if (!notes.isEmpty())
-        statusBar()->showMessage(notes.join(QLatin1Char(' ')), unreadable > 0 ? 10000 : 8000);
+        statusBar()->showMessage(notes.join(QLatin1Char(' ')), found.unreadable > 0 ? 10000 : 8000);
+}
+
+void MainWindow::insertFoundRows(qsizetype most)
+{
+    // Each part is one insertion of the table; between parts the window paints and answers.
+    const qsizetype count = std::min(most, foundRows.size() - foundRowsIn);
+    if (count > 0) {
+        queueModel->append(foundRows.mid(foundRowsIn, count));
+        foundRowsIn += count;
+    }
+    if (foundRowsIn == foundRows.size()) {
+        foundRows.clear();
+        foundRowIds.clear();
+        foundRowsIn = 0;
+    } else if (!foundRowsNext) {
+        foundRowsNext = true;
+        QTimer::singleShot(0, this, [this] {
+            foundRowsNext = false;
+            insertFoundRows(foundRowsPerTurn);
+        });
+    }
 }
 
 void MainWindow::updateQueueState()
@@ -186,6 +229,10 @@ void MainWindow::removeCompleted()
 void MainWindow::clearQueue()
 {
     finishStartup();
+    // Found files not in yet go with the rest.
+    foundRows.clear();
+    foundRowIds.clear();
+    foundRowsIn = 0;
     QList<QueueItem> taken;
     for (int row = 0; row < queueModel->count(); ++row) {
         if (canRemove(queueModel->at(row).status))

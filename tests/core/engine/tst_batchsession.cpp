@@ -260,6 +260,30 @@ private slots:
         QCOMPARE(b.summary->converted, int(inputs.size()));
     }
 
+    // A batch started before its files are probed (as tovana-cli starts) chooses again as their
+    // pictures become known: small pictures run more files at once than the guess did.
+    void autoFollowsPicturesProbedAfterTheStart()
+    {
+        QStringList inputs;
+        for (int i = 0; i < 8; ++i)
+            inputs << clip(QStringLiteral("late%1.mp4").arg(i));
+        const QString out = freshOut("out-auto-late");
+        test::BatchHarness b;
+        b.add(inputs);
+        b.settings.concurrent = Concurrency::Auto;
+        b.output.folder = out;
+        QVERIFY(b.start());
+        const int cores = QThread::idealThreadCount();
+        const QString x264 = QStringLiteral("libx264");
+        QCOMPARE(b.session()->chosenSlots(), autoSlots({cores, 8, x264, 0}));
+        QVERIFY(b.waitForEnd());
+        QVERIFY(b.summary->ok());
+        const VideoStreamInfo &picture = b.model.at(0).media.video;
+        const EncodeSlots probed = autoSlots({cores, 8, x264, picture.width * picture.height});
+        QCOMPARE(b.session()->chosenSlots(), probed);
+        QCOMPARE(b.mostRunning, probed.files);
+    }
+
     void trimmedJobReachesTheEnd()
     {
         const QString out = freshOut("out-trim");

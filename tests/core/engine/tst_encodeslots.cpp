@@ -16,9 +16,11 @@ private slots:
         QTest::addColumn<int>("atOnce");
         QTest::addColumn<int>("threadsEach");
         const int hd = 1920 * 1080;
-        QTest::newRow("Full HD shares the cores") << 15 << 20 << "libx264" << hd << 3 << 5;
-        QTest::newRow("not probed yet counts as Full HD") << 15 << 20 << "libx264" << 0 << 3 << 5;
-        QTest::newRow("720p") << 15 << 20 << "libx265" << 1280 * 720 << 7 << 2;
+        QTest::newRow("Full HD shares the cores") << 15 << 20 << "libx264" << hd << 7 << 2;
+        QTest::newRow("Full HD, eight cores") << 8 << 20 << "libx264" << hd << 4 << 2;
+        QTest::newRow("not probed yet counts as Full HD") << 15 << 20 << "libx264" << 0 << 7 << 2;
+        QTest::newRow("720p") << 15 << 20 << "libx265" << 1280 * 720 << 15 << 1;
+        QTest::newRow("1440p counts as Full HD") << 15 << 20 << "libx264" << 2560 * 1440 << 7 << 2;
         QTest::newRow("tiny pictures, a core each") << 15 << 20 << "libx264" << 160 * 90 << 15 << 1;
         QTest::newRow("fewer files than places") << 15 << 2 << "libx264" << hd << 2 << 7;
         QTest::newRow("one file takes every core") << 15 << 1 << "libx264" << 160 * 90 << 1 << 0;

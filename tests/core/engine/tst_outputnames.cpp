@@ -93,6 +93,10 @@ private slots:
             << QStringList{"v/a.mkv", "v/a.mov"} << QStringList{"link=v"}
             << QStringList{"T/v/a.mkv", "T/v/a.mov", "T/link/a.mkv"} << "T/out"
             << "mp4" << QStringList{"T/out/a.mp4", "T/out/a_2.mp4", "T/out/a.mp4"};
+        QTest::newRow("queued twice through a file link")
+            << QStringList{"v/a.mkv", "w/notes.txt"} << QStringList{"w/a.mkv=v/a.mkv"}
+            << QStringList{"T/v/a.mkv", "T/w/a.mkv"} << "T/out"
+            << "mp4" << QStringList{"T/out/a.mp4", "T/out/a.mp4"};
         QTest::newRow("queued twice, same container")
             << QStringList{"v/a.mkv"} << QStringList{} << QStringList{"T/v/a.mkv", "T/v/a.mkv"}
             << ""

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace tovana;
 
@@ -138,6 +139,57 @@ private slots:
 
     // The target size is a third rate mode beside quality and bit rate, and the library options
     // go in and out of the panel with the settings.
+    // A long tree goes into the queue a part a turn, in tree order. A file added meanwhile that
+    // is among the parts still to come is not queued twice, and "모두 제거" meanwhile takes those
+    // parts too.
+    void longTreeInParts()
+    {
+        test::clearSettings();
+        rememberIncludeSubfolders(true);
+        const QString tree = dir.filePath("긴 목록");
+        QStringList names;
+        for (const char *sub : {"1", "2"}) {
+            QVERIFY(QDir().mkpath(tree + "/" + sub));
+            for (int i = 0; i < 2500; ++i) {
+                names << QString("%1.mp4").arg(i, 4, 10, QLatin1Char('0'));
+                QVERIFY(test::writeFileOfSize(tree + "/" + sub + "/" + names.last(), 0));
+            }
+        }
+        const QString lastFile = tree + "/2/2499.mp4";
+        for (const bool clear : {false, true}) {
+            MainWindow w(Tools::located(), MainWindow::KeptQueue::NotKept);
+            MainWindowProbe p(w);
+            Queue *queue = p.queueModel();
+            int parts = 0;
+            int rowsAtFirstPart = 0;
+            connect(queue, &Queue::added, &w, [&] {
+                if (++parts > 1)
+                    return;
+                rowsAtFirstPart = queue->count();
+                // Before the next part: the last file alone, or clearing.
+                QTimer::singleShot(0, &w, [&] {
+                    if (clear)
+                        p.clearQueue();
+                    else
+                        w.addPath(lastFile);
+                });
+            });
+            w.addPath(tree);
+            if (clear) {
+                QTRY_VERIFY_WITH_TIMEOUT(parts > 0, 20000);
+                QTRY_COMPARE(queue->count(), 0);
+                QTest::qWait(200);
+                QCOMPARE(queue->count(), 0);
+                continue;
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(queue->count(), int(names.size()), 20000);
+            QVERIFY2(rowsAtFirstPart < names.size(), "the tree went in at once");
+            QVERIFY(parts > 1);
+            QCOMPARE(rowNames(p), names);
+            QCOMPARE(queue->at(queue->count() - 1).path, lastFile);
+        }
+    }
+
     void panelOptions()
     {
         MainWindow w;

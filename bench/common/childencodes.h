@@ -1,0 +1,107 @@
+#pragma once
+
+#include "common/plainloop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QStringList>
+#include <algorithm>
+
+// What a program really ran: its ffmpeg children as Linux's /proc shows them while it runs (how
+// many, how many at once, their "-threads"), so a benchmark reports what it timed, not what it
+// meant to time.
+namespace tovana::bench {
+
+struct ChildEncodes {
+    int encodes = 0;       // ffmpeg children seen
+    int mostAtOnce = 0;    // of them alive together, at most
+    QSet<QString> threads; // each one's "-threads" value; "" for none
+    QStringList firstArgs; // the first one's arguments
+};
+
+namespace detail {
+
+// The children of every thread of `pid` (a process forks from whichever thread starts it).
+inline QList<qint64> childrenOf(qint64 pid)
+{
+    QList<qint64> children;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks + '/' + task + QStringLiteral("/children"));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &child : file.readAll().simplified().split(' ')) {
+            if (!child.isEmpty())
+                children << child.toLongLong();
+        }
+    }
+    return children;
+}
+
+inline QStringList commandLine(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    QStringList args;
+    if (!file.open(QIODevice::ReadOnly))
+        return args;
+    for (const QByteArray &arg : file.readAll().split('\0'))
+        args << QString::fromLocal8Bit(arg);
+    if (!args.isEmpty() && args.last().isEmpty())
+        args.removeLast();
+    return args;
+}
+
+} // namespace detail
+
+// Runs the program to its end with its output thrown away, looking at its children every 10 ms;
+// the times as `timed` gives them.
+inline Times timedWatchingEncodes(const QString &program, const QStringList &args,
+                                  ChildEncodes *seen)
+{
+    QSet<qint64> known;
+    return timed([&] {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+        p.start(program, args);
+        if (!p.waitForStarted())
+            return false;
+        const qint64 pid = p.processId();
+        while (!p.waitForFinished(10)) {
+            if (p.state() == QProcess::NotRunning)
+                break;
+            int alive = 0;
+            for (const qint64 child : detail::childrenOf(pid)) {
+                const QStringList command = detail::commandLine(child);
+                if (command.isEmpty() || !command.first().endsWith(QLatin1String("ffmpeg")))
+                    continue;
+                ++alive;
+                if (known.contains(child))
+                    continue;
+                known.insert(child);
+                ++seen->encodes;
+                const qsizetype at = command.indexOf(QStringLiteral("-threads"));
+                seen->threads.insert(at < 0 ? QString() : command.value(at + 1));
+                if (seen->firstArgs.isEmpty())
+                    seen->firstArgs = command.mid(1);
+            }
+            seen->mostAtOnce = std::max(seen->mostAtOnce, alive);
+        }
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    });
+}
+
+// The arguments of `args` the loop's `plain` has not (paths left out): what the program adds.
+inline QStringList addedArguments(const QStringList &args, const QStringList &plain)
+{
+    QStringList added;
+    for (const QString &arg : args) {
+        if (!arg.contains('/') && !plain.contains(arg))
+            added << arg;
+    }
+    return added;
+}
+
+} // namespace tovana::bench
