@@ -154,6 +154,8 @@ void queueFolder(MainWindowProbe &window, const QString &folder)
     QElapsedTimer clock;
     clock.start();
     window.w.addPath(folder);
+    // A long folder goes in a part a turn; the start is pressed on the whole queue.
+    waitUntil([&] { return !window.w.isAddingFiles(); }, 120000);
     std::printf("  queued %d files in %.1f ms\n", window.queueModel()->count(),
                 clock.nsecsElapsed() / 1e6);
 }

@@ -63,6 +63,8 @@ public:
     // Folders with their subfolders ("하위 폴더 포함") are read in the background and queued when
     // read; everything else at once.
     void addPaths(const QStringList &paths);
+    // Found files are still going into the queue a part a turn.
+    bool isAddingFiles() const { return !foundRows.isEmpty(); }
 
     // Settings as snapshots and command lines (settingsadaptors.cpp)
     QVariantMap captureSettings() const;

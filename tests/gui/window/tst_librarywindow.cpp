@@ -1,5 +1,6 @@
 #include "core/common/dialogfolders.h"
 #include "core/queue/queue.h"
+#include "gui/batch/batchcontroller.h"
 #include "gui/batch/reportdialog.h"
 #include "gui/queue/queuetablemodel.h"
 #include "gui/settings/settingspanel.h"
@@ -8,6 +9,7 @@
 #include "support/gui/mainwindowprobe.h"
 #include "support/gui/modal.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -137,11 +139,9 @@ private slots:
         shown->close();
     }
 
-    // The target size is a third rate mode beside quality and bit rate, and the library options
-    // go in and out of the panel with the settings.
     // A long tree goes into the queue a part a turn, in tree order. A file added meanwhile that
-    // is among the parts still to come is not queued twice, and "모두 제거" meanwhile takes those
-    // parts too.
+    // is among the parts still to come is not queued twice, "모두 제거" meanwhile takes those
+    // parts too, and a start meanwhile puts them in first, so the batch holds the whole tree.
     void longTreeInParts()
     {
         test::clearSettings();
@@ -188,7 +188,40 @@ private slots:
             QCOMPARE(rowNames(p), names);
             QCOMPARE(queue->at(queue->count() - 1).path, lastFile);
         }
+        {
+            MainWindow w(Tools::located(), MainWindow::KeptQueue::NotKept);
+            MainWindowProbe p(w);
+            Queue *queue = p.queueModel();
+            int rowsAtStart = -1;
+            int rowsAfterStart = -1;
+            connect(queue, &Queue::added, &w, [&] {
+                if (rowsAtStart >= 0)
+                    return;
+                rowsAtStart = queue->count();
+                QTimer::singleShot(0, &w, [&] {
+                    p.startBatch();
+                    rowsAfterStart = queue->count();
+                });
+            });
+            w.addPath(tree);
+            QTRY_VERIFY_WITH_TIMEOUT(rowsAfterStart >= 0, 20000);
+            QVERIFY2(rowsAtStart < names.size(), "the tree went in at once");
+            QCOMPARE(rowsAfterStart, int(names.size()));
+            QCOMPARE(rowNames(p), names);
+            // The empty files fail or are cancelled; whatever box the start brings up is closed.
+            const auto ended = [&] {
+                if (QWidget *box = QApplication::activeModalWidget())
+                    box->close();
+                if (p.batchRunning())
+                    p.session()->cancel();
+                return !p.batchRunning() && !p.batch()->isStarting();
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(ended(), 30000);
+        }
     }
+
+    // The target size is a third rate mode beside quality and bit rate, and the library options
+    // go in and out of the panel with the settings.
 
     void panelOptions()
     {
