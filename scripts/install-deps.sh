@@ -8,7 +8,6 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-image-formats-plugins qt6-qpa-plugins
   libgl-dev libsodium-dev ffmpeg fonts-noto-cjk qt6-translations-l10n
-  libavformat-dev libavcodec-dev libavutil-dev # the probe helper
 )
 sshdInto=""
 if [ "${1:-}" = "--tests" ]; then
@@ -20,6 +19,7 @@ if [ "${1:-}" = "--tests" ]; then
     parallel rsync openssh-client  # the farm test (GNU parallel over ssh)
     libwrap0                       # the unpacked sshd's one library openssh-client does not bring
     clang libclang-rt-14-dev libavfilter-dev # the fuzz targets (scripts/fuzz.sh)
+    libavformat-dev libavcodec-dev libavutil-dev # the probe helper the tests build and use
   )
 fi
 sudo=""
