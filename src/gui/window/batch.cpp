@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <limits>
 
 namespace tovana {
 
@@ -15,11 +14,7 @@ void MainWindow::buildBatch(const BatchBar &bar)
 {
     batch = new BatchController(
         queueModel, mediaProbe, tools, bar, [this] { return batchRequest(); }, this);
-    // The kept rows are part of the batch, and so are found files still going in a part a turn.
-    connect(batch, &BatchController::startRequested, this, [this] {
-        finishStartup();
-        insertFoundRows(std::numeric_limits<qsizetype>::max());
-    });
+    connect(batch, &BatchController::startRequested, this, &MainWindow::putWholeQueueIn);
     // The rows say where each file will be written before any is: a crash from here on leaves
     // nothing half-written that the next start does not find.
     connect(batch, &BatchController::aboutToRun, this, [this](const QList<PlannedFile> &files) {

@@ -8,7 +8,6 @@
 
 #include <QCloseEvent>
 #include <QMessageBox>
-#include <limits>
 
 namespace tovana {
 
@@ -28,8 +27,7 @@ void MainWindow::restoreLastSettings()
 // once both answers let the window close, so a Cancel on the second question stops nothing.
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    finishStartup(); // what is written back is the whole queue
-    insertFoundRows(std::numeric_limits<qsizetype>::max());
+    putWholeQueueIn(); // what is written back is the whole queue
     if (batch->isRunning() &&
         QMessageBox::question(
             this, QStringLiteral("Tovana"), QStringLiteral("인코딩 중입니다. 중단하고 종료할까요?"),

@@ -125,6 +125,9 @@ private:
     // Puts up to `most` of the found files not queued yet into the queue, in one insertion; the
     // rest follow a part a turn.
     void insertFoundRows(qsizetype most);
+    // The kept rows and the found files still going in a part a turn, all in now: a start and
+    // the close work on the whole queue.
+    void putWholeQueueIn();
     void updateQueueState();
     void undoClear();
     void offerUndo(bool shown);

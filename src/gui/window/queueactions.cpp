@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace tovana {
@@ -200,6 +201,12 @@ void MainWindow::insertFoundRows(qsizetype most)
             insertFoundRows(foundRowsPerTurn);
         });
     }
+}
+
+void MainWindow::putWholeQueueIn()
+{
+    finishStartup();
+    insertFoundRows(std::numeric_limits<qsizetype>::max());
 }
 
 void MainWindow::updateQueueState()
