@@ -1,15 +1,16 @@
-// 20 short clips with the same settings four ways: a batch one file at a time, a batch of four
-// at once (both with the previews the app makes: the source frame and a one-frame encode of the
-// job's own chain, decoded back), a batch one at a time without previews, and the same ffmpeg
-// argument lists run one after another in a plain loop. The rounds interleave them, so a busy
-// machine slows all of them alike; the best of each is compared. Three more runs of the same jobs
-// one at a time without previews weigh the check every output gets before it takes its name:
-// unchecked, the quick check (ffprobe, beside the next encode) and the full check (every frame
-// decoded). Then, with a CPU load beside (half the cores, or N, kept busy by threads at normal
-// priority for the whole phase, started and stopped here), the batch one at a time with and
-// without previews again, interleaved. Every leg prints the files it encoded and the files it ran
-// at once.
-//   bench_encoder [--clips N] [--rounds R] [--load-threads N] [--keep-done]
+// 20 short clips with the same settings, each leg a whole batch. First a batch one file at a time
+// and four at once (both with the previews the app makes: the source frame and a one-frame encode
+// of the job's own chain, decoded back) against the same ffmpeg argument lists run one after
+// another in a plain loop, the best of each compared. Then the figures the noise of a shared
+// machine would drown: the batch one at a time with previews on and off, the runner one at a time
+// with its outputs unchecked, quick-checked and fully checked (every frame decoded), and the
+// previews pairs again with a CPU load beside (half the cores, or N, kept busy by threads at normal
+// priority for the whole phase, started and stopped here). Each of these runs its legs in rounds
+// of balanced order after a warm-up round not counted, and its figure is the median of the rounds'
+// ratios, each printed with the ffmpeg processor time of both legs. The tools are the ones the
+// program finds beside itself, the probe helper among them, and the benchmark says which. Every
+// leg prints the files it encoded and the files it ran at once.
+//   bench_encoder [--clips N] [--rounds R] [--pairs P] [--load-threads N] [--keep-done]
 // --keep-done leaves the rows of one round done for the next, which then converts nothing: the
 // run fails, showing that a set-up that did not happen is caught.
 #include "common/clips.h"
@@ -33,6 +34,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 using namespace tovana;
 using namespace tovana::bench;
@@ -56,6 +58,15 @@ struct Run {
 
 bool keepDone = false; // --keep-done: the rows of a round stay done for the next
 
+// The tools as the program finds them beside itself: ffmpeg and ffprobe, and the probe helper that
+// reads the files and checks the outputs in ffprobe's place.
+const Tools &tools()
+{
+    static const Tools found =
+        Tools::located(QFileInfo(QStringLiteral(TOVANA_PROBE_EXECUTABLE)).absolutePath());
+    return found;
+}
+
 OutputOptions freshOutput(const ScratchHome &home, const QString &tag)
 {
     OutputOptions output;
@@ -75,7 +86,7 @@ Run runBatch(Queue &model, MediaProbe &probe, const ConversionSettings &settings
         model.requeue(model.ids());
     const double cpuBefore = childCpuSeconds();
     {
-        BatchSession session(&model, &probe);
+        BatchSession session(&model, &probe, nullptr, tools());
         bool ended = false;
         session.batchRunner()->setPreviewFrames(preview);
         QObject::connect(session.batchRunner(), &BatchRunner::previewFrame,
@@ -120,7 +131,7 @@ Run runPlainLoop(const Queue &model, const ConversionSettings &settings,
         QProcess p;
         if (!job.workDir.isEmpty())
             p.setWorkingDirectory(job.workDir);
-        p.start(ffmpegPath(), job.args, QIODevice::ReadWrite);
+        p.start(tools().ffmpeg, job.args, QIODevice::ReadWrite);
         p.waitForFinished(-1);
         run.ok = run.ok && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
@@ -156,7 +167,7 @@ Run runChecked(const Queue &model, const ConversionSettings &settings, const Out
     }
     Run run;
     const double cpuBefore = childCpuSeconds();
-    BatchRunner runner;
+    BatchRunner runner(nullptr, tools());
     runner.setPreviewFrames(false);
     bool ended = false;
     QObject::connect(&runner, &BatchRunner::finished, [&](const BatchSummary &summary) {
@@ -183,16 +194,41 @@ double best(const QList<Run> &runs, double Run::*figure = &Run::seconds)
     return value;
 }
 
-// The median of each round's a / b: the two ran back to back, so a load that comes and goes
-// between rounds weighs less in it than in the best of each.
-double pairedMedian(const QList<Run> &a, const QList<Run> &b)
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n == 0 ? 0 : n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
+// Each leg once per round, after one warm-up round that is not kept (caches, the first ffmpeg
+// starts). Round r starts at leg r/2 and every other round runs backwards, so over the rounds each
+// leg goes first and last alike and a load that rises or falls during a round weighs on none more.
+QList<QList<Run>> interleaved(int rounds, const QList<std::function<Run()>> &legs)
+{
+    const int n = int(legs.size());
+    QList<QList<Run>> runs(n);
+    for (const auto &leg : legs)
+        leg();
+    for (int r = 0; r < rounds; ++r) {
+        for (int k = 0; k < n; ++k) {
+            const int step = r % 2 ? n - 1 - k : k;
+            const int leg = (r / 2 + step) % n;
+            runs[leg] << legs.at(leg)();
+        }
+    }
+    return runs;
+}
+
+// Each round's a / b: the two ran side by side in time, so the machine's own ups and downs
+// between rounds cancel out of it.
+QList<double> roundRatios(const QList<Run> &a, const QList<Run> &b,
+                          double Run::*figure = &Run::seconds)
 {
     QList<double> ratios;
     for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
-        ratios << a.at(i).seconds / b.at(i).seconds;
-    std::sort(ratios.begin(), ratios.end());
-    const qsizetype n = ratios.size();
-    return n == 0 ? 0 : n % 2 ? ratios.at(n / 2) : (ratios.at(n / 2 - 1) + ratios.at(n / 2)) / 2;
+        ratios << a.at(i).*figure / b.at(i).*figure;
+    return ratios;
 }
 
 // Every round of a leg wrote all its files, as many at once as asked.
@@ -223,6 +259,36 @@ void print(const char *label, const QList<Run> &runs)
     std::printf("\n");
 }
 
+// Each round's time and ffmpeg CPU of `a` against `b`, then the median of the rounds' ratios
+// (against `goal` where there is one).
+double printPaired(const char *title, const char *aName, const QList<Run> &a, const char *bName,
+                   const QList<Run> &b, double goal)
+{
+    std::printf("%s, %lld rounds after a warm-up, in balanced order:\n", title,
+                static_cast<long long>(a.size()));
+    const QList<double> times = roundRatios(a, b);
+    const QList<double> cpu = roundRatios(a, b, &Run::childCpuSeconds);
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        const Run &x = a.at(i);
+        const Run &y = b.at(i);
+        std::printf("  round %2lld: %s %6.2f s (ffmpeg CPU %6.2f s", static_cast<long long>(i + 1),
+                    aName, x.seconds, x.childCpuSeconds);
+        if (x.frames)
+            std::printf(", %d previews", x.frames);
+        std::printf(")%s  %s %6.2f s (CPU %6.2f s)%s  ratio %.3f  CPU %+.1f %%\n",
+                    x.ok ? "" : " FAILED", bName, y.seconds, y.childCpuSeconds,
+                    y.ok ? "" : " FAILED", times.at(i), 100 * (cpu.at(i) - 1));
+    }
+    const double figure = median(times);
+    const auto [low, high] = std::minmax_element(times.cbegin(), times.cend());
+    std::printf("  median ratio %.3f", figure);
+    if (goal > 0)
+        std::printf(" (goal <= %.2f)", goal);
+    std::printf(", rounds %.3f to %.3f, median ffmpeg CPU %+.1f %%\n", times.isEmpty() ? 0 : *low,
+                times.isEmpty() ? 0 : *high, 100 * (median(cpu) - 1));
+    return figure;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -231,13 +297,15 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     int clipCount = 20;
     int rounds = 3;
+    int pairs = 8;
     int loadThreads = std::max(1, QThread::idealThreadCount() / 2);
     if (!readBenchOptions(
             {{"--clips", &clipCount},
              {"--rounds", &rounds},
+             {"--pairs", &pairs},
              {"--load-threads", &loadThreads},
              {"--keep-done", nullptr, nullptr, &keepDone}},
-            "bench_encoder [--clips N] [--rounds R] [--load-threads N] [--keep-done]"))
+            "bench_encoder [--clips N] [--rounds R] [--pairs P] [--load-threads N] [--keep-done]"))
         return 2;
 
     QList<ClipSpec> clips;
@@ -253,7 +321,8 @@ int main(int argc, char **argv)
 
     // Queued and probed as in the window, before any batch.
     Queue model;
-    MediaProbe probe;
+    MediaProbe probe(nullptr, MediaProbe::defaultParallelProbes(), MediaProbe::defaultTimeoutMs,
+                     tools());
     connectProbe(&model, &probe);
     for (const ClipSpec &clip : std::as_const(clips))
         model.append(queueFilesFor(clip.path));
@@ -265,50 +334,32 @@ int main(int argc, char **argv)
     four.concurrent = Concurrency::Four;
 
     printMachine(); // before the rounds add their own load
-    QList<Run> plain;
-    QList<Run> single;
-    QList<Run> parallel;
-    QList<Run> bare;
-    QList<Run> unchecked;
-    QList<Run> quick;
-    QList<Run> full;
-    for (int r = 0; r < rounds; ++r) {
-        // A different one goes first each round.
-        for (int k = 0; k < 7; ++k) {
-            switch ((r + k) % 7) {
-            case 0:
-                plain << runPlainLoop(model, one, freshOutput(home, QStringLiteral("plain")));
-                break;
-            case 1:
-                single << runBatch(model, probe, one, freshOutput(home, QStringLiteral("one")));
-                break;
-            case 2:
-                parallel << runBatch(model, probe, four, freshOutput(home, QStringLiteral("four")));
-                break;
-            case 3:
-                bare << runBatch(model, probe, one, freshOutput(home, QStringLiteral("bare")),
-                                 false);
-                break;
-            case 4:
-                unchecked << runChecked(model, one, freshOutput(home, QStringLiteral("unchecked")),
-                                        Check::Off);
-                break;
-            case 5:
-                quick << runChecked(model, one, freshOutput(home, QStringLiteral("quick")),
-                                    Check::Quick);
-                break;
-            case 6:
-                full << runChecked(model, one, freshOutput(home, QStringLiteral("full")),
-                                   Check::Full);
-                break;
-            }
-        }
-    }
+    const auto batch = [&](const ConversionSettings &settings, const QString &tag, bool preview) {
+        return [&, settings, tag, preview] {
+            return runBatch(model, probe, settings, freshOutput(home, tag), preview);
+        };
+    };
+    const auto checked = [&](const QString &tag, Check check) {
+        return [&, tag, check] { return runChecked(model, one, freshOutput(home, tag), check); };
+    };
+    const QList<QList<Run>> overall = interleaved(
+        rounds,
+        {[&] { return runPlainLoop(model, one, freshOutput(home, QStringLiteral("plain"))); },
+         batch(one, QStringLiteral("one"), true), batch(four, QStringLiteral("four"), true)});
+    const QList<Run> &plain = overall.at(0);
+    const QList<Run> &single = overall.at(1);
+    const QList<Run> &parallel = overall.at(2);
+    const QList<QList<Run>> previews =
+        interleaved(pairs, {batch(one, QStringLiteral("previews"), true),
+                            batch(one, QStringLiteral("bare"), false)});
+    const QList<QList<Run>> checks =
+        interleaved(pairs, {checked(QStringLiteral("unchecked"), Check::Off),
+                            checked(QStringLiteral("quick"), Check::Quick),
+                            checked(QStringLiteral("full"), Check::Full)});
 
-    // The same batch with and without previews beside a load that runs all through the phase, so
-    // that the load average the preview spacing reads has risen with it.
-    QList<Run> loadedPreview;
-    QList<Run> loadedBare;
+    // The same pairs beside a load that runs all through the phase, so that what the preview
+    // spacing reads of the machine has risen with it.
+    QList<QList<Run>> loaded;
     const double loadBefore = machineLoad();
     double loadAfter = 0;
     int spinning = 0;
@@ -316,63 +367,51 @@ int main(int argc, char **argv)
         CpuLoad load(loadThreads);
         waitUntil([&] { return load.running() == loadThreads; }, 10000);
         spinning = load.running();
-        for (int r = 0; r < rounds; ++r) {
-            for (int k = 0; k < 2; ++k) {
-                const bool preview = (r + k) % 2 == 0;
-                (preview ? loadedPreview : loadedBare)
-                    << runBatch(model, probe, one,
-                                freshOutput(home, preview ? QStringLiteral("loaded")
-                                                          : QStringLiteral("loaded-bare")),
-                                preview);
-            }
-        }
+        loaded = interleaved(pairs, {batch(one, QStringLiteral("loaded"), true),
+                                     batch(one, QStringLiteral("loaded-bare"), false)});
         loadAfter = machineLoad();
     }
 
-    std::printf("clips: %d (640x360, 3 s), default settings, %d rounds interleaved\n", clipCount,
-                rounds);
+    std::printf("clips: %d (640x360, 3 s), default settings; probe helper: %s\n", clipCount,
+                tools().probe.isEmpty() ? "none, ffprobe reads the files"
+                                        : qPrintable(tools().probe));
+    std::printf("%d rounds interleaved:\n", rounds);
     print("(c) plain sequential ffmpeg loop", plain);
     print("(a) batch, 1 at a time", single);
     print("(b) batch, 4 at once", parallel);
-    print("(d) batch, 1 at a time, no previews", bare);
-    print("(e) runner, 1 at a time, unchecked", unchecked);
-    print("(f) runner, 1 at a time, quick check", quick);
-    print("(g) runner, 1 at a time, full check", full);
-    std::printf("under load: %d busy threads at normal priority, load average %.2f before, %.2f "
-                "after\n",
-                spinning, loadBefore, loadAfter);
-    print("(h) batch, 1 at a time, under load", loadedPreview);
-    print("(i) (h) without previews", loadedBare);
-    const double quickShare = best(quick) / best(unchecked) - 1;
-    std::printf("quick check: (f)/(e) - 1:                  %+.4f (goal < %.2f)\n", quickShare,
-                quickCheckGoal);
-    std::printf("full check:  (g)/(e) - 1:                  %+.4f\n",
-                best(full) / best(unchecked) - 1);
     const double ratioParallel = best(parallel) / best(single);
     const double ratioOverhead = best(single) / best(plain);
-    const double ratioPreview = best(single) / best(bare);
-    const double ratioLoaded = best(loadedPreview) / best(loadedBare);
-    RanWhat ran;
-    expectRan(ran, "(c)", plain, clipCount, 1);
-    expectRan(ran, "(a)", single, clipCount, 1);
-    expectRan(ran, "(b)", parallel, clipCount, 4);
-    expectRan(ran, "(d)", bare, clipCount, 1);
-    expectRan(ran, "(e)", unchecked, clipCount, 1);
-    expectRan(ran, "(f)", quick, clipCount, 1);
-    expectRan(ran, "(g)", full, clipCount, 1);
-    expectRan(ran, "(h)", loadedPreview, clipCount, 1);
-    expectRan(ran, "(i)", loadedBare, clipCount, 1);
-    ran.expect("busy threads beside (h) and (i)", loadThreads, spinning);
     std::printf("ratio (b)/(a) four at once / one at a time: %.3f (goal <= %.2f)\n", ratioParallel,
                 parallelGoal);
     std::printf("ratio (a)/(c) batch / plain loop:           %.3f (goal <= %.2f)\n", ratioOverhead,
                 overheadGoal);
-    std::printf("ratio (a)/(d) previews on / off:            %.3f (goal <= %.2f)\n", ratioPreview,
-                previewGoal);
-    std::printf("ratio (h)/(i) previews on / off under load: %.3f (goal <= %.2f)\n", ratioLoaded,
-                previewGoal);
-    std::printf("  median of the rounds' (h)/(i):            %.3f (goal <= %.2f)\n",
-                pairedMedian(loadedPreview, loadedBare), previewGoal);
+    printPaired("(a)/(d) batch, 1 at a time, previews on / off", "on", previews.at(0), "off",
+                previews.at(1), previewGoal);
+    const QList<Run> &unchecked = checks.at(0);
+    const QList<Run> &quick = checks.at(1);
+    const QList<Run> &full = checks.at(2);
+    printPaired("(f)/(e) runner, 1 at a time, quick check / unchecked", "quick", quick, "unchecked",
+                unchecked, 1 + quickCheckGoal);
+    printPaired("(g)/(e) runner, 1 at a time, full check / unchecked", "full", full, "unchecked",
+                unchecked, 0);
+    std::printf("under load: %d busy threads at normal priority, load average %.2f before, %.2f "
+                "after\n",
+                spinning, loadBefore, loadAfter);
+    printPaired("(h)/(i) the same under load, previews on / off", "on", loaded.at(0), "off",
+                loaded.at(1), previewGoal);
+    RanWhat ran;
+    expectRan(ran, "(c)", plain, clipCount, 1);
+    expectRan(ran, "(a)", single, clipCount, 1);
+    expectRan(ran, "(b)", parallel, clipCount, 4);
+    expectRan(ran, "(a) beside (d)", previews.at(0), clipCount, 1);
+    expectRan(ran, "(d)", previews.at(1), clipCount, 1);
+    expectRan(ran, "(e)", unchecked, clipCount, 1);
+    expectRan(ran, "(f)", quick, clipCount, 1);
+    expectRan(ran, "(g)", full, clipCount, 1);
+    expectRan(ran, "(h)", loaded.at(0), clipCount, 1);
+    expectRan(ran, "(i)", loaded.at(1), clipCount, 1);
+    ran.expect("busy threads beside (h) and (i)", loadThreads, spinning);
+    ran.expect("probe helper found beside the program", 1, tools().probe.isEmpty() ? 0 : 1);
     printMachine();
     return ran.status();
 }
