@@ -66,8 +66,10 @@ void FrameGrabber::pause()
         return;
     paused = true;
     updateTimer();
-    if (process)
+    if (process) {
         process->suspend();
+        grabTimed = false; // its time would count the pause
+    }
 }
 
 void FrameGrabber::resume()
@@ -109,10 +111,10 @@ void FrameGrabber::grab()
         next->job, next->position, source, folder->filePath(QStringLiteral("encoded-") + slot));
     if (command.args.isEmpty())
         return; // nothing to take it from
-    // The next one as far off as this file's length and the machine's load say.
-    timer->setInterval(previewIntervalMs(next->job.duration, machineLoad(),
-                                         QThread::idealThreadCount(), intervalMs));
     grabId = next->id;
+    grabFileSeconds = next->job.duration;
+    grabClock.start();
+    grabTimed = true;
     sourceJpeg = source;
     encodedPng = folder->filePath(QStringLiteral("encoded-%1.png").arg(slot));
     encodedFile = command.encodedFile;
@@ -146,12 +148,14 @@ void FrameGrabber::grabEnded()
     process = nullptr;
     sourceFrame = take(sourceJpeg);
     if (copiesVideo) {
+        paceNext();
         if (!sourceFrame.isEmpty())
             emit frame(grabId, sourceFrame, sourceFrame);
         return;
     }
     if (encodedFile.isEmpty() || QFileInfo(encodedFile).size() <= 0) {
         QFile::remove(encodedFile);
+        paceNext();
         if (!sourceFrame.isEmpty())
             emit frame(grabId, sourceFrame, {});
         return;
@@ -165,8 +169,18 @@ void FrameGrabber::decodeEnded()
     process = nullptr;
     QFile::remove(encodedFile);
     const QByteArray encoded = take(encodedPng);
+    paceNext();
     if (!sourceFrame.isEmpty() || !encoded.isEmpty())
         emit frame(grabId, sourceFrame, encoded);
+}
+
+void FrameGrabber::paceNext()
+{
+    // The next one as far off, from now, as this file's length, the machine's load and this
+    // preview's own time say.
+    const int tookMs = grabTimed ? int(grabClock.elapsed()) : 0;
+    timer->setInterval(previewIntervalMs(grabFileSeconds, runningTasksBesideUs(),
+                                         QThread::idealThreadCount(), tookMs, intervalMs));
 }
 
 void FrameGrabber::endProcess()

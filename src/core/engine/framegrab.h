@@ -5,6 +5,7 @@
 #include "core/media/tools.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -26,7 +27,7 @@ struct GrabTarget {
     double position = 0;
 };
 
-// Preview frames beside a running batch: every 1.6 s or more (previewIntervalMs) the followed
+// Preview frames beside a running batch: 1.6 s or more apart (previewIntervalMs) the followed
 // file's source frame and the same moment through its job's own chain (a one-frame encode,
 // decoded back), one preview at a time, in a folder only this user can enter. The ffmpeg runs take
 // only time the conversions leave over (lowest priority). Frames are JPEG or PNG bytes; nothing
@@ -62,6 +63,7 @@ private:
     void decodeEnded();
     void endProcess();
     void updateTimer();
+    void paceNext();
 
     QString ffmpeg;
     Target target;
@@ -75,6 +77,9 @@ private:
 
     // The preview under way
     quint64 grabId = 0;
+    double grabFileSeconds = 0;
+    QElapsedTimer grabClock;
+    bool grabTimed = false; // not paused while it ran
     QString sourceJpeg;
     QString encodedFile;
     QString encodedPng;

@@ -333,15 +333,15 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder.filePath()));
     }
 
-    // Ticks come every 100 ms (at most 400 on a busy machine) and a grab takes a second: each
-    // grab ends before the next starts.
+    // Ticks come every 100 ms (at most 400 on a busy machine) and a grab takes 0.3 s, the next
+    // one five times that later: each grab ends before the next starts.
     void grabsNeverOverlap()
     {
         const QString record = tools.filePath("grabs");
         QFile::remove(record);
         const QByteArray to = "'" + record.toUtf8() + "'";
-        fakeFfmpeg("sleep 3.5\nexit 0",
-                   "echo start >> " + to + "\nsleep 1\necho end >> " + to + "\nexit 0");
+        fakeFfmpeg("sleep 5\nexit 0",
+                   "echo start >> " + to + "\nsleep 0.3\necho end >> " + to + "\nexit 0");
         BatchRunner runner(nullptr, toolsInUse);
         runner.setPreviewInterval(100);
         Recorder r(runner);

@@ -8,10 +8,12 @@ namespace {
 const QStringList sourceOutput{"-frames:v", "1",   "-vf", "scale=480:-1", "-q:v",
                                "4",         "-an", "-sn", "-dn",          "/t/src.jpg"};
 
-QStringList seekInput(const QString &seek, const QString &input = "/v/a.mkv")
+// The job's own options before its input stay between ours.
+QStringList seekInput(const QString &seek, const QStringList &jobInput = {"-hide_banner"})
 {
-    return {"-y", "-nostdin", "-hide_banner",   "-v", "error", "-ss",
-            seek, "-copyts",  "-start_at_zero", "-i", input};
+    return QStringList{"-y", "-nostdin", "-filter_threads", "1"} + jobInput +
+           QStringList{"-v", "error",   "-threads",       "1",  "-ss",
+                       seek, "-copyts", "-start_at_zero", "-i", "/v/a.mkv"};
 }
 
 EncodeJob jobWith(const QStringList &outputOptions, const QString &output = "/o/a.mp4")
@@ -66,8 +68,8 @@ private slots:
             QStringList{"-y", "-re", "-readrate", "1", "-hwaccel", "auto"} + paced.args.mid(1);
         QTest::newRow("decoding options stay, pacing goes")
             << paced << 1.0
-            << QStringList{"-y", "-nostdin", "-hwaccel", "auto"} + seekInput("1.000").mid(2) +
-                   sourceOutput + video + encodedTail
+            << seekInput("1.000", {"-hwaccel", "auto", "-hide_banner"}) + sourceOutput + video +
+                   encodedTail
             << "/t/enc.mp4" << false;
         EncodeJob broken;
         broken.args = QStringList{"-y", "-i"};
