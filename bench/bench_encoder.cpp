@@ -11,6 +11,8 @@
 // program finds beside itself, the probe helper among them, and the benchmark says which. Every
 // leg prints the files it encoded and the files it ran at once.
 //   bench_encoder [--clips N] [--rounds R] [--pairs P] [--load-threads N] [--keep-done]
+//                 [--previews-only]
+// --previews-only runs the previews pairs alone, with and without the load.
 // --keep-done leaves the rows of one round done for the next, which then converts nothing: the
 // run fails, showing that a set-up that did not happen is caught.
 #include "common/clips.h"
@@ -299,13 +301,16 @@ int main(int argc, char **argv)
     int rounds = 3;
     int pairs = 8;
     int loadThreads = std::max(1, QThread::idealThreadCount() / 2);
+    bool previewsOnly = false;
     if (!readBenchOptions(
             {{"--clips", &clipCount},
              {"--rounds", &rounds},
              {"--pairs", &pairs},
              {"--load-threads", &loadThreads},
-             {"--keep-done", nullptr, nullptr, &keepDone}},
-            "bench_encoder [--clips N] [--rounds R] [--pairs P] [--load-threads N] [--keep-done]"))
+             {"--keep-done", nullptr, nullptr, &keepDone},
+             {"--previews-only", nullptr, nullptr, &previewsOnly}},
+            "bench_encoder [--clips N] [--rounds R] [--pairs P] [--load-threads N] [--keep-done] "
+            "[--previews-only]"))
         return 2;
 
     QList<ClipSpec> clips;
@@ -342,20 +347,22 @@ int main(int argc, char **argv)
     const auto checked = [&](const QString &tag, Check check) {
         return [&, tag, check] { return runChecked(model, one, freshOutput(home, tag), check); };
     };
-    const QList<QList<Run>> overall = interleaved(
-        rounds,
-        {[&] { return runPlainLoop(model, one, freshOutput(home, QStringLiteral("plain"))); },
-         batch(one, QStringLiteral("one"), true), batch(four, QStringLiteral("four"), true)});
-    const QList<Run> &plain = overall.at(0);
-    const QList<Run> &single = overall.at(1);
-    const QList<Run> &parallel = overall.at(2);
+    QList<QList<Run>> overall(3);
+    QList<QList<Run>> checks(3);
+    if (!previewsOnly) {
+        overall = interleaved(
+            rounds,
+            {[&] { return runPlainLoop(model, one, freshOutput(home, QStringLiteral("plain"))); },
+             batch(one, QStringLiteral("one"), true), batch(four, QStringLiteral("four"), true)});
+    }
     const QList<QList<Run>> previews =
         interleaved(pairs, {batch(one, QStringLiteral("previews"), true),
                             batch(one, QStringLiteral("bare"), false)});
-    const QList<QList<Run>> checks =
-        interleaved(pairs, {checked(QStringLiteral("unchecked"), Check::Off),
-                            checked(QStringLiteral("quick"), Check::Quick),
-                            checked(QStringLiteral("full"), Check::Full)});
+    if (!previewsOnly) {
+        checks = interleaved(pairs, {checked(QStringLiteral("unchecked"), Check::Off),
+                                     checked(QStringLiteral("quick"), Check::Quick),
+                                     checked(QStringLiteral("full"), Check::Full)});
+    }
 
     // The same pairs beside a load that runs all through the phase, so that what the preview
     // spacing reads of the machine has risen with it.
@@ -375,39 +382,48 @@ int main(int argc, char **argv)
     std::printf("clips: %d (640x360, 3 s), default settings; probe helper: %s\n", clipCount,
                 tools().probe.isEmpty() ? "none, ffprobe reads the files"
                                         : qPrintable(tools().probe));
-    std::printf("%d rounds interleaved:\n", rounds);
-    print("(c) plain sequential ffmpeg loop", plain);
-    print("(a) batch, 1 at a time", single);
-    print("(b) batch, 4 at once", parallel);
-    const double ratioParallel = best(parallel) / best(single);
-    const double ratioOverhead = best(single) / best(plain);
-    std::printf("ratio (b)/(a) four at once / one at a time: %.3f (goal <= %.2f)\n", ratioParallel,
-                parallelGoal);
-    std::printf("ratio (a)/(c) batch / plain loop:           %.3f (goal <= %.2f)\n", ratioOverhead,
-                overheadGoal);
+    if (!previewsOnly) {
+        std::printf("%d rounds interleaved:\n", rounds);
+        const QList<Run> &plain = overall.at(0);
+        const QList<Run> &single = overall.at(1);
+        const QList<Run> &parallel = overall.at(2);
+        print("(c) plain sequential ffmpeg loop", plain);
+        print("(a) batch, 1 at a time", single);
+        print("(b) batch, 4 at once", parallel);
+        const double ratioParallel = best(parallel) / best(single);
+        const double ratioOverhead = best(single) / best(plain);
+        std::printf("ratio (b)/(a) four at once / one at a time: %.3f (goal <= %.2f)\n",
+                    ratioParallel, parallelGoal);
+        std::printf("ratio (a)/(c) batch / plain loop:           %.3f (goal <= %.2f)\n",
+                    ratioOverhead, overheadGoal);
+    }
     printPaired("(a)/(d) batch, 1 at a time, previews on / off", "on", previews.at(0), "off",
                 previews.at(1), previewGoal);
-    const QList<Run> &unchecked = checks.at(0);
-    const QList<Run> &quick = checks.at(1);
-    const QList<Run> &full = checks.at(2);
-    printPaired("(f)/(e) runner, 1 at a time, quick check / unchecked", "quick", quick, "unchecked",
-                unchecked, 1 + quickCheckGoal);
-    printPaired("(g)/(e) runner, 1 at a time, full check / unchecked", "full", full, "unchecked",
-                unchecked, 0);
+    if (!previewsOnly) {
+        const QList<Run> &unchecked = checks.at(0);
+        const QList<Run> &quick = checks.at(1);
+        const QList<Run> &full = checks.at(2);
+        printPaired("(f)/(e) runner, 1 at a time, quick check / unchecked", "quick", quick,
+                    "unchecked", unchecked, 1 + quickCheckGoal);
+        printPaired("(g)/(e) runner, 1 at a time, full check / unchecked", "full", full,
+                    "unchecked", unchecked, 0);
+    }
     std::printf("under load: %d busy threads at normal priority, load average %.2f before, %.2f "
                 "after\n",
                 spinning, loadBefore, loadAfter);
     printPaired("(h)/(i) the same under load, previews on / off", "on", loaded.at(0), "off",
                 loaded.at(1), previewGoal);
     RanWhat ran;
-    expectRan(ran, "(c)", plain, clipCount, 1);
-    expectRan(ran, "(a)", single, clipCount, 1);
-    expectRan(ran, "(b)", parallel, clipCount, 4);
+    if (!previewsOnly) {
+        expectRan(ran, "(c)", overall.at(0), clipCount, 1);
+        expectRan(ran, "(a)", overall.at(1), clipCount, 1);
+        expectRan(ran, "(b)", overall.at(2), clipCount, 4);
+        expectRan(ran, "(e)", checks.at(0), clipCount, 1);
+        expectRan(ran, "(f)", checks.at(1), clipCount, 1);
+        expectRan(ran, "(g)", checks.at(2), clipCount, 1);
+    }
     expectRan(ran, "(a) beside (d)", previews.at(0), clipCount, 1);
     expectRan(ran, "(d)", previews.at(1), clipCount, 1);
-    expectRan(ran, "(e)", unchecked, clipCount, 1);
-    expectRan(ran, "(f)", quick, clipCount, 1);
-    expectRan(ran, "(g)", full, clipCount, 1);
     expectRan(ran, "(h)", loaded.at(0), clipCount, 1);
     expectRan(ran, "(i)", loaded.at(1), clipCount, 1);
     ran.expect("busy threads beside (h) and (i)", loadThreads, spinning);
