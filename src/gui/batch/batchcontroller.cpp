@@ -362,6 +362,7 @@ void BatchController::run(const BatchRequest &request, QList<PlannedFile> plan,
                 showStatus();
             });
     connect(current, &BatchSession::fileStalled, dialog, &ProgressDialog::fileStalled);
+    connect(current, &BatchSession::fileChecking, dialog, &ProgressDialog::fileChecking);
     connect(current, &BatchSession::overallProgress, this, &BatchController::onOverallProgress);
     connect(current, &BatchSession::fileEnded, this, &BatchController::fileEnded);
     connect(current, &BatchSession::fileFinished, this, &BatchController::onFileFinished);
@@ -472,8 +473,9 @@ void BatchController::onFileStarted(quint64 id, int index1, int total, const QSt
 {
     sleepInhibitor->hold();
     dialog->fileStarted(id, index1, total, name);
-    if (const auto followed = current->followed())
-        dialog->follow(*followed);
+    // The runner follows the first file still encoding, which has none yet when this one is the
+    // only one: its process is made after this report.
+    dialog->follow(current->followed().value_or(id));
     bar.progress->setFormat(QStringLiteral("인코딩 중 · %1/%2").arg(index1).arg(total));
     status.fileIndex = index1;
     status.fileTotal = total;
