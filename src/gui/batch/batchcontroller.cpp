@@ -111,7 +111,14 @@ void BatchController::stop()
 void BatchController::start()
 {
     emit startRequested();
-    if (isRunning() || isStarting())
+    if (isRunning())
+        return;
+    // The rest of a stopped batch is still planned: the press is kept for when that ends.
+    if (planning && firstRunning) {
+        startAfterPlan = true;
+        return;
+    }
+    if (isStarting())
         return;
     if (queue->count() == 0) {
         QMessageBox::information(window, QStringLiteral("Tovana"),
@@ -196,6 +203,8 @@ void BatchController::startChecked(QList<QueueItem> rows)
             planRest(asked, items, std::move(*plan));
         else
             startPlanned(asked, std::move(*plan));
+        if (std::exchange(startAfterPlan, false))
+            start();
     });
     planning->start();
 }
