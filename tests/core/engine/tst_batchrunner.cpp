@@ -333,20 +333,23 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder.filePath()));
     }
 
-    // Ticks come every 100 ms (at most 400 on a busy machine) and a grab takes 0.3 s, the next
-    // one five times that later: each grab ends before the next starts.
+    // Ticks come every 100 ms (at most 400 on a busy machine) and a grab takes 0.3 s: each grab
+    // ends before the next starts. The file runs until two grabs ended (30 s at most), however
+    // far apart a busy machine spaces them.
     void grabsNeverOverlap()
     {
         const QString record = tools.filePath("grabs");
         QFile::remove(record);
         const QByteArray to = "'" + record.toUtf8() + "'";
-        fakeFfmpeg("sleep 5\nexit 0",
+        fakeFfmpeg("i=0\nwhile [ \"$(grep -c end " + to +
+                       " 2>/dev/null)\" != 2 ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); "
+                       "done\nexit 0",
                    "echo start >> " + to + "\nsleep 0.3\necho end >> " + to + "\nexit 0");
         BatchRunner runner(nullptr, toolsInUse);
         runner.setPreviewInterval(100);
         Recorder r(runner);
         startJobs(runner, {withInput(fakeJob(1, "a.mp4"))});
-        QTRY_VERIFY_WITH_TIMEOUT(r.done(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(r.done(), 40000);
         // The grab under way at the end still ends.
         const auto grabs = [&record] {
             QFile f(record);
