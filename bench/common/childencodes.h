@@ -3,6 +3,7 @@
 #include "common/plainloop.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
@@ -15,10 +16,12 @@
 namespace tovana::bench {
 
 struct ChildEncodes {
-    int encodes = 0;       // ffmpeg children seen
-    int mostAtOnce = 0;    // of them alive together, at most
-    QSet<QString> threads; // each one's "-threads" value; "" for none
-    QStringList firstArgs; // the first one's arguments
+    int encodes = 0;         // ffmpeg children seen
+    int mostAtOnce = 0;      // of them alive together, at most
+    QSet<QString> threads;   // each one's "-threads" value; "" for none
+    QStringList firstArgs;   // the first one's arguments
+    QSet<int> nices;         // each one's nice value
+    double aliveSeconds = 0; // wall time with at least one of them running
 };
 
 namespace detail {
@@ -53,10 +56,23 @@ inline QStringList commandLine(qint64 pid)
     return args;
 }
 
+// The nice value from /proc/<pid>/stat (its 19th field, counted after the parenthesised name,
+// which may hold spaces); 0 when it cannot be read.
+inline int niceOf(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = file.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 16 ? fields.at(16).toInt() : 0;
+}
+
 } // namespace detail
 
 // Runs the program to its end with its output thrown away, looking at its children every 10 ms;
-// the times as `timed` gives them.
+// the times as `timed` gives them. The time an ffmpeg child runs is counted to the look that
+// finds none, so it is 10 ms coarse at each end.
 inline Times timedWatchingEncodes(const QString &program, const QStringList &args,
                                   ChildEncodes *seen)
 {
@@ -69,6 +85,17 @@ inline Times timedWatchingEncodes(const QString &program, const QStringList &arg
         if (!p.waitForStarted())
             return false;
         const qint64 pid = p.processId();
+        QElapsedTimer clock;
+        clock.start();
+        qint64 aliveSinceNs = -1;
+        const auto noteAlive = [&](bool alive) {
+            if (alive && aliveSinceNs < 0)
+                aliveSinceNs = clock.nsecsElapsed();
+            if (!alive && aliveSinceNs >= 0) {
+                seen->aliveSeconds += (clock.nsecsElapsed() - aliveSinceNs) / 1e9;
+                aliveSinceNs = -1;
+            }
+        };
         while (!p.waitForFinished(10)) {
             if (p.state() == QProcess::NotRunning)
                 break;
@@ -84,11 +111,14 @@ inline Times timedWatchingEncodes(const QString &program, const QStringList &arg
                 ++seen->encodes;
                 const qsizetype at = command.indexOf(QStringLiteral("-threads"));
                 seen->threads.insert(at < 0 ? QString() : command.value(at + 1));
+                seen->nices.insert(detail::niceOf(child));
                 if (seen->firstArgs.isEmpty())
                     seen->firstArgs = command.mid(1);
             }
             seen->mostAtOnce = std::max(seen->mostAtOnce, alive);
+            noteAlive(alive > 0);
         }
+        noteAlive(false);
         return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     });
 }
