@@ -93,6 +93,7 @@ struct Leg {
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each pair as it ends
     QStringList sets;
     int clips = 20;
     int rounds = 6;
@@ -151,21 +152,16 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "cannot read the %s clips\n", set.name);
             return 1;
         }
-        ChildEncodes seen;
-        QStringList loopArgs;
+        ChildEncodes loopSeen, seen;
         // Each run writes to a folder of its own, so that every run plans the same names.
         const auto loopLeg = [&](const QString &tag) {
             OutputOptions out;
             out.folder = dir.filePath(QStringLiteral("%1-loop%2").arg(set.name, tag));
             prepareOutputFolder(out);
             const QList<PlannedFile> plan = planOutputs(items, ConversionSettings(), out);
-            if (loopArgs.isEmpty() && !plan.isEmpty()) {
-                const PlannedFile &first = plan.first();
-                loopArgs =
-                    buildFfmpegCommand(first.settings, first.subtitle, first.input, first.output)
-                        .args;
-            }
-            const Leg leg{plainFfmpegLoop(plan), 0};
+            const double aliveBefore = loopSeen.aliveSeconds;
+            Leg leg{watchedFfmpegLoop(plan, &loopSeen), 0};
+            leg.outsideEncodes = leg.times.wall - (loopSeen.aliveSeconds - aliveBefore);
             return std::pair(leg, out.folder);
         };
         const auto cliLeg = [&](const QString &tag) {
@@ -185,7 +181,7 @@ int main(int argc, char **argv)
             return 1;
         }
         Times loopSum{0, 0}, cliSum{0, 0};
-        QList<double> wallRatios, cpuRatios, outside;
+        QList<double> wallRatios, cpuRatios, loopOutside, cliOutside;
         QByteArray loads;
         for (int pair = 0; pair < rounds; ++pair) {
             const QString tag = QString::number(pair);
@@ -213,17 +209,21 @@ int main(int argc, char **argv)
             cliSum.cpu += c.cpu;
             wallRatios << c.wall / l.wall;
             cpuRatios << c.cpu / l.cpu;
-            outside << cli.first.outsideEncodes;
+            loopOutside << loop.first.outsideEncodes;
+            cliOutside << cli.first.outsideEncodes;
             loads += (loads.isEmpty() ? "" : ", ") + load;
-            std::printf("  pair %d (%s first, load %s): ffmpeg loop %.2f s (cpu %.2f s), "
-                        "tovana-cli -j auto %.2f s (cpu %.2f s; %.2f s of it with no ffmpeg "
-                        "running): wall ratio %.3f, processor time ratio %.3f\n",
+            std::printf("  pair %d (%s first, load %s): ffmpeg loop %.2f s (cpu %.2f s; %.2f s "
+                        "with no ffmpeg running), tovana-cli -j auto %.2f s (cpu %.2f s; %.2f "
+                        "s): wall ratio %.3f, processor time ratio %.3f\n",
                         pair + 1, loopFirst ? "loop" : "tovana-cli", load.constData(), l.wall,
-                        l.cpu, c.wall, c.cpu, cli.first.outsideEncodes, c.wall / l.wall,
-                        c.cpu / l.cpu);
+                        l.cpu, loop.first.outsideEncodes, c.wall, c.cpu, cli.first.outsideEncodes,
+                        c.wall / l.wall, c.cpu / l.cpu);
         }
+        ran.expect("ffmpeg encodes the loop ran (a warm-up run and the counted ones)",
+                   qint64(files) * (rounds + 1), loopSeen.encodes);
         ran.expect("ffmpeg encodes tovana-cli ran (a warm-up run and the counted ones)",
                    qint64(files) * (rounds + 1), seen.encodes);
+        ran.expect("loop's encodes at once, most seen", 1, loopSeen.mostAtOnce);
         if (set.fillsPlaces)
             ran.expect("encodes at once, most seen", chosen.files, seen.mostAtOnce);
         else
@@ -234,13 +234,13 @@ int main(int argc, char **argv)
         // The loop's ffmpeg runs at this program's own priority; -100: the encodes differed.
         const int nice = seen.nices.size() == 1 ? *seen.nices.cbegin() : -100;
         ran.expect("nice of tovana-cli's encodes (the loop's own)", ownNice(), nice);
-        std::printf("ran: the loop one ffmpeg at a time: ffmpeg %s\n",
-                    qPrintable(argumentLine(loopArgs)));
+        std::printf("ran: the loop's first ffmpeg: ffmpeg %s\n",
+                    qPrintable(argumentLine(loopSeen.firstArgs)));
         std::printf("ran: tovana-cli's first ffmpeg: ffmpeg %s\n",
                     qPrintable(argumentLine(seen.firstArgs)));
         std::printf("ran: tovana-cli's ffmpeg adds to its arguments: %s; leaves out: %s\n",
-                    qPrintable(addedArguments(seen.firstArgs, loopArgs).join(' ')),
-                    qPrintable(addedArguments(loopArgs, seen.firstArgs).join(' ')));
+                    qPrintable(addedArguments(seen.firstArgs, loopSeen.firstArgs).join(' ')),
+                    qPrintable(addedArguments(loopSeen.firstArgs, seen.firstArgs).join(' ')));
         const double ratio = median(wallRatios);
         const double cpuRatio = median(cpuRatios);
         std::printf("  %s over %d pairs after a warm-up pair (load %s): wall ratio %.3f, the "
@@ -250,9 +250,9 @@ int main(int argc, char **argv)
                     cliSum.wall / loopSum.wall, cpuRatio);
         if (QLatin1String(set.name) == QLatin1String("tiny"))
             std::printf(" (goal <= %.2f: %s)", tinyCpuGoal, verdict(cpuRatio, tinyCpuGoal));
-        std::printf(" (of the sums %.3f); tovana-cli with no ffmpeg running %.2f s a run "
-                    "(median)\n",
-                    cliSum.cpu / loopSum.cpu, median(outside));
+        std::printf(" (of the sums %.3f); with no ffmpeg running, a run (median): the loop %.2f "
+                    "s, tovana-cli %.2f s\n",
+                    cliSum.cpu / loopSum.cpu, median(loopOutside), median(cliOutside));
         printMachine();
     }
     return ran.status();

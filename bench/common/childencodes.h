@@ -11,8 +11,8 @@
 #include <algorithm>
 
 // What a program really ran: its ffmpeg children as Linux's /proc shows them while it runs (how
-// many, how many at once, their "-threads"), so a benchmark reports what it timed, not what it
-// meant to time.
+// many, how many at once, their "-threads", nice value and arguments, how long they ran), so a
+// benchmark reports what it timed, not what it meant to time.
 namespace tovana::bench {
 
 struct ChildEncodes {
@@ -70,56 +70,75 @@ inline int niceOf(qint64 pid)
 
 } // namespace detail
 
-// Runs the program to its end with its output thrown away, looking at its children every 10 ms;
-// the times as `timed` gives them. The time an ffmpeg child runs is counted to the look that
-// finds none, so it is 10 ms coarse at each end.
+// Runs the program to its end with its output thrown away, looking at it and its children every
+// 10 ms (the program itself counts when it is an ffmpeg); true when it exited with 0. The time an
+// ffmpeg runs is counted to the look that finds none, so it is 10 ms coarse at each end.
+inline bool runWatchingEncodes(const QString &program, const QStringList &args, ChildEncodes *seen,
+                               const QString &workDir = {})
+{
+    QSet<qint64> known;
+    QProcess p;
+    p.setWorkingDirectory(workDir);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(program, args);
+    if (!p.waitForStarted())
+        return false;
+    const qint64 pid = p.processId();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 aliveSinceNs = -1;
+    const auto noteAlive = [&](bool alive) {
+        if (alive && aliveSinceNs < 0)
+            aliveSinceNs = clock.nsecsElapsed();
+        if (!alive && aliveSinceNs >= 0) {
+            seen->aliveSeconds += (clock.nsecsElapsed() - aliveSinceNs) / 1e9;
+            aliveSinceNs = -1;
+        }
+    };
+    do {
+        int alive = 0;
+        for (const qint64 process : QList<qint64>{pid} + detail::childrenOf(pid)) {
+            const QStringList command = detail::commandLine(process);
+            if (command.isEmpty() || !command.first().endsWith(QLatin1String("ffmpeg")))
+                continue;
+            ++alive;
+            if (known.contains(process))
+                continue;
+            known.insert(process);
+            ++seen->encodes;
+            const qsizetype at = command.indexOf(QStringLiteral("-threads"));
+            seen->threads.insert(at < 0 ? QString() : command.value(at + 1));
+            seen->nices.insert(detail::niceOf(process));
+            if (seen->firstArgs.isEmpty())
+                seen->firstArgs = command.mid(1);
+        }
+        seen->mostAtOnce = std::max(seen->mostAtOnce, alive);
+        noteAlive(alive > 0);
+    } while (!p.waitForFinished(10) && p.state() != QProcess::NotRunning);
+    noteAlive(false);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// `runWatchingEncodes`, timed as `timed` times it.
 inline Times timedWatchingEncodes(const QString &program, const QStringList &args,
                                   ChildEncodes *seen)
 {
-    QSet<qint64> known;
+    return timed([&] { return runWatchingEncodes(program, args, seen); });
+}
+
+// `plainFfmpegLoop` with each ffmpeg watched as a program's children are, so that a leg timed
+// against a watched program runs beside the same looking, and says what it ran the same way.
+inline Times watchedFfmpegLoop(const QList<PlannedFile> &plan, ChildEncodes *seen)
+{
     return timed([&] {
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.setStandardErrorFile(QProcess::nullDevice());
-        p.start(program, args);
-        if (!p.waitForStarted())
-            return false;
-        const qint64 pid = p.processId();
-        QElapsedTimer clock;
-        clock.start();
-        qint64 aliveSinceNs = -1;
-        const auto noteAlive = [&](bool alive) {
-            if (alive && aliveSinceNs < 0)
-                aliveSinceNs = clock.nsecsElapsed();
-            if (!alive && aliveSinceNs >= 0) {
-                seen->aliveSeconds += (clock.nsecsElapsed() - aliveSinceNs) / 1e9;
-                aliveSinceNs = -1;
-            }
-        };
-        while (!p.waitForFinished(10)) {
-            if (p.state() == QProcess::NotRunning)
-                break;
-            int alive = 0;
-            for (const qint64 child : detail::childrenOf(pid)) {
-                const QStringList command = detail::commandLine(child);
-                if (command.isEmpty() || !command.first().endsWith(QLatin1String("ffmpeg")))
-                    continue;
-                ++alive;
-                if (known.contains(child))
-                    continue;
-                known.insert(child);
-                ++seen->encodes;
-                const qsizetype at = command.indexOf(QStringLiteral("-threads"));
-                seen->threads.insert(at < 0 ? QString() : command.value(at + 1));
-                seen->nices.insert(detail::niceOf(child));
-                if (seen->firstArgs.isEmpty())
-                    seen->firstArgs = command.mid(1);
-            }
-            seen->mostAtOnce = std::max(seen->mostAtOnce, alive);
-            noteAlive(alive > 0);
+        for (const PlannedFile &file : plan) {
+            const FfmpegCommand command =
+                buildFfmpegCommand(file.settings, file.subtitle, file.input, file.output);
+            if (!runWatchingEncodes(QStringLiteral("ffmpeg"), command.args, seen, command.workDir))
+                return false;
         }
-        noteAlive(false);
-        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return true;
     });
 }
 
