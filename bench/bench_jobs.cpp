@@ -181,7 +181,7 @@ int main(int argc, char **argv)
             return 1;
         }
         Times loopSum{0, 0}, cliSum{0, 0};
-        QList<double> wallRatios, cpuRatios, loopOutside, cliOutside;
+        QList<double> wallRatios, cpuRatios, loopWalls, loopOutside, cliOutside;
         QByteArray loads;
         for (int pair = 0; pair < rounds; ++pair) {
             const QString tag = QString::number(pair);
@@ -209,6 +209,7 @@ int main(int argc, char **argv)
             cliSum.cpu += c.cpu;
             wallRatios << c.wall / l.wall;
             cpuRatios << c.cpu / l.cpu;
+            loopWalls << l.wall;
             loopOutside << loop.first.outsideEncodes;
             cliOutside << cli.first.outsideEncodes;
             loads += (loads.isEmpty() ? "" : ", ") + load;
@@ -250,9 +251,12 @@ int main(int argc, char **argv)
                     cliSum.wall / loopSum.wall, cpuRatio);
         if (QLatin1String(set.name) == QLatin1String("tiny"))
             std::printf(" (goal <= %.2f: %s)", tinyCpuGoal, verdict(cpuRatio, tinyCpuGoal));
+        // What the encodes' own speed, the part the load moves most, leaves out.
+        const double ownWork = median(cliOutside) - median(loopOutside);
         std::printf(" (of the sums %.3f); with no ffmpeg running, a run (median): the loop %.2f "
-                    "s, tovana-cli %.2f s\n",
-                    cliSum.cpu / loopSum.cpu, median(loopOutside), median(cliOutside));
+                    "s, tovana-cli %.2f s: %.2f s more, %.1f %% of the loop's median run\n",
+                    cliSum.cpu / loopSum.cpu, median(loopOutside), median(cliOutside), ownWork,
+                    100 * ownWork / median(loopWalls));
         printMachine();
     }
     return ran.status();
