@@ -3,10 +3,10 @@
 // made and read once before any timing, one pair of runs warms up uncounted, then the legs run in
 // pairs whose order turns every pair (loop first, tovana-cli first, ...); the figure is the
 // median of the per-pair wall and processor time ratios, next to its goal, with each pair, the
-// ratio of the sums, and the load each pair ran under. What tovana-cli really ran is read from
-// its ffmpeg children while it runs (encodes, how many at once, their "-threads" and nice value,
-// their whole argument list beside the loop's, how long it ran with no ffmpeg); a run that
-// differs from what "자동" chooses for the set fails.
+// ratio of the sums, and the load each pair ran under. What each leg really ran is read from its
+// ffmpeg processes while they run (encodes, how many at once, their "-threads" and nice value,
+// their whole argument lists, how long each leg ran with no ffmpeg); a run that differs from
+// what "자동" chooses for the set fails.
 //   bench_jobs [--set short|long|tiny]... [--clips N] [--rounds R] [--links]
 // Without --set, all three; R pairs (6 by default). --links names one clip N times (tovana-cli
 // rightly converts it once), so the run fails: it shows that a set-up that did not happen is
@@ -81,8 +81,8 @@ int ownNice()
 #endif
 }
 
-// One timed run of a leg, and of it the time no ffmpeg ran (tovana-cli's own work before,
-// between and after its encodes; the loop's is nil).
+// One timed run of a leg, and of it the time no ffmpeg ran: tovana-cli's own work before, between
+// and after its encodes; of the loop, starting each ffmpeg and reaping it.
 struct Leg {
     Times times;
     double outsideEncodes = 0;
