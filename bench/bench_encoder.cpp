@@ -15,6 +15,7 @@
 // --previews-only runs the previews pairs alone, with and without the load.
 // --keep-done leaves the rows of one round done for the next, which then converts nothing: the
 // run fails, showing that a set-up that did not happen is caught.
+#include "common/balancedpairs.h"
 #include "common/clips.h"
 #include "common/cpuload.h"
 #include "common/machine.h"
@@ -194,13 +195,6 @@ double best(const QList<Run> &runs, double Run::*figure = &Run::seconds)
     for (const Run &run : runs)
         value = std::min(value, run.*figure);
     return value;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n == 0 ? 0 : n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
 }
 
 // Each leg once per round, after one warm-up round that is not kept (caches, the first ffmpeg
