@@ -56,8 +56,13 @@ SlotsInput slotsInput(const ConversionSettings &settings, const Queue &queue, in
 
 BatchSession::BatchSession(Queue *queue, MediaProbe *probe, QObject *parent, const Tools &tools)
     : QObject(parent), queue(queue), tools(tools), probe(probe),
-      runner(new BatchRunner(this, tools))
+      runner(new BatchRunner(this, tools)), nextTurnTimer(new QTimer(this))
 {
+    // A zero timer, not a posted call: posted calls run on in the same pass as the turn that
+    // posted them, while a timer lets the window answer its input first.
+    nextTurnTimer->setSingleShot(true);
+    nextTurnTimer->setInterval(0);
+    connect(nextTurnTimer, &QTimer::timeout, this, &BatchSession::prepareDeferred);
     connect(runner, &BatchRunner::fileStarted, this,
             [this](quint64 id) { this->queue->setStatus(id, QueueStatus::Running); });
     connect(runner, &BatchRunner::fileProgress, this,
@@ -215,9 +220,11 @@ QList<quint64> BatchSession::join(QList<PlannedFile> files)
     QList<Queue::BatchRow> rows;
     rows.reserve(files.size());
     plannedIndex.reserve(planned.size() + files.size());
+    outputUses.reserve(planned.size() + files.size());
     for (PlannedFile &file : files) {
         const quint64 id = file.id;
         plannedIndex.insert(id, int(planned.size()));
+        ++outputUses[file.output];
         if (file.skip) {
             rows.append({id, {}, true, file.skipNote});
             ++skipped;
@@ -291,7 +298,7 @@ void BatchSession::prepare(quint64 id, const BatchRunner::Ready &ready)
     }
     if (turnSpent()) {
         if (nextTurnOrder.isEmpty())
-            QTimer::singleShot(0, this, &BatchSession::prepareDeferred);
+            nextTurnTimer->start();
         nextTurnOrder << id;
         nextTurn.insert(id, ready);
         return;
@@ -310,10 +317,11 @@ void BatchSession::prepare(quint64 id, const BatchRunner::Ready &ready)
 
 bool BatchSession::turnSpent()
 {
-    // The first few jobs of a turn always start, so a small batch starts whole however busy the
-    // machine is; only a long run of job-making waits for the next turn.
-    constexpr qint64 turnNanos = 25'000'000;
-    constexpr int alwaysPerTurn = 16;
+    // The first few jobs of a turn always start, so a batch gets going however busy the machine
+    // is; past them a turn starts files for 20 ms at most. Each start forks the program, which
+    // takes milliseconds once it holds a long queue: sixteen at once held up the window for 60.
+    constexpr qint64 turnNanos = 20'000'000;
+    constexpr int alwaysPerTurn = 4;
     if (!turnClock.isValid()) {
         turnClock.start();
         jobsThisTurn = 0;
@@ -336,14 +344,17 @@ void BatchSession::makeWhenKnown(quint64 id, const SourceFile &source,
 {
     PlannedFile &file = planned[plannedIndex.value(id)];
     if (source.media) {
-        // Looked through only for a file whose extension changes.
-        const auto taken = [this, id](const QString &path) {
-            return std::any_of(planned.cbegin(), planned.cend(), [&](const PlannedFile &other) {
-                return other.id != id && other.output == path;
-            });
+        // Asked only for a file whose extension changes.
+        const auto taken = [this, &file](const QString &path) {
+            return outputUses.value(path) > (file.output == path ? 1 : 0);
         };
         // The row takes it with its job (readyWithJob).
-        file.output = outputForProbedSource(file, source, taken);
+        if (QString output = outputForProbedSource(file, source, taken); output != file.output) {
+            if (--outputUses[file.output] == 0)
+                outputUses.remove(file.output);
+            ++outputUses[output];
+            file.output = std::move(output);
+        }
     }
     const QList<AnalysisRun> runs = analysisRuns(file.settings, file.subtitle, source);
     const auto made = [this, id, ready](const SourceFile &looked) {

@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+class QTimer;
+
 namespace tovana {
 
 class MediaProbe;
@@ -122,10 +124,12 @@ private:
     BatchRunner *runner;
     QList<PlannedFile> planned;
     QHash<quint64, int> plannedIndex;
+    QHash<QString, int> outputUses; // how many planned files have each output
     QHash<quint64, BatchRunner::Ready> awaitingProbe;
     QHash<quint64, BatchRunner::Ready> awaitingPlan; // given a place before the plan had them
     QList<quint64> nextTurnOrder;                    // given a place once this turn was spent
     QHash<quint64, BatchRunner::Ready> nextTurn;
+    QTimer *nextTurnTimer;
     QElapsedTimer turnClock;
     int jobsThisTurn = 0;
     QSet<QString> madeFolders; // the outputs' folders, made once each

@@ -297,6 +297,10 @@ void QueueStore::saveSoon()
     timer->stop();
     if (!dirty || !model)
         return;
+    if (writing > 0) {
+        soonAfter = true;
+        return;
+    }
     const int number = ++handedOver;
     ++writing;
     QMetaObject::invokeMethod(
@@ -351,8 +355,12 @@ void QueueStore::written(int number, const QString &error, qint64 ms)
         }
     }
     // Changes that came while it was written.
-    if (dirty && !writing && model && !failing)
-        timer->start(queueSaveDelayMs(lastSaveMs));
+    if (dirty && !writing && model && !failing) {
+        if (std::exchange(soonAfter, false))
+            saveSoon();
+        else
+            timer->start(queueSaveDelayMs(lastSaveMs));
+    }
 }
 
 } // namespace tovana
