@@ -18,8 +18,10 @@ QString cueWindowFilter(double length)
 QStringList cueCutArgs(const QStringList &inputs, const QStringList &seek,
                        const QList<CueTrack> &tracks, double length, const QString &file)
 {
-    QStringList args{QStringLiteral("-y"), QStringLiteral("-hide_banner"),
-                     QStringLiteral("-nostdin")};
+    // Its progress blocks tell the watch it still runs: its position moves only at a cue.
+    QStringList args{QStringLiteral("-y"),       QStringLiteral("-hide_banner"),
+                     QStringLiteral("-nostdin"), QStringLiteral("-progress"),
+                     QStringLiteral("pipe:1"),   QStringLiteral("-nostats")};
     for (const QString &input : inputs)
         args << seek << QStringLiteral("-i") << input;
     args << "-f"

@@ -24,7 +24,7 @@ QString cueWindowFilter(double length);
 // The run that writes the tracks, in order, to `file` (Matroska): `seek` (the segment's input
 // options) stands before each of `inputs`. A silent sound of one sample keeps the file readable
 // when no cue falls inside (ffmpeg writes no readable Matroska file without a packet); the encode
-// maps the cut tracks alone.
+// maps the cut tracks alone. It sends progress blocks on its standard output, as the encode does.
 QStringList cueCutArgs(const QStringList &inputs, const QStringList &seek,
                        const QList<CueTrack> &tracks, double length, const QString &file);
 

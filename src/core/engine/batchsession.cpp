@@ -98,6 +98,7 @@ BatchSession::BatchSession(Queue *queue, MediaProbe *probe, QObject *parent, con
     connect(runner, &BatchRunner::fileStarted, this, &BatchSession::fileStarted);
     connect(runner, &BatchRunner::fileProgress, this, &BatchSession::fileProgress);
     connect(runner, &BatchRunner::fileStalled, this, &BatchSession::fileStalled);
+    connect(runner, &BatchRunner::fileChecking, this, &BatchSession::fileChecking);
     connect(runner, &BatchRunner::overallProgress, this, &BatchSession::overallProgress);
     connect(runner, &BatchRunner::fileEnded, this, &BatchSession::fileEnded);
     connect(runner, &BatchRunner::fileFinished, this, &BatchSession::fileFinished);

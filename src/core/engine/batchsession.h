@@ -86,6 +86,7 @@ signals:
     void fileStarted(quint64 id, int index1, int total, const QString &name);
     void fileProgress(quint64 id, int percent, const QString &speed, const QString &eta);
     void fileStalled(quint64 id, bool stalled);
+    void fileChecking(quint64 id);
     void overallProgress(int percent);
     void fileEnded(quint64 id, bool ok, const tovana::EncodeJob &job, const QString &ffmpegOutput);
     void fileFinished(quint64 id, bool ok, const QString &errorLog);

@@ -124,6 +124,13 @@ bool JobProcess::resume()
 
 void JobProcess::readProgress(const QByteArray &bytes)
 {
+    if (cutting) {
+        // The cut's position stands still between cues while it reads on: each of its blocks
+        // is a step, and a cut that stopped sending them is hung. None is the file's progress.
+        for (qsizetype blocks = cutProgress.feed(bytes).size(); blocks > 0; --blocks)
+            stallWatch->step();
+        return;
+    }
     for (const ProgressState &report : progressReader.feed(bytes)) {
         if (report.positionSec != positionSec)
             stallWatch->step();

@@ -22,10 +22,10 @@ inline constexpr int logTailBytes = int(ToolProcess::defaultLogTailBytes);
 QString decodeLog(const QByteArray &bytes);
 
 // One running ffmpeg: its progress lines parsed as they arrive, the tail of its log kept, a
-// file whose position stops moving for `stallTimeoutMs` reported stalled. A failed file's log
-// ends with a line saying how ffmpeg ended. A partial output is checked (OutputChecker) before
-// it takes its name; ffmpeg has ended then (`encoded`), and pause, resume and kill reach the
-// check.
+// file whose position stops moving for `stallTimeoutMs` (a cue cut: that sends no progress block
+// for so long) reported stalled. A failed file's log ends with a line saying how ffmpeg ended. A
+// partial output is checked (OutputChecker) before it takes its name; ffmpeg has ended then
+// (`encoded`), and pause, resume and kill reach the check.
 class JobProcess : public QObject {
     Q_OBJECT
 
@@ -79,7 +79,8 @@ private:
     OutputChecker *checker = nullptr; // while the written file is looked at
     StallWatch *stallWatch;
     ProgressReader progressReader;
-    QByteArray markWindow; // the log's last bytes, for a mark split over two reads
+    ProgressReader cutProgress; // the cue cut's blocks, which only keep the watch going
+    QByteArray markWindow;      // the log's last bytes, for a mark split over two reads
     double positionSec = 0;
     QString lastSpeed;    // as ffmpeg sent it
     bool cutting = false; // the cue cut runs, the encode comes after it

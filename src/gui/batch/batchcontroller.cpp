@@ -113,7 +113,14 @@ void BatchController::stop()
 void BatchController::start()
 {
     emit startRequested();
-    if (isRunning() || isStarting())
+    if (isRunning())
+        return;
+    // The rest of a stopped batch is still planned: the press is kept for when that ends.
+    if (planning && firstRunning) {
+        startAfterPlan = true;
+        return;
+    }
+    if (isStarting())
         return;
     if (queue->count() == 0) {
         QMessageBox::information(window, QStringLiteral("Tovana"),
@@ -199,6 +206,8 @@ void BatchController::startChecked(QList<QueueItem> rows)
             planRest(asked, items, std::move(*plan));
         else
             startPlanned(asked, std::move(*plan));
+        if (std::exchange(startAfterPlan, false))
+            start();
     });
     planning->start();
 }
@@ -371,6 +380,7 @@ void BatchController::run(const BatchRequest &request, QList<PlannedFile> plan,
                 showStatus();
             });
     connect(current, &BatchSession::fileStalled, dialog, &ProgressDialog::fileStalled);
+    connect(current, &BatchSession::fileChecking, dialog, &ProgressDialog::fileChecking);
     connect(current, &BatchSession::overallProgress, this, &BatchController::onOverallProgress);
     connect(current, &BatchSession::fileEnded, this, &BatchController::fileEnded);
     connect(current, &BatchSession::fileFinished, this, &BatchController::onFileFinished);
@@ -490,8 +500,9 @@ void BatchController::onFileStarted(quint64 id, int index1, int total, const QSt
 {
     sleepInhibitor->hold();
     dialog->fileStarted(id, index1, total, name);
-    if (const auto followed = current->followed())
-        dialog->follow(*followed);
+    // The runner follows the first file still encoding, which has none yet when this one is the
+    // only one: its process is made after this report.
+    dialog->follow(current->followed().value_or(id));
     bar.progress->setFormat(QStringLiteral("인코딩 중 · %1/%2").arg(index1).arg(total));
     status.fileIndex = index1;
     status.fileTotal = total;

@@ -69,7 +69,8 @@ public:
 
     // "인코딩 시작": refuses an empty queue or one with nothing left with a box, checks ffmpeg in
     // the background, then the output folder, the copies that become encodes and the outputs
-    // already there. Does nothing while a batch runs or a start is being checked.
+    // already there. Does nothing while a batch runs or a start is being checked; pressed after a
+    // stop while that batch's rest is still planned, it starts once that plan ends.
     void start();
     // The running files end as cancelled; the rest keep waiting.
     void stop();
@@ -157,6 +158,7 @@ private:
     std::optional<QList<QueueItem>> copied;
     QThread *planning = nullptr; // then its outputs, planned away from the window
     bool firstRunning = false;   // the batch's first files run while the rest is planned
+    bool startAfterPlan = false; // pressed after their stop: starts once that plan ends
     BatchSession *current = nullptr;
     ProgressDialog *dialog = nullptr;
     QPointer<BatchRecorder> recorder; // the latest batch's, owned by its session or, once

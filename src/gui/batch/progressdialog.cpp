@@ -170,7 +170,7 @@ void ProgressDialog::setPaused(bool on)
     if (on) {
         infoLabel->setText(QStringLiteral("일시 정지됨"));
     } else if (const auto it = running.constFind(followed); it != running.constEnd()) {
-        infoLabel->setText(progressInfoText(it->speed, it->eta));
+        showFollowed(*it);
     }
 }
 
@@ -188,10 +188,9 @@ void ProgressDialog::fileProgress(quint64 id, int pct, const QString &speed, con
     it->pct = pct;
     it->speed = speed;
     it->eta = eta;
-    if (id == followed) {
-        setFileProgress(pct, speed, eta);
-        showStall(it->stalled);
-    }
+    it->checking = false;
+    if (id == followed)
+        showFollowed(*it);
     refreshRunningList();
 }
 
@@ -201,18 +200,33 @@ void ProgressDialog::fileStalled(quint64 id, bool stalled)
     if (it == running.end())
         return;
     it->stalled = stalled;
-    if (id == followed) {
-        setFileProgress(it->pct, it->speed, it->eta);
-        showStall(stalled);
-    }
+    if (id == followed)
+        showFollowed(*it);
     refreshRunningList();
 }
 
-void ProgressDialog::showStall(bool stalled)
+void ProgressDialog::fileChecking(quint64 id)
 {
-    if (stalled)
+    const auto it = running.find(id);
+    if (it == running.end())
+        return;
+    it->checking = true;
+    it->pct = 100;
+    if (id == followed)
+        showFollowed(*it);
+    refreshRunningList();
+}
+
+void ProgressDialog::showFollowed(const Running &file)
+{
+    setFileProgress(file.pct, file.speed, file.eta);
+    if (paused)
+        return;
+    if (file.stalled)
         infoLabel->setText(QStringLiteral("응답 없음  ·  ffmpeg의 진행이 멈췄습니다. 기다리거나 "
                                           "취소할 수 있습니다."));
+    else if (file.checking)
+        infoLabel->setText(QStringLiteral("검사 중  ·  인코딩한 파일을 확인하고 있습니다."));
 }
 
 void ProgressDialog::fileFinished(quint64 id)
@@ -234,8 +248,7 @@ void ProgressDialog::follow(quint64 id)
     }
     followed = id;
     setFile(it->index1, it->total, it->name);
-    setFileProgress(it->pct, it->speed, it->eta);
-    showStall(it->stalled);
+    showFollowed(*it);
 }
 
 void ProgressDialog::refreshRunningList()
@@ -256,6 +269,8 @@ void ProgressDialog::refreshRunningList()
                      .arg(r->name, QString::number(r->pct));
         if (r->stalled)
             lines.last() += QStringLiteral("  ·  응답 없음");
+        else if (r->checking)
+            lines.last() += QStringLiteral("  ·  검사 중");
     }
     runningList->setText(lines.join(QLatin1Char('\n')));
 }

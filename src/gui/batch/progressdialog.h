@@ -40,6 +40,9 @@ public:
     void follow(quint64 id);
     // A running file that stopped moving says so in its line and, when followed, the info line.
     void fileStalled(quint64 id, bool stalled);
+    // A file written to its end is at 100 % and says "검사 중" the same way while its output is
+    // checked, until it ends or reports progress again (a target size encoded anew).
+    void fileChecking(quint64 id);
 
 signals:
     void canceled();
@@ -55,7 +58,6 @@ private:
     void redrawPreview();
     void drawPane(QPainter &p, const QImage &image, const QRect &rect, const QString &tag);
     void refreshRunningList();
-    void showStall(bool stalled);
 
     struct Running {
         int index1 = 0;
@@ -65,7 +67,11 @@ private:
         QString speed;
         QString eta;
         bool stalled = false;
+        bool checking = false;
     };
+    // The followed file's bar and info line.
+    void showFollowed(const Running &file);
+
     QHash<quint64, Running> running;
     quint64 followed = 0;
     QLabel *runningList = nullptr;

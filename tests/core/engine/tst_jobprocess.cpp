@@ -1,3 +1,4 @@
+#include "core/command/cuecut.h"
 #include "core/engine/jobprocess.h"
 #include "core/engine/stallwatch.h"
 #include "core/media/tools.h"
@@ -6,6 +7,7 @@
 #include "support/core/processes.h"
 #include "support/core/sandbox.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <csignal>
@@ -157,6 +159,45 @@ private slots:
         QCOMPARE(finished.first().at(1).toString().section('\n', -1), lastLine);
         QCOMPARE(QString::fromUtf8(test::readFile(ran)), runs);
         QVERIFY(!QFileInfo::exists(j.cueFile));
+    }
+
+    // A long cut that works is not called hung, though its position stands still between cues;
+    // one that stops sending its blocks still is. Read at the cues' own pace (-re), the cut takes
+    // twice the stall time with its position unmoved for most of it.
+    void cueCutIsWatchedByItsBlocks()
+    {
+        const QString srt = tools.filePath("paced.srt");
+        QVERIFY(test::writeFile(srt, "1\n00:00:00,000 --> 00:00:00,500\nfirst\n\n"
+                                     "2\n00:00:03,500 --> 00:00:04,000\nlast\n\n"));
+        EncodeJob j = job();
+        j.cueFile = tools.filePath("paced.mkv");
+        j.cueArgs = cueCutArgs({srt}, {"-re"}, {{0, 0, "copy"}}, 4, j.cueFile);
+        // The encode reads the cut file, so it ends well only if the cut wrote it.
+        j.args = {"-y",      "-hide_banner", "-nostdin", "-progress", "pipe:1", "-nostats", "-i",
+                  j.cueFile, "-c",           "copy",     "-f",        "null",   "-"};
+        JobProcess working(j, nullptr, 1500, toolsInUse);
+        QSignalSpy stalled(&working, &JobProcess::stalled);
+        QSignalSpy finished(&working, &JobProcess::finished);
+        QElapsedTimer clock;
+        clock.start();
+        working.start();
+        QVERIFY(finished.wait(30000));
+        QVERIFY2(finished.first().at(0).toBool(), qPrintable(finished.first().at(1).toString()));
+        QVERIFY2(clock.elapsed() >= 3000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(stalled.size(), 0);
+
+        fakeFfmpeg(block(1) + "exec sleep 30");
+        j.cueArgs = {"cut", j.cueFile};
+        JobProcess hung(j, nullptr, 300, toolsInUse);
+        QSignalSpy hungStalled(&hung, &JobProcess::stalled);
+        QSignalSpy hungFinished(&hung, &JobProcess::finished);
+        hung.start();
+        QVERIFY(hungStalled.wait(10000));
+        QCOMPARE(hungStalled.first().first().toBool(), true);
+        QCOMPARE(hungFinished.size(), 0);
+        hung.kill();
+        QCOMPARE(hungFinished.size(), 1);
+        QCOMPARE(hungFinished.first().first().toBool(), false);
     }
 
     void canceledLogSaysSo()

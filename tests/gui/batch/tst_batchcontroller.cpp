@@ -133,6 +133,9 @@ private slots:
                      QFileInfo(dir.filePath("out-run")).canonicalFilePath());
         }
         QCOMPARE(rig.status(1), QueueStatus::Waiting);
+        // The dialog follows the file running alone from its start.
+        QCOMPARE(rig.controller.progressDialog()->findChild<QLabel *>("titleLabel")->text(),
+                 QString("1 / 2  ·  a.mp4"));
         QCOMPARE(rig.start.text(), QString("중지"));
         QVERIFY(!rig.pause.isHidden());
         QVERIFY(!rig.details.isHidden());

@@ -312,6 +312,34 @@ private slots:
         QCOMPARE(text(d, "titleLabel"), QStringLiteral("1 / 3  ·  영상 a.mp4"));
     }
 
+    // A file whose output is checked says so at 100 % in its line and, followed, in the info
+    // line (a pause still says it stands still), until a target size encoded again at a lower
+    // rate reports progress: then both are as for any running file.
+    void checkedFileSaysSo()
+    {
+        ProgressDialog d(nullptr);
+        d.fileStarted(3, 1, 2, "a.mp4");
+        d.fileStarted(7, 2, 2, "b.mp4");
+        d.follow(3);
+        d.fileProgress(3, 97, "2x", "00:01");
+        d.fileChecking(3);
+        const QString checking = QStringLiteral("검사 중  ·  인코딩한 파일을 확인하고 있습니다.");
+        QCOMPARE(text(d, "runningList"), QStringLiteral("1 / 2  ·  a.mp4  ·  100%  ·  검사 중\n"
+                                                        "2 / 2  ·  b.mp4  ·  0%"));
+        QCOMPARE(barValue(d, "fileBar"), 100);
+        QCOMPARE(text(d, "infoLabel"), checking);
+        d.setPaused(true);
+        QCOMPARE(text(d, "infoLabel"), QStringLiteral("일시 정지됨"));
+        d.setPaused(false);
+        QCOMPARE(text(d, "infoLabel"), checking);
+
+        d.fileProgress(3, 10, "1x", "00:09");
+        QCOMPARE(text(d, "runningList"), QStringLiteral("1 / 2  ·  a.mp4  ·  10%\n"
+                                                        "2 / 2  ·  b.mp4  ·  0%"));
+        QCOMPARE(barValue(d, "fileBar"), 10);
+        QCOMPARE(text(d, "infoLabel"), QStringLiteral("속도 1x  ·  남은 시간 00:09"));
+    }
+
     void cancelThenClose()
     {
         ProgressDialog d(nullptr);

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -366,6 +367,50 @@ private slots:
         QCOMPARE(p.progressBar()->format(), QString("인코딩 취소됨 · 완료 0개"));
         QCOMPARE(dialogText(p.progressDialog(), "titleLabel"), QString("인코딩이 중단되었습니다"));
         QVERIFY(dialogButton(p.progressDialog(), "닫기"));
+    }
+
+    // A written file's check says "검사 중" in the dialog as in its row, at 100 %: the real
+    // ffmpeg writes both files, and the look at each written file waits for the test.
+    void checkedFilesSaySoInTheDialog()
+    {
+        QTemporaryDir tools;
+        const QString gate = tools.filePath("go");
+        QVERIFY(test::writeFakeTool(tools.path(), "ffprobe",
+                                    "case \"$*\" in *.tovana-part-*) while [ ! -e '" +
+                                        gate.toUtf8() + "' ]; do sleep 0.05; done;; esac\nexec '" +
+                                        QStandardPaths::findExecutable("ffprobe").toUtf8() +
+                                        "' \"$@\""));
+        QVERIFY(test::writeFakeTool(tools.path(), "ffmpeg",
+                                    "exec '" + QStandardPaths::findExecutable("ffmpeg").toUtf8() +
+                                        "' \"$@\""));
+        toolsInUse = Tools::located(tools.path());
+        MainWindow w(toolsInUse);
+        MainWindowProbe p(w);
+        w.addPath(clip("a.mp4", 1.0));
+        w.addPath(clip("b, c.mov", 1.0));
+        ConversionSettings settings = p.settingsPanel()->settings();
+        settings.concurrent = Concurrency::One;
+        p.settingsPanel()->setSettings(settings);
+        p.outputDirEdit()->setText(dir.filePath("out-checked"));
+        QTRY_VERIFY(p.mediaProbe()->pendingCount() == 0);
+        p.startBatch();
+        // a is checked beside b's encode; b, written while a's check runs, keeps its place.
+        QTRY_COMPARE_WITH_TIMEOUT(status(p, 1), QString("검사 중"), 60000);
+        QCOMPARE(status(p, 0), QString("검사 중"));
+        ProgressDialog *dialog = p.progressDialog();
+        QCOMPARE(dialogText(dialog, "runningList"),
+                 QString("1 / 2  ·  a.mp4  ·  100%  ·  검사 중\n"
+                         "2 / 2  ·  b, c.mov  ·  100%  ·  검사 중"));
+        QCOMPARE(dialogText(dialog, "titleLabel"), QString("2 / 2  ·  b, c.mov"));
+        QCOMPARE(dialogText(dialog, "infoLabel"),
+                 QString("검사 중  ·  인코딩한 파일을 확인하고 있습니다."));
+        QCOMPARE(dialog->findChild<QProgressBar *>("fileBar")->value(), 100);
+
+        QVERIFY(test::writeFile(gate, {}));
+        QVERIFY(waitForBatchEnd(p));
+        QCOMPARE(p.progressBar()->format(), QString("인코딩 완료"));
+        QCOMPARE(dialogText(dialog, "titleLabel"), QString("인코딩이 완료되었습니다"));
+        QVERIFY(dialog->findChild<QLabel *>("runningList")->isHidden());
     }
 
     // The ffmpeg check and the first files start in the background: the window goes on.

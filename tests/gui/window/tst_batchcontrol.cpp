@@ -1,3 +1,4 @@
+#include "core/common/dialogfolders.h"
 #include "core/engine/batchsession.h"
 #include "core/queue/queue.h"
 #include "core/settings/settingsstore.h"
@@ -5,6 +6,7 @@
 #include "gui/queue/queuetablemodel.h"
 #include "gui/settings/settingspanel.h"
 #include "support/core/fixtures.h"
+#include "support/core/heldfolderopens.h"
 #include "support/core/processes.h"
 #include "support/gui/guitest.h"
 #include "support/gui/heldffmpeg.h"
@@ -12,6 +14,7 @@
 #include "support/gui/modal.h"
 #include "support/gui/oneatatime.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -191,6 +194,57 @@ private slots:
         QCOMPARE(answers.second.text, settingsQuestion);
         QVERIFY(!p.batchRunning());
         QCOMPARE(status(p, 0), QString("취소됨"));
+    }
+
+    // A start pressed after a stop while the stopped batch's rest is still planned is kept: the
+    // next batch starts once that plan ends. A tree of 100 files runs its first ones while the
+    // rest is planned; the rest's output subfolder cannot be listed until the test lets it, so
+    // the plan is held where a slow disk would hold it.
+    void startAfterAStopWhileTheRestIsPlanned()
+    {
+        test::HeldFfmpeg ffmpeg;
+        QVERIFY(ffmpeg.isValid());
+        const QString tree = dir.filePath("tree");
+        const QString out = dir.filePath("out-restart");
+        QVERIFY(QDir().mkpath(tree + "/late") && QDir().mkpath(out + "/late"));
+        for (int i = 0; i < 100; ++i) {
+            const QString name =
+                QStringLiteral("%1r%2.mp4").arg(i < 64 ? "" : "late/").arg(i, 3, 10, QChar('0'));
+            QVERIFY(test::writeFileOfSize(tree + "/" + name, 1000));
+        }
+        rememberIncludeSubfolders(true);
+        MainWindow w(ffmpeg.tools());
+        MainWindowProbe p(w);
+        w.addPath(tree);
+        QTRY_COMPARE_WITH_TIMEOUT(p.queueModel()->count(), 100, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.mediaProbe()->pendingCount() == 0, 60000);
+        w.findChild<QCheckBox *>("keepTree")->setChecked(true);
+        p.outputDirEdit()->setText(out);
+        auto held = std::make_unique<test::HeldFolderOpens>(out + "/late");
+        QVERIFY2(held->problem().isEmpty(), qPrintable(held->problem()));
+
+        p.startBatch();
+        QTRY_COMPARE_WITH_TIMEOUT(status(p, 0), QString("인코딩"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(held->held() > 0, 20000);
+        const QPointer<BatchSession> first = p.session();
+        p.startButton()->click();
+        QTRY_VERIFY(!p.batchRunning());
+        QCOMPARE(status(p, 0), QString("취소됨"));
+        QCOMPARE(p.startButton()->text(), QString("인코딩 시작"));
+        QVERIFY(p.batch()->isStarting());
+
+        p.startButton()->click();
+        QCOMPARE(p.session(), first.data()); // nothing starts while the plan is held
+        held->release();
+        // A batch of its own, from the first row on: the stopped file runs again.
+        QTRY_VERIFY_WITH_TIMEOUT(p.batchRunning(), 20000);
+        QVERIFY(!first);
+        QTRY_COMPARE(status(p, 0), QString("인코딩"));
+
+        p.batch()->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!p.batchRunning() && !p.batch()->isStarting(), 20000);
+        held.reset();
+        ffmpeg.release(0);
     }
 
     // Paused is still a batch: closing asks, and Yes ends the stopped ffmpeg as it stands.
