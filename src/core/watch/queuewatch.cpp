@@ -208,6 +208,8 @@ void QueueWatch::rowsLeaving(int first, int last)
             followed.erase(it);
         }
     }
+    if (outputs.size() < outputs.capacity() / 4)
+        outputs.squeeze();
 }
 
 } // namespace tovana
