@@ -2,7 +2,8 @@
 // on the offscreen platform: (a) a bare QMainWindow holding a six-tab QTabWidget (the settings
 // panel's number of tabs), (b) the built program with nothing stored, (c) the built program with a
 // kept queue of N distinct files (1,000 when not given) and stored last settings. Several rounds,
-// interleaved; min and median of each, and the program's differences from (a) beside the goals.
+// interleaved (every other round in the opposite order); min and median of each, and the
+// program's differences from (a) beside the goals, with the load the rounds ran under.
 // The kept rows may arrive after the first paint; when they are all in place is printed too.
 //   bench_startup [N] [--rounds R] [--no-kept-queue]
 // --no-kept-queue writes no queue before (c), so the window shows no rows: it shows that a
@@ -40,7 +41,7 @@ constexpr int bareTabs = 6;
 
 struct Request {
     int files = 1000;
-    int rounds = 7;
+    int rounds = 15;
     bool keptQueue = true;
 };
 
@@ -249,11 +250,14 @@ int main(int argc, char **argv)
         return 1;
     }
     int painted = 0;
-    for (int round = 0; round < request->rounds; ++round) {
+    QList<double> loads;
+    const auto startBare = [&] {
         if (const auto a = startOnce(self, {QStringLiteral("--bare-window")}, 0, report)) {
             bare.add(*a);
             painted += a->frame >= 0;
         }
+    };
+    const auto startEmpty = [&] {
         removeStore();
         storeLastSettings(QString());
         if (const auto b = startOnce(program, {}, 0, report)) {
@@ -261,11 +265,11 @@ int main(int argc, char **argv)
             painted += b->frame >= 0;
             ran.expect("rows shown with nothing stored", 0, b->rows);
         }
+    };
+    const auto startKept = [&](int round) {
         removeStore();
-        if (request->keptQueue && !writeStore(keptQueue)) {
-            std::fprintf(stderr, "cannot write the kept queue\n");
-            return 1;
-        }
+        if (request->keptQueue && !writeStore(keptQueue))
+            return false;
         storeLastSettings(keptSettings);
         if (const auto c = startOnce(program, {}, request->files, report)) {
             kept.add(*c, true);
@@ -274,6 +278,25 @@ int main(int argc, char **argv)
             if (round == 0)
                 std::printf("  (c) rows at the first paint: %d of %d\n", c->rowsAtPaint, c->rows);
         }
+        return true;
+    };
+    for (int round = 0; round < request->rounds; ++round) {
+        loads << loadAverage().toDouble();
+        // Every other round the other way round, so a load that rises or falls over a round
+        // weighs on each start alike.
+        const bool forward = round % 2 == 0;
+        if (forward) {
+            startBare();
+            startEmpty();
+        }
+        if (!startKept(round)) {
+            std::fprintf(stderr, "cannot write the kept queue\n");
+            return 1;
+        }
+        if (!forward) {
+            startEmpty();
+            startBare();
+        }
     }
     std::printf("times from just before the process started:\n");
     print(bare);
@@ -281,6 +304,8 @@ int main(int argc, char **argv)
     print(kept);
     printDifference("(b) - (a)", empty, bare, emptyGoalMs);
     printDifference("(c) - (a)", kept, bare, keptGoalMs);
+    std::printf("load average at the rounds' starts: min %.2f, median %.2f, max %.2f\n",
+                minimum(loads), median(loads), *std::max_element(loads.begin(), loads.end()));
     ran.expect("first pictures painted", 3LL * request->rounds, painted);
     printMachine(); // the load it ran under, at the end too
     return ran.status();

@@ -60,9 +60,11 @@ int main(int argc, char **argv)
     // Read again from Qt's own list, which has the paths as the system gave them (Unicode on
     // Windows) and Qt's options taken out.
     const tovana::StartRequest request = tovana::parseStartArguments(QCoreApplication::arguments());
-    // A window already open in this session takes the paths.
     tovana::InstanceGate gate(tovana::QueueStore::defaultPath());
-    const tovana::InstanceGate::Claim claim = gate.claim(request.paths);
+    // Its lock is taken before the window shows; later starts are answered after its first
+    // picture (they wait for that).
+    const tovana::InstanceGate::Claim claim =
+        gate.claim(request.paths, tovana::InstanceGate::Listen::Later);
     if (claim == tovana::InstanceGate::Claim::HandedOver)
         return 0;
     tovana::installQtTranslations(app);
@@ -73,6 +75,9 @@ int main(int argc, char **argv)
                               tovana::MainWindow::Build::FirstPictureFirst);
     QObject::connect(&gate, &tovana::InstanceGate::pathsReceived, &window,
                      &tovana::MainWindow::takeHandedOver);
+    if (claim == tovana::InstanceGate::Claim::First)
+        QObject::connect(&window, &tovana::MainWindow::startupDone, &gate,
+                         &tovana::InstanceGate::listen);
     window.show();
     // Files given queue behind the kept ones, which therefore come in first; without files the
     // kept queue waits until the window has shown itself.

@@ -67,7 +67,7 @@ QString InstanceGate::serverName()
 #endif
 }
 
-InstanceGate::Claim InstanceGate::claim(const QStringList &paths)
+InstanceGate::Claim InstanceGate::claim(const QStringList &paths, Listen when)
 {
     QStringList absolute;
     for (const QString &path : paths)
@@ -75,7 +75,8 @@ InstanceGate::Claim InstanceGate::claim(const QStringList &paths)
     if (handOver(absolute))
         return Claim::HandedOver;
     if (lock.tryLock(0)) {
-        listen();
+        if (when == Listen::Now)
+            listen();
         return Claim::First;
     }
     const QDeadlineTimer deadline(listenWaitMs);
@@ -106,6 +107,8 @@ bool InstanceGate::handOver(const QStringList &paths) const
 
 void InstanceGate::listen()
 {
+    if (server)
+        return;
     server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     // A socket file left by a copy that was killed; the lock says none is running.

@@ -37,8 +37,15 @@ public:
     // Where later starts reach the first one: a socket in XDG_RUNTIME_DIR.
     static QString serverName();
 
+    enum class Listen {
+        Now,
+        Later, // by `listen`: later starts wait for it (a window paints first)
+    };
+
     // Relative paths are taken from the current folder before they are handed over.
-    Claim claim(const QStringList &paths);
+    Claim claim(const QStringList &paths, Listen when = Listen::Now);
+    // Takes later starts' files from now on; only after a claim that came out first.
+    void listen();
 
 signals:
     // A later start's files and folders, to be queued, with the window brought to the front.
@@ -46,7 +53,6 @@ signals:
 
 private:
     bool handOver(const QStringList &paths) const;
-    void listen();
     void readFrom(QLocalSocket *socket);
 
     QLockFile lock;

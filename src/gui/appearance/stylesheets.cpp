@@ -138,9 +138,13 @@ QString sheetOfLook(bool dark)
 
 QString lookStyleSheet(bool dark)
 {
+    // Each made when first asked for: a start shows one look.
+    if (dark) {
+        static const QString darkSheet = sheetOfLook(true);
+        return darkSheet;
+    }
     static const QString light = sheetOfLook(false);
-    static const QString darkSheet = sheetOfLook(true);
-    return dark ? darkSheet : light;
+    return light;
 }
 
 namespace {

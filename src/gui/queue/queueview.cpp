@@ -67,8 +67,21 @@ QueueView::QueueView(Queue *queue, QWidget *parent) : QStackedWidget(parent), qu
     auto *model = new QueueTableModel(queue, this);
     auto *colours = new QueueColours(this);
     colours->setSourceModel(model);
+    shown = colours;
+
+    addWidget(hint);
+    setCurrentIndex(0);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &QueueView::followRowCount);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &QueueView::followRowCount);
+    connect(model, &QAbstractItemModel::modelReset, this, &QueueView::followRowCount);
+}
+
+QTableView *QueueView::table()
+{
+    if (view)
+        return view;
     view = new QTableView(this);
-    view->setModel(colours);
+    view->setModel(shown);
     view->setAccessibleName(QStringLiteral("변환 목록"));
     view->verticalHeader()->hide();
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -89,24 +102,31 @@ QueueView::QueueView(Queue *queue, QWidget *parent) : QStackedWidget(parent), qu
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->setItemDelegateForColumn(ProgressColumn, new ProgressCell(view));
 
-    addWidget(hint);
     addWidget(view);
-    setCurrentIndex(0);
-    connect(model, &QAbstractItemModel::rowsInserted, this, &QueueView::followRowCount);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &QueueView::followRowCount);
-    connect(model, &QAbstractItemModel::modelReset, this, &QueueView::followRowCount);
+    // Tab reaches it where it does when it is made with the view: after the control before it.
+    QWidget *before = previousInFocusChain();
+    while (before != window() && !(before->focusPolicy() & Qt::TabFocus))
+        before = before->previousInFocusChain();
+    QWidget::setTabOrder(before, view);
     // The tones are read while painting: a new look only needs a repaint.
     connect(LookNotifier::instance(), &LookNotifier::lookChanged, view->viewport(),
             qOverload<>(&QWidget::update));
+    emit tableMade(view);
+    return view;
 }
 
 void QueueView::followRowCount()
 {
-    setCurrentIndex(queue->count() > 0 ? 1 : 0);
+    if (queue->count() > 0)
+        setCurrentWidget(table());
+    else
+        setCurrentIndex(0);
 }
 
 QList<int> QueueView::selectedRows() const
 {
+    if (!view)
+        return {};
     QList<int> rows;
     const QModelIndexList selected = view->selectionModel()->selectedRows(0);
     for (const QModelIndex &index : selected)
@@ -116,7 +136,7 @@ QList<int> QueueView::selectedRows() const
 
 void QueueView::selectRow(int row)
 {
-    view->selectRow(row);
+    table()->selectRow(row);
 }
 
 } // namespace tovana

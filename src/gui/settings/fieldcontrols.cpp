@@ -10,29 +10,29 @@
 
 namespace tovana {
 
-QWidget *newControl(const SettingField &f)
+QWidget *newControl(const SettingField &f, QWidget *parent)
 {
     QWidget *w = nullptr;
     switch (f.control) {
     case ControlKind::ChoiceBox: {
-        auto *box = new QComboBox;
+        auto *box = new QComboBox(parent);
         box->addItems(f.items);
         w = box;
         break;
     }
     case ControlKind::TextBox:
-        w = new QLineEdit;
+        w = new QLineEdit(parent);
         // It shares a row, or its row's label names another: a screen reader says this.
         w->setAccessibleName(f.label);
         break;
     case ControlKind::CheckBox:
-        w = new QCheckBox(f.label);
+        w = new QCheckBox(f.label, parent);
         break;
     case ControlKind::RadioButton:
-        w = new QRadioButton(f.label);
+        w = new QRadioButton(f.label, parent);
         break;
     case ControlKind::Slider: {
-        auto *slider = new QSlider(Qt::Horizontal);
+        auto *slider = new QSlider(Qt::Horizontal, parent);
         slider->setRange(f.minimum, f.maximum);
         slider->setAccessibleName(f.label); // its row's label names the row, not the slider
         w = slider;

@@ -14,7 +14,8 @@ namespace tovana {
 struct SettingField;
 
 // The control of a setting, as its field says, named by its key; nullptr for ControlKind::Own.
-QWidget *newControl(const SettingField &f);
+// Made in `parent` where it ends up: a choice box moved there after sets up its list's popup then.
+QWidget *newControl(const SettingField &f, QWidget *parent = nullptr);
 
 QVariant controlValue(const QWidget *w);
 void showControlValue(QWidget *w, const QVariant &value);

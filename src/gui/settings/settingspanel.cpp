@@ -75,10 +75,10 @@ QFormLayout *formOn(QWidget *page, int top, int verticalSpacing)
     return form;
 }
 
-// A row field holding several widgets side by side.
-QHBoxLayout *rowOf(QWidget **field)
+// A row field holding several widgets side by side, made in the page it is placed on.
+QHBoxLayout *rowOf(QWidget **field, QWidget *page = nullptr)
 {
-    *field = new QWidget;
+    *field = new QWidget(page);
     auto *row = new QHBoxLayout(*field);
     row->setContentsMargins(0, 0, 0, 0);
     return row;
@@ -96,9 +96,9 @@ QString labelOf(const char *key)
     return f ? f->label : QString();
 }
 
-QLabel *noteLabel()
+QLabel *noteLabel(QWidget *page = nullptr)
 {
-    auto *note = new QLabel;
+    auto *note = new QLabel(page);
     note->setWordWrap(true);
     note->setProperty("tone", QStringLiteral("muted")); // coloured by the look's sheet
     return note;
@@ -195,12 +195,13 @@ void SettingsPanel::buildQuickTab(QWidget *page)
 {
     QFormLayout *form = formOn(page, 22, 14);
     QWidget *presetRow = nullptr;
-    QHBoxLayout *row = rowOf(&presetRow);
-    userPresetCombo = new QComboBox;
+    // Each made where it stays: this page is in the first picture.
+    QHBoxLayout *row = rowOf(&presetRow, page);
+    userPresetCombo = new QComboBox(presetRow);
     userPresetCombo->setMinimumWidth(170);
-    auto *load = new QPushButton(QStringLiteral("불러오기"));
-    auto *save = new QPushButton(QStringLiteral("저장..."));
-    auto *remove = new QPushButton(QStringLiteral("삭제"));
+    auto *load = new QPushButton(QStringLiteral("불러오기"), presetRow);
+    auto *save = new QPushButton(QStringLiteral("저장..."), presetRow);
+    auto *remove = new QPushButton(QStringLiteral("삭제"), presetRow);
     row->addWidget(userPresetCombo, 1);
     row->addWidget(load);
     row->addWidget(save);
@@ -216,27 +217,28 @@ void SettingsPanel::buildQuickTab(QWidget *page)
     connect(preset, &QComboBox::activated, this, &SettingsPanel::applyBuiltInPreset);
     makeRow(form, "container");
     // What the command line does on its own for the chosen container and codecs.
-    containerNote = noteLabel();
+    containerNote = noteLabel(page);
     containerNote->setObjectName(QStringLiteral("containerNote"));
     form->addRow(QString(), containerNote);
     concurrent = makeRow<QComboBox>(form, "concurrent");
-    auto *skipIfTarget = make<QCheckBox>("skipIfTarget");
+    QWidget *keepRow = nullptr;
+    QHBoxLayout *keep = rowOf(&keepRow, page);
+    auto *skipIfTarget = make<QCheckBox>("skipIfTarget", keepRow);
     skipIfTarget->setToolTip(QStringLiteral("컨테이너와 비디오·오디오 코덱이 이미 고른 것과 같고 "
                                             "크기, 프레임 레이트, 구간, 필터, 입힐 자막을 바꾸지 "
                                             "않는 파일은 변환하지 않습니다."));
-    auto *keepIfSmaller = make<QCheckBox>("keepIfSmaller");
-    auto *trashSource = make<QCheckBox>("trashSource");
+    auto *keepIfSmaller = make<QCheckBox>("keepIfSmaller", keepRow);
+    auto *trashSource = make<QCheckBox>("trashSource", keepRow);
     trashSource->setToolTip(QStringLiteral("'원본보다 작을 때만 저장'과 함께: 결과가 검사를 통과해 "
                                            "저장된 뒤에만 원본을 휴지통으로 옮깁니다. 바로 "
                                            "지우지는 않습니다."));
-    QWidget *keepRow = nullptr;
-    QHBoxLayout *keep = rowOf(&keepRow);
     keep->addWidget(skipIfTarget);
     keep->addWidget(keepIfSmaller);
     keep->addWidget(trashSource);
     keep->addStretch();
     auto *hint = new QLabel(QStringLiteral("프리셋을 고르면 아래 비디오·오디오 설정이 자동으로 "
-                                           "채워집니다. 세부 조정은 각 탭에서 하세요."));
+                                           "채워집니다. 세부 조정은 각 탭에서 하세요."),
+                            page);
     hint->setWordWrap(true);
     hint->setProperty("tone", QStringLiteral("muted")); // coloured by the look's sheet
     form->addRow(QString(), hint);
@@ -519,11 +521,11 @@ void SettingsPanel::buildFilterTab(QWidget *page)
     column->addWidget(note);
 }
 
-QWidget *SettingsPanel::make(const char *key)
+QWidget *SettingsPanel::make(const char *key, QWidget *parent)
 {
     const SettingField *f = settingField(QLatin1String(key));
     Q_ASSERT(f);
-    QWidget *w = newControl(*f);
+    QWidget *w = newControl(*f, parent);
     showControlValue(w, f->defaultValue());
     bound.insert(QLatin1String(key), w);
     return w;
@@ -531,7 +533,7 @@ QWidget *SettingsPanel::make(const char *key)
 
 QWidget *SettingsPanel::makeRow(QFormLayout *form, const char *key)
 {
-    QWidget *w = make(key);
+    QWidget *w = make(key, form->parentWidget());
     if (qobject_cast<QAbstractButton *>(w))
         form->addRow(w);
     else

@@ -103,9 +103,13 @@ private:
     void resizeToggled(bool on);
     void remember(QWidget *control, const QString &name);
     // The control of the setting `key`, made as its field says and bound to it: settings(),
-    // showValue() and the change signals go through every bound control.
-    QWidget *make(const char *key);
-    template <typename T> T *make(const char *key) { return static_cast<T *>(make(key)); }
+    // showValue() and the change signals go through every bound control. Made in `parent`, the
+    // widget it is placed in, when given.
+    QWidget *make(const char *key, QWidget *parent = nullptr);
+    template <typename T> T *make(const char *key, QWidget *parent = nullptr)
+    {
+        return static_cast<T *>(make(key, parent));
+    }
     // make() on a row of its own: under the field's label, or alone for a box or button, which
     // names itself.
     QWidget *makeRow(QFormLayout *form, const char *key);

@@ -74,14 +74,10 @@ MainWindow::MainWindow(const Tools &tools, KeptQueue kept, Build build) : tools(
     split = new QSplitter(queueSettingsOrientation(height()), central);
     // Both made in the split: a part moved there after would have its every widget styled again.
     queueView = new QueueView(queueModel, split);
-    connect(queueView->table(), &QWidget::customContextMenuRequested, this,
-            &MainWindow::showRowMenu);
-    // Delete in the queue does what "제거" does: running rows stay.
-    auto *removeKey = new QAction(queueView->table());
-    removeKey->setShortcut(QKeySequence::Delete);
-    removeKey->setShortcutContext(Qt::WidgetShortcut);
-    connect(removeKey, &QAction::triggered, this, &MainWindow::removeSelected);
-    queueView->table()->addAction(removeKey);
+    connect(queueView, &QueueView::tableMade, this, &MainWindow::followTable);
+    // The program's first picture shows an empty queue; its table comes after (finishStartup).
+    if (build == Build::Whole)
+        queueView->table();
     // Both give way on a small screen: the table scrolls, and so do the panel's pages.
     queueView->setMinimumHeight(120);
     settingsPanel = new SettingsPanel(
@@ -123,6 +119,17 @@ MainWindow::MainWindow(const Tools &tools, KeptQueue kept, Build build) : tools(
     if (checkUpdatesAtStart())
         QTimer::singleShot(2500, this, [this] { updater->check(true); });
 #endif
+}
+
+void MainWindow::followTable(QTableView *table)
+{
+    connect(table, &QWidget::customContextMenuRequested, this, &MainWindow::showRowMenu);
+    // Delete in the queue does what "제거" does: running rows stay.
+    auto *removeKey = new QAction(table);
+    removeKey->setShortcut(QKeySequence::Delete);
+    removeKey->setShortcutContext(Qt::WidgetShortcut);
+    connect(removeKey, &QAction::triggered, this, &MainWindow::removeSelected);
+    table->addAction(removeKey);
 }
 
 MainWindow::~MainWindow()

@@ -20,6 +20,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QSplitter;
+class QTableView;
 class QTimer;
 class QToolButton;
 class Updater;
@@ -87,6 +88,10 @@ public:
     void clearQueue();
     void chooseSubtitleTrack();
 
+signals:
+    // What the first picture did without is done (after it, or before when something needed it).
+    void startupDone();
+
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -136,6 +141,7 @@ private:
 
     // Row menu and per-file choices (rowactions.cpp)
     void showRowMenu(const QPoint &pos);
+    void followTable(QTableView *table);
     void editOwnSettings();
     void showFailureLog(int row);
     void encodeAgain();

@@ -2,6 +2,7 @@
 
 #include "core/queue/activitylog.h"
 #include "core/queue/queuestore.h"
+#include "gui/queue/queueview.h"
 #include "gui/settings/settingspanel.h"
 
 #include <QEvent>
@@ -58,11 +59,13 @@ void MainWindow::finishStartup()
         return;
     startupFinished = true;
     startupReader->wait();
+    queueView->table();
     restoreQueue(startupFiles.kept, std::move(startupFiles.queue));
     restoreActivity(std::move(startupFiles.activity));
     updateQueueState();
     settingsPanel->buildOtherPages();
     checkHardwareEncoders();
+    emit startupDone();
 }
 
 } // namespace tovana

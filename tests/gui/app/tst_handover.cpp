@@ -67,6 +67,32 @@ private slots:
         QCOMPARE(received.first().first().toStringList(),
                  (QStringList{QDir::current().absoluteFilePath("rel/a.mp4"), "/abs/b.mp4"}));
     }
+
+    // The program's window takes the lock before it shows and listens after its first picture: a
+    // start in between is not answered yet, waits, and hands its paths over once it is.
+    void firstListensLaterSecondWaits()
+    {
+        const QString queue = dir.filePath("later/queue.json");
+        InstanceGate first(queue);
+        QCOMPARE(first.claim({}, InstanceGate::Listen::Later), InstanceGate::Claim::First);
+        QSignalSpy received(&first, &InstanceGate::pathsReceived);
+        QLocalSocket early;
+        early.connectToServer(InstanceGate::serverName());
+        QVERIFY(!early.waitForConnected(200));
+
+        InstanceGate::Claim claim = InstanceGate::Claim::First;
+        QThread *second = QThread::create([&claim, &queue] {
+            InstanceGate gate(queue);
+            claim = gate.claim({"/abs/c.mp4"});
+        });
+        second->start();
+        first.listen();
+        QTRY_VERIFY(second->isFinished());
+        delete second;
+        QCOMPARE(claim, InstanceGate::Claim::HandedOver);
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.first().first().toStringList(), QStringList{"/abs/c.mp4"});
+    }
 };
 
 TOVANA_TEST_MAIN(HandOverTest)

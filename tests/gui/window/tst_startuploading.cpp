@@ -130,6 +130,26 @@ private slots:
             QVERIFY2(korean.contains(fonts->itemText(i)), qPrintable(fonts->itemText(i)));
     }
 
+    // The program's own window paints its first picture without the queue's table and makes it
+    // after: the kept rows show in it, and its Delete key removes a row as in a window built whole.
+    void programWindowMakesItsTableAfterTheFirstPaint()
+    {
+        keep({a, b});
+        MainWindow w(Tools::located(), MainWindow::KeptQueue::Kept,
+                     MainWindow::Build::FirstPictureFirst);
+        QVERIFY(!w.findChild<QTableView *>());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTRY_VERIFY(w.findChild<QTableView *>());
+        QTRY_COMPARE(names(w), QStringList({"a.mp4", "b.mp4"}));
+        auto *table = w.findChild<QTableView *>();
+        QTRY_VERIFY(table->isVisible());
+        table->setFocus();
+        table->selectRow(0);
+        QTest::keyClick(table, Qt::Key_Delete);
+        QCOMPARE(names(w), QStringList({"b.mp4"}));
+    }
+
     // A window never shown (as in a test) takes its rows in once they are read.
     void hiddenWindowTakesItsRowsOnceRead()
     {
