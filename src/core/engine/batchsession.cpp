@@ -56,13 +56,8 @@ SlotsInput slotsInput(const ConversionSettings &settings, const Queue &queue, in
 
 BatchSession::BatchSession(Queue *queue, MediaProbe *probe, QObject *parent, const Tools &tools)
     : QObject(parent), queue(queue), tools(tools), probe(probe),
-      runner(new BatchRunner(this, tools)), nextTurnTimer(new QTimer(this))
+      runner(new BatchRunner(this, tools))
 {
-    // A zero timer, not a posted call: posted calls run on in the same pass as the turn that
-    // posted them, while a timer lets the window answer its input first.
-    nextTurnTimer->setSingleShot(true);
-    nextTurnTimer->setInterval(0);
-    connect(nextTurnTimer, &QTimer::timeout, this, &BatchSession::prepareDeferred);
     connect(runner, &BatchRunner::fileStarted, this,
             [this](quint64 id) { this->queue->setStatus(id, QueueStatus::Running); });
     connect(runner, &BatchRunner::fileProgress, this,
@@ -299,7 +294,7 @@ void BatchSession::prepare(quint64 id, const BatchRunner::Ready &ready)
     }
     if (turnSpent()) {
         if (nextTurnOrder.isEmpty())
-            nextTurnTimer->start();
+            QTimer::singleShot(0, this, &BatchSession::prepareDeferred);
         nextTurnOrder << id;
         nextTurn.insert(id, ready);
         return;

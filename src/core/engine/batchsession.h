@@ -14,8 +14,6 @@
 #include <memory>
 #include <optional>
 
-class QTimer;
-
 namespace tovana {
 
 class MediaProbe;
@@ -130,7 +128,6 @@ private:
     QHash<quint64, BatchRunner::Ready> awaitingPlan; // given a place before the plan had them
     QList<quint64> nextTurnOrder;                    // given a place once this turn was spent
     QHash<quint64, BatchRunner::Ready> nextTurn;
-    QTimer *nextTurnTimer;
     QElapsedTimer turnClock;
     int jobsThisTurn = 0;
     QSet<QString> madeFolders; // the outputs' folders, made once each
