@@ -2,6 +2,7 @@
 
 #include "core/media/tools.h"
 
+#include <QFile>
 #include <QList>
 #include <QProcess>
 #include <QStringList>
@@ -48,6 +49,20 @@ inline bool makeClips(const QList<ClipSpec> &clips, int atOnce = 8)
             if (!p->waitForFinished(120000) || p->exitStatus() != QProcess::NormalExit ||
                 p->exitCode() != 0)
                 return false;
+        }
+    }
+    return true;
+}
+
+// Reads the files to their end, so that every timed leg finds them in the page cache alike (the
+// first would otherwise read them from the disk, or their last written pages still going out).
+inline bool readThrough(const QList<ClipSpec> &clips)
+{
+    for (const ClipSpec &clip : clips) {
+        QFile file(clip.path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        while (!file.read(1 << 20).isEmpty()) {
         }
     }
     return true;
