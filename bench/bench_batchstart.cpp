@@ -3,10 +3,13 @@
 // without a turn, the time to the first encode and the peak memory. Right after queueing (the
 // probes still at work), and, up to 5,000 files, once more with every file probed.
 //   bench_batchstart [N] [--rounds R] [--one-clip]
-// Each round's figures stand next to their goals with the load they ran under; a run whose queue
-// or batch did not hold the N distinct files says MISMATCH and fails. --one-clip names one clip
-// N times through links (the queue rightly holds it once), so the run fails: it shows that a
-// set-up that did not happen is caught.
+// Every round is a press in the same window, cleared ("모두 제거") and filled again before it, so
+// the rounds after the first are the later presses of a window in use (R is 3 unless given).
+// Each round's figures (its own peak memory too) stand next to their goals with the load they ran
+// under, and the worst of the later presses is printed apart; a run whose queue or batch did not
+// hold the N distinct files, or whose clear left rows behind, says MISMATCH and fails. --one-clip
+// names one clip N times through links (the queue rightly holds it once), so the run fails: it
+// shows that a set-up that did not happen is caught.
 #include "common/clips.h"
 #include "common/machine.h"
 #include "common/memory.h"
@@ -42,7 +45,7 @@ constexpr int probedPhaseLimit = 5000; // probing every file of a longer queue t
 
 struct Request {
     int files = 1000;
-    int rounds = 0; // 0: 3 up to 5,000 files, else 1
+    int rounds = 3;
     bool oneClip = false;
 };
 
@@ -57,11 +60,9 @@ std::optional<Request> parseRequest(const QStringList &args)
             request.rounds = args.at(++i).toInt(&ok);
         else
             request.files = args.at(i).toInt(&ok);
-        if (!ok || request.files < 1 || request.rounds < 0)
+        if (!ok || request.files < 1 || request.rounds < 1)
             return std::nullopt;
     }
-    if (request.rounds == 0)
-        request.rounds = request.files <= probedPhaseLimit ? 3 : 1;
     return request;
 }
 
@@ -92,9 +93,12 @@ struct StartFigures {
     double stallMs = 0;      // longest event-loop gap from the press to the first encode
     double firstEncodeMs = -1;
     int queued = 0;
-    int started = 0;  // files that began encoding before the cancel
-    int inBatch = -1; // the batch's files, as its first start told them
-    QByteArray load;  // the load average when the first file started
+    int started = 0;       // files that began encoding before the cancel
+    int inBatch = -1;      // the batch's files, as its first start told them
+    QByteArray load;       // the load average when the first file started
+    int leftByClear = 0;   // rows the clear before the round left in the queue
+    double clearedMb = -1; // resident memory once the clear before the round settled
+    double peakMb = -1;    // the peak from that clear to the end of the round
 };
 
 // Presses start, waits for the first file to start (the session marks its row as running when
@@ -148,9 +152,29 @@ StartFigures pressStart(MainWindowProbe &window)
     return figures;
 }
 
-void queueFolder(MainWindowProbe &window, const QString &folder)
+// The resident memory (VmRSS) in MB, or -1 where /proc does not say.
+double residentMegabytes()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// Clears the queue as the user does, lets what the clear posted run, then fills it again.
+void queueFolder(MainWindowProbe &window, const QString &folder, StartFigures *figures = nullptr)
+{
+    resetPeakResident();
     window.clearQueue();
+    spin(50);
+    if (figures) {
+        figures->leftByClear = window.queueModel()->count();
+        figures->clearedMb = residentMegabytes();
+    }
     QElapsedTimer clock;
     clock.start();
     window.w.addPath(folder);
@@ -167,30 +191,44 @@ void print(const char *label, const StartFigures &f)
                 "load %s\n",
                 label, f.startBatchMs, f.stallMs, stallGoalMs, f.firstEncodeMs, firstEncodeGoalMs,
                 f.queued, f.inBatch, f.started, f.load.constData());
+    if (f.peakMb >= 0)
+        std::printf("  %-10s memory: %.1f MB after the clear, peak %.1f MB (goal <= %.0f, ratio "
+                    "%.2f)\n",
+                    "", f.clearedMb, f.peakMb, memoryGoalMegabytes, f.peakMb / memoryGoalMegabytes);
 }
 
 void check(RanWhat &ran, const Request &request, const QList<StartFigures> &runs)
 {
     for (const StartFigures &f : runs) {
+        ran.expect("rows left by the clear", 0, f.leftByClear);
         ran.expect("files queued", request.files, f.queued);
         ran.expect("files in the batch", request.files, f.inBatch);
         ran.expectAtLeast("files encoding", 1, f.started);
     }
 }
 
-void printWorst(const QList<StartFigures> &runs)
+// `from`: the first round counted (1: the later presses alone).
+void printWorst(const char *label, const QList<StartFigures> &runs, qsizetype from = 0)
 {
+    if (from >= runs.size())
+        return;
     double stall = 0;
     double first = 0;
-    for (const StartFigures &f : runs) {
+    double peak = 0;
+    for (const StartFigures &f : runs.mid(from)) {
         stall = std::max(stall, f.stallMs);
         // A run that never got there is off the scale.
         first = std::max(first, f.firstEncodeMs < 0 ? 1e9 : f.firstEncodeMs);
+        peak = std::max(peak, f.peakMb);
     }
-    std::printf("  worst: longest stall %.1f ms (goal <= %.0f ms, ratio %.2f), first encode "
-                "%.1f ms (goal <= %.0f ms, ratio %.2f)\n",
-                stall, stallGoalMs, stall / stallGoalMs, first, firstEncodeGoalMs,
+    std::printf("  %s: longest stall %.1f ms (goal <= %.0f ms, ratio %.2f), first encode "
+                "%.1f ms (goal <= %.0f ms, ratio %.2f)",
+                label, stall, stallGoalMs, stall / stallGoalMs, first, firstEncodeGoalMs,
                 first / firstEncodeGoalMs);
+    if (peak > 0)
+        std::printf(", peak memory %.1f MB (goal <= %.0f MB, ratio %.2f)", peak,
+                    memoryGoalMegabytes, peak / memoryGoalMegabytes);
+    std::printf("\n");
 }
 
 } // namespace
@@ -231,16 +269,23 @@ int main(int argc, char **argv)
     std::printf("right after queueing, probes still running:\n");
     QList<StartFigures> fresh;
     for (int r = 0; r < request->rounds; ++r) {
-        queueFolder(window, folder);
-        fresh << pressStart(window);
+        StartFigures set;
+        queueFolder(window, folder, &set);
+        StartFigures f = pressStart(window);
+        f.leftByClear = set.leftByClear;
+        f.clearedMb = set.clearedMb;
+        f.peakMb = peakResidentMegabytes();
+        fresh << f;
         print(qPrintable(QStringLiteral("round %1").arg(r + 1)), fresh.last());
     }
-    printWorst(fresh);
+    printWorst("worst", fresh);
+    printWorst("worst of the later presses", fresh, 1);
     check(ran, *request, fresh);
 
     if (request->files <= probedPhaseLimit) {
         std::printf("after every probe finished:\n");
-        queueFolder(window, folder);
+        StartFigures set;
+        queueFolder(window, folder, &set);
         QElapsedTimer probing;
         probing.start();
         waitUntil([&] { return window.mediaProbe()->pendingCount() == 0; }, 300000);
@@ -248,17 +293,23 @@ int main(int argc, char **argv)
                     probing.nsecsElapsed() / 1e6);
         QList<StartFigures> probed;
         for (int r = 0; r < request->rounds; ++r) {
-            probed << pressStart(window);
+            StartFigures f = pressStart(window);
+            f.leftByClear = set.leftByClear;
+            f.clearedMb = set.clearedMb;
+            f.peakMb = peakResidentMegabytes(); // since the clear before the probes
+            probed << f;
             print(qPrintable(QStringLiteral("round %1").arg(r + 1)), probed.last());
         }
-        printWorst(probed);
+        printWorst("worst", probed);
         check(ran, *request, probed);
     } else {
         std::printf("(every file probed: left out above %d files)\n", probedPhaseLimit);
     }
-    const double peak = peakResidentMegabytes();
-    std::printf("peak memory %.1f MB (goal <= %.0f MB, ratio %.2f)\n", peak, memoryGoalMegabytes,
-                peak / memoryGoalMegabytes);
+    double peak = peakResidentMegabytes();
+    for (const StartFigures &f : fresh)
+        peak = std::max(peak, f.peakMb);
+    std::printf("peak memory of any round %.1f MB (goal <= %.0f MB, ratio %.2f)\n", peak,
+                memoryGoalMegabytes, peak / memoryGoalMegabytes);
     printMachine(); // the load it ran under, at the end too
     return ran.status();
 }

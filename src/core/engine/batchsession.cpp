@@ -216,9 +216,11 @@ QList<quint64> BatchSession::join(QList<PlannedFile> files)
     QList<Queue::BatchRow> rows;
     rows.reserve(files.size());
     plannedIndex.reserve(planned.size() + files.size());
+    outputUses.reserve(planned.size() + files.size());
     for (PlannedFile &file : files) {
         const quint64 id = file.id;
         plannedIndex.insert(id, int(planned.size()));
+        ++outputUses[file.output];
         if (file.skip) {
             rows.append({id, {}, true, file.skipNote});
             ++skipped;
@@ -311,10 +313,11 @@ void BatchSession::prepare(quint64 id, const BatchRunner::Ready &ready)
 
 bool BatchSession::turnSpent()
 {
-    // The first few jobs of a turn always start, so a small batch starts whole however busy the
-    // machine is; only a long run of job-making waits for the next turn.
-    constexpr qint64 turnNanos = 25'000'000;
-    constexpr int alwaysPerTurn = 16;
+    // The first few jobs of a turn always start, so a batch gets going however busy the machine
+    // is; past them a turn starts files for 20 ms at most. Each start forks the program, which
+    // takes milliseconds once it holds a long queue: sixteen at once held up the window for 60.
+    constexpr qint64 turnNanos = 20'000'000;
+    constexpr int alwaysPerTurn = 4;
     if (!turnClock.isValid()) {
         turnClock.start();
         jobsThisTurn = 0;
@@ -337,14 +340,17 @@ void BatchSession::makeWhenKnown(quint64 id, const SourceFile &source,
 {
     PlannedFile &file = planned[plannedIndex.value(id)];
     if (source.media) {
-        // Looked through only for a file whose extension changes.
-        const auto taken = [this, id](const QString &path) {
-            return std::any_of(planned.cbegin(), planned.cend(), [&](const PlannedFile &other) {
-                return other.id != id && other.output == path;
-            });
+        // Asked only for a file whose extension changes.
+        const auto taken = [this, &file](const QString &path) {
+            return outputUses.value(path) > (file.output == path ? 1 : 0);
         };
         // The row takes it with its job (readyWithJob).
-        file.output = outputForProbedSource(file, source, taken);
+        if (QString output = outputForProbedSource(file, source, taken); output != file.output) {
+            if (--outputUses[file.output] == 0)
+                outputUses.remove(file.output);
+            ++outputUses[output];
+            file.output = std::move(output);
+        }
     }
     const QList<AnalysisRun> runs = analysisRuns(file.settings, file.subtitle, source);
     const auto made = [this, id, ready](const SourceFile &looked) {

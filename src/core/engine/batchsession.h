@@ -123,6 +123,7 @@ private:
     BatchRunner *runner;
     QList<PlannedFile> planned;
     QHash<quint64, int> plannedIndex;
+    QHash<QString, int> outputUses; // how many planned files have each output
     QHash<quint64, BatchRunner::Ready> awaitingProbe;
     QHash<quint64, BatchRunner::Ready> awaitingPlan; // given a place before the plan had them
     QList<quint64> nextTurnOrder;                    // given a place once this turn was spent

@@ -19,6 +19,8 @@ namespace {
 // machine. Past this much time spent starting, the next probes wait for the event loop's next
 // turn, so a folder added at once does not freeze the window.
 constexpr qint64 startBudgetNanos = 10'000'000;
+// Answers from the cache handed out in one turn, for as long.
+constexpr qint64 answerBudgetNanos = 10'000'000;
 
 QString firstLine(const QByteArray &text)
 {
@@ -223,15 +225,25 @@ void MediaProbe::answer(quint64 id, const MediaProbeResult &known)
 void MediaProbe::deliverAnswered()
 {
     answerPosted = false;
-    // Each answer may enqueue or cancel others (a caller's slot).
+    // Each answer may enqueue or cancel others (a caller's slot). A queue added again is answered
+    // from the cache by the thousand, and each answer updates its row: past the budget the rest
+    // waits for the next turn.
+    QElapsedTimer clock;
+    clock.start();
     const QList<quint64> order = std::exchange(answerOrder, {});
-    for (quint64 id : order) {
-        const auto it = answered.find(id);
+    for (qsizetype next = 0; next < order.size(); ++next) {
+        if (clock.nsecsElapsed() >= answerBudgetNanos) {
+            answerOrder = order.mid(next) + answerOrder;
+            answerPosted = true;
+            QMetaObject::invokeMethod(this, &MediaProbe::deliverAnswered, Qt::QueuedConnection);
+            return;
+        }
+        const auto it = answered.find(order.at(next));
         if (it == answered.end())
             continue; // cancelled meanwhile
         const MediaProbeResult result = *it;
         answered.erase(it);
-        emit finished(id, result);
+        emit finished(order.at(next), result);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace tovana {
@@ -43,7 +44,13 @@ void ProbeCache::insert(const ProbeKey &key, const MediaProbeResult &result)
         const quint64 cut = *middle;
         entries.removeIf([cut](const auto &entry) { return entry.value().stamp < cut; });
     }
-    entries.insert(key.path, Entry{key, result, nextStamp++});
+    Entry entry{key, result, nextStamp++};
+    // Every entry names the same ffprobe: one copy of its text, not one per file.
+    if (entry.key.tool == sharedTool)
+        entry.key.tool = sharedTool;
+    else
+        sharedTool = entry.key.tool;
+    entries.insert(key.path, std::move(entry));
 }
 
 ProbeCache &sharedProbeCache()

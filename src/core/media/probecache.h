@@ -46,6 +46,7 @@ private:
     int capacity;
     quint64 nextStamp = 0;
     QHash<QString, Entry> entries; // by path: a file changed since replaces its old answer
+    QString sharedTool;            // the text of the last entry's tool
 };
 
 // The program's one cache, for every MediaProbe it makes (the main thread's).

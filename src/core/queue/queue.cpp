@@ -153,6 +153,11 @@ void Queue::removeWhere(const std::function<bool(const QueueItem &)> &drop)
         emit removed(begin, end);
         end = begin - 1;
     }
+    // A cleared long queue gives its room back: 100,000 rows hold over 100 MB of it.
+    if (items.size() < items.capacity() / 4) {
+        items.shrink_to_fit();
+        rowById.clear();
+    }
 }
 
 int Queue::remove(const QList<int> &rows)

@@ -82,6 +82,12 @@ QString setAsidePath(const QString &path)
     return candidate;
 }
 
+// Allocated apart from its count, so the writer's weak reference keeps none of it.
+std::shared_ptr<const QueueItem> storedPartOf(const QueueItem &item)
+{
+    return std::shared_ptr<const QueueItem>(new QueueItem(storedPart(item)));
+}
+
 } // namespace
 
 // The store's thread: the files' texts, each made once and kept while its row is unchanged, and
@@ -101,7 +107,7 @@ public:
             if (!row)
                 continue;
             Text text = texts.value(row->id);
-            if (text.of != row)
+            if (text.of.lock() != row)
                 text = {row, storedFile(*row)};
             files.append(text.text);
             kept.insert(row->id, std::move(text));
@@ -112,7 +118,9 @@ public:
 
 private:
     struct Text {
-        std::shared_ptr<const QueueItem> of; // held, so a new part is never taken for it
+        // Not held: a part the queue dropped goes at once (a cleared long queue is hundreds of
+        // megabytes), and an expired one is never taken for a new part at its address.
+        std::weak_ptr<const QueueItem> of;
         QByteArray text;
     };
 
@@ -232,6 +240,8 @@ void QueueStore::follow(Queue *target)
     connect(model, &Queue::aboutToRemove, this, [this](int first, int last) {
         for (int row = first; row <= last; ++row)
             rows.remove(model->at(row).id);
+        if (rows.size() < rows.capacity() / 4)
+            rows.squeeze();
         changed();
     });
     connect(model, &Queue::moved, this, &QueueStore::changed);
@@ -258,8 +268,7 @@ void QueueStore::remember(int first, int last)
 {
     rows.reserve(model->count());
     for (int row = first; row <= last; ++row)
-        rows.insert(model->at(row).id,
-                    std::make_shared<const QueueItem>(storedPart(model->at(row))));
+        rows.insert(model->at(row).id, storedPartOf(model->at(row)));
 }
 
 void QueueStore::compare(quint64 id)
@@ -270,7 +279,7 @@ void QueueStore::compare(quint64 id)
     std::shared_ptr<const QueueItem> &kept = rows[id];
     if (kept && storedAlike(*kept, *item))
         return;
-    kept = std::make_shared<const QueueItem>(storedPart(*item));
+    kept = storedPartOf(*item);
     changed();
 }
 
@@ -297,6 +306,10 @@ void QueueStore::saveSoon()
     timer->stop();
     if (!dirty || !model)
         return;
+    if (writing > 0) {
+        soonAfter = true;
+        return;
+    }
     const int number = ++handedOver;
     ++writing;
     QMetaObject::invokeMethod(
@@ -351,8 +364,12 @@ void QueueStore::written(int number, const QString &error, qint64 ms)
         }
     }
     // Changes that came while it was written.
-    if (dirty && !writing && model && !failing)
-        timer->start(queueSaveDelayMs(lastSaveMs));
+    if (dirty && !writing && model && !failing) {
+        if (std::exchange(soonAfter, false))
+            saveSoon();
+        else
+            timer->start(queueSaveDelayMs(lastSaveMs));
+    }
 }
 
 } // namespace tovana

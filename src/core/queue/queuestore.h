@@ -61,8 +61,9 @@ public:
 
     // Writes pending changes at once, and returns when they are on disk.
     void saveNow();
-    // Starts writing pending changes at once, in the background (a write under way is finished
-    // first).
+    // Starts writing pending changes at once, in the background; while a write is under way,
+    // they are handed over the moment it ends (a batch joined in many parts makes one write at
+    // a time, not a row of them each holding a copy of the queue).
     void saveSoon();
 
 signals:
@@ -88,6 +89,7 @@ private:
     QueueWriter *writer = nullptr; // on `thread`
     bool dirty = false;            // changes not handed to a write yet
     int writing = 0;               // writes handed over and not reported back
+    bool soonAfter = false;        // saveSoon came while one was under way
     int handedOver = 0;            // the number of the last write handed over
     int reported = 0;              // the number of the last write reported back
     bool failing = false;

@@ -198,13 +198,18 @@ void QueueWatch::lookAt(const QList<quint64> &ids)
 
 void QueueWatch::rowsLeaving(int first, int last)
 {
-    // Taken out of the queue by the user: left alone until it changes.
+    // Taken out of the queue by the user: left alone until it changes. A row that leaves writes
+    // no output (a running one stays), so its planned one is forgotten.
     for (int row = std::max(first, 0); row <= last && row < queue->count(); ++row) {
+        if (!outputs.isEmpty())
+            outputs.remove(queue->at(row).id);
         if (const auto it = followed.find(queue->at(row).id); it != followed.end()) {
             it->watch->finished(it->path, WatchOutcome::Present);
             followed.erase(it);
         }
     }
+    if (outputs.size() < outputs.capacity() / 4)
+        outputs.squeeze();
 }
 
 } // namespace tovana

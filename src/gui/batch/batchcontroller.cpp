@@ -13,7 +13,7 @@
 #include "gui/batch/rowcopy.h"
 #include "gui/desktop/notifications.h"
 #include "gui/desktop/sleepinhibitor.h"
-#include "gui/queue/queuecounts.h"
+#include "gui/queue/queuetally.h"
 
 #include <QApplication>
 #include <QImage>
@@ -37,14 +37,6 @@ constexpr qsizetype firstPlanned = 64;
 // The rest joins the running batch this many files a turn.
 constexpr qsizetype plannedSlice = 2048;
 
-QueueCounts countsOf(const Queue &queue)
-{
-    QueueCounts counts;
-    for (int row = 0; row < queue.count(); ++row)
-        counts.add(queue.at(row).status);
-    return counts;
-}
-
 template <typename Files> QList<quint64> idsOf(const Files &files)
 {
     QList<quint64> ids;
@@ -54,7 +46,16 @@ template <typename Files> QList<quint64> idsOf(const Files &files)
     return ids;
 }
 
-// Whether `files` are the queue's rows left to run, in its order.
+quint64 idOf(quint64 id)
+{
+    return id;
+}
+template <typename File> quint64 idOf(const File &file)
+{
+    return file.id;
+}
+
+// Whether `files` (or their ids) are the queue's rows left to run, in its order.
 template <typename Files> bool leftToRunAre(const Queue &queue, const Files &files)
 {
     qsizetype next = 0;
@@ -62,7 +63,7 @@ template <typename Files> bool leftToRunAre(const Queue &queue, const Files &fil
         const QueueItem &item = queue.at(row);
         if (!leftToRun(item.status))
             continue;
-        if (next == files.size() || files.at(next).id != item.id)
+        if (next == files.size() || idOf(files.at(next)) != item.id)
             return false;
         ++next;
     }
@@ -74,7 +75,8 @@ template <typename Files> bool leftToRunAre(const Queue &queue, const Files &fil
 BatchController::BatchController(Queue *queue, MediaProbe *probe, const Tools &tools,
                                  const BatchBar &bar, Request request, QWidget *window)
     : QObject(window), queue(queue), probe(probe), tools(tools), bar(bar),
-      request(std::move(request)), window(window), sleepInhibitor(new SleepInhibitor(this))
+      request(std::move(request)), window(window), sleepInhibitor(new SleepInhibitor(this)),
+      tally(new QueueTally(queue, this))
 {
     connect(bar.start, &QAbstractButton::clicked, this, &BatchController::startOrStop);
     connect(bar.pause, &QAbstractButton::clicked, this, &BatchController::togglePause);
@@ -125,7 +127,7 @@ void BatchController::start()
                                  QStringLiteral("먼저 영상을 추가하세요."));
         return;
     }
-    if (countsOf(*queue).leftToRun() == 0) {
+    if (tally->counts().leftToRun() == 0) {
         QMessageBox::information(
             window, QStringLiteral("Tovana"),
             QStringLiteral("인코딩할 파일이 남아 있지 않습니다.\n완료된 파일을 다시 인코딩하려면 "
@@ -184,11 +186,12 @@ void BatchController::startChecked(QList<QueueItem> rows)
             first.files = planOutputs(*items, asked.settings, asked.output,
                                       ExistingOutputs::Overwrite, firstPlanned);
             first.existing = existingOutputs(first.files);
-            // Comes before the thread's end: both are queued for the controller in order.
+            // Comes before the thread's end: both are queued for the controller in order. The
+            // batch's order is read here too, not in the window's turn that starts it.
             QMetaObject::invokeMethod(
                 this,
-                [this, asked, items, first = std::move(first)]() mutable {
-                    startFirst(asked, items, std::move(first));
+                [this, asked, first = std::move(first), order = idsOf(*items)]() mutable {
+                    startFirst(asked, std::move(first), order);
                 },
                 Qt::QueuedConnection);
         }
@@ -253,13 +256,13 @@ void BatchController::startPlanned(const BatchRequest &request, PlannedOutputs p
         run(request, std::move(*plan));
 }
 
-void BatchController::startFirst(const BatchRequest &request, const Items &items,
-                                 PlannedOutputs first)
+void BatchController::startFirst(const BatchRequest &request, PlannedOutputs first,
+                                 const QList<quint64> &order)
 {
-    if (!first.existing.isEmpty() || isRunning() || !leftToRunAre(*queue, *items))
+    if (!first.existing.isEmpty() || isRunning() || !leftToRunAre(*queue, order))
         return;
     firstRunning = true;
-    run(request, std::move(first.files), idsOf(*items));
+    run(request, std::move(first.files), order);
 }
 
 void BatchController::planRest(const BatchRequest &request, const Items &items,
@@ -352,8 +355,14 @@ std::optional<QList<PlannedFile>> BatchController::planWithExisting(PlannedOutpu
 void BatchController::run(const BatchRequest &request, QList<PlannedFile> plan,
                           const QList<quint64> &order)
 {
-    // Earlier batches' objects go: everything they showed is in the queue now.
-    delete current;
+    // Earlier batches' objects go: everything they showed is in the queue now. The session goes
+    // on a later turn: a long batch's plan takes milliseconds to free, and this turn starts files.
+    if (current) {
+        current->disconnect(this);
+        current->deleteLater();
+    }
+    if (recorder)
+        recorder->deleteLater(); // with its session, or alone once that was forgotten
     delete dialog;
     current = new BatchSession(queue, probe, this, tools);
     current->setMachineSupport(request.machine);
@@ -400,6 +409,15 @@ void BatchController::run(const BatchRequest &request, QList<PlannedFile> plan,
     dialog->show();
 }
 
+void BatchController::forgetEnded()
+{
+    if (!current || isRunning() || isStarting())
+        return;
+    if (recorder)
+        recorder->setParent(this);
+    delete std::exchange(current, nullptr);
+}
+
 QList<QueueItem> BatchController::itemsLeftToRun() const
 {
     QList<QueueItem> items;
@@ -417,7 +435,7 @@ void BatchController::showQueueState()
         return;
     bar.start->setEnabled(queue->count() > 0);
     bar.progress->setValue(0);
-    bar.progress->setFormat(queueCountsText(countsOf(*queue)));
+    bar.progress->setFormat(queueCountsText(tally->counts()));
 }
 
 void BatchController::showControls(bool running)

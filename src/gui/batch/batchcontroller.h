@@ -29,6 +29,7 @@ class BatchSession;
 class MediaProbe;
 class ProgressDialog;
 class Queue;
+class QueueTally;
 class RowCopy;
 class SleepInhibitor;
 class ToolCheck;
@@ -82,7 +83,11 @@ public:
     // The bar between batches: the queue's counts, and whether there is anything to start.
     void showQueueState();
 
-    // The latest batch's, null before the first.
+    // Lets an ended batch's session and plan go (a cleared queue has none of its rows left);
+    // its report and progress dialog stay. Nothing while a batch runs or starts.
+    void forgetEnded();
+
+    // The latest batch's, null before the first and once forgotten.
     BatchSession *session() const { return current; }
     ProgressDialog *progressDialog() const { return dialog; }
 
@@ -110,7 +115,8 @@ private:
     void startPlanned(const BatchRequest &request, PlannedOutputs planned);
     // A long batch's first files, planned before the rest: they run at once unless one of their
     // outputs exists (the question then comes with the whole plan) or the rows changed.
-    void startFirst(const BatchRequest &request, const Items &items, PlannedOutputs first);
+    // `order`: the ids of the rows the whole plan is made of.
+    void startFirst(const BatchRequest &request, PlannedOutputs first, const QList<quint64> &order);
     // The rest of a batch whose first files run: asked about its existing outputs (not those the
     // batch writes itself), then handed to the session a slice per turn.
     void planRest(const BatchRequest &request, const Items &items, PlannedOutputs planned);
@@ -146,6 +152,7 @@ private:
     Request request;
     QWidget *window;
     SleepInhibitor *sleepInhibitor;
+    QueueTally *tally;               // the bar's counts between batches
     ToolCheck *startCheck = nullptr; // the ffmpeg check of a batch about to start
     RowCopy *copying = nullptr;      // meanwhile the rows it converts are copied
     std::optional<QList<QueueItem>> copied;
@@ -154,7 +161,8 @@ private:
     bool startAfterPlan = false; // pressed after their stop: starts once that plan ends
     BatchSession *current = nullptr;
     ProgressDialog *dialog = nullptr;
-    QPointer<BatchRecorder> recorder; // the latest batch's, owned by its session
+    QPointer<BatchRecorder> recorder; // the latest batch's, owned by its session or, once
+                                      // that is forgotten, by the controller
     BatchStatus status;
     QElapsedTimer clock;
     QElapsedTimer pausedClock; // runs while the batch is paused

@@ -7,29 +7,29 @@
 
 namespace tovana {
 
-void QueueCounts::add(QueueStatus status)
+void QueueCounts::add(QueueStatus status, int by)
 {
     switch (status) {
     case QueueStatus::Waiting:
-        ++waiting;
+        waiting += by;
         break;
     case QueueStatus::Running:
-        ++running;
+        running += by;
         break;
     case QueueStatus::Checking:
-        ++checking;
+        checking += by;
         break;
     case QueueStatus::Done:
-        ++done;
+        done += by;
         break;
     case QueueStatus::Failed:
-        ++failed;
+        failed += by;
         break;
     case QueueStatus::Canceled:
-        ++canceled;
+        canceled += by;
         break;
     case QueueStatus::Skipped:
-        ++skipped;
+        skipped += by;
         break;
     }
 }

@@ -16,7 +16,8 @@ struct QueueCounts {
     int canceled = 0;
     int skipped = 0;
 
-    void add(QueueStatus status);
+    // `by` -1: a row of that state went.
+    void add(QueueStatus status, int by = 1);
     int leftToRun() const { return waiting + failed + canceled; }
 };
 

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace tovana {
 
@@ -15,11 +16,14 @@ void MainWindow::buildBatch(const BatchBar &bar)
     batch = new BatchController(
         queueModel, mediaProbe, tools, bar, [this] { return batchRequest(); }, this);
     connect(batch, &BatchController::startRequested, this, &MainWindow::putWholeQueueIn);
-    // The rows say where each file will be written before any is: a crash from here on leaves
-    // nothing half-written that the next start does not find.
+    // The rows say where each file will be written: handed to the store's thread once the
+    // window had its turn (a timer, not a posted call, which would run on in this pass), as the
+    // copy of a long queue takes tens of milliseconds and this turn starts files. Each of them
+    // records its partial output before its ffmpeg runs, so a crash leaves nothing half-written
+    // that the next start does not find.
     connect(batch, &BatchController::aboutToRun, this, [this](const QList<PlannedFile> &files) {
         if (queueStore)
-            queueStore->saveSoon();
+            QTimer::singleShot(1, queueStore, &QueueStore::saveSoon);
         queueWatch->batchPlanned(files);
     });
     connect(batch, &BatchController::fileEnded, this,

@@ -4,6 +4,7 @@
 #include "core/engine/subtitlepreview.h"
 #include "core/media/tools.h"
 #include "core/queue/activitylog.h"
+#include "core/queue/clearedrows.h"
 #include "core/queue/queueitem.h"
 #include "core/queue/queuestore.h"
 
@@ -201,7 +202,7 @@ private:
     QCheckBox *sameFolderCheck = nullptr;
     QCheckBox *keepTreeCheck = nullptr;
     QList<ActivityEntry> activity; // oldest first, bounded
-    QList<QueueItem> cleared;      // the rows "모두 제거" took, until undone or the next change
+    ClearedRows cleared;           // the rows "모두 제거" took, until undone or the next one
     QList<QueueFile> foundRows;    // found files going into the queue a part a turn
     QStringList foundRowIds;       // their identities
     qsizetype foundRowsIn = 0;     // how many of them are in

@@ -2,6 +2,7 @@
 
 #include "core/common/constants.h"
 #include "core/common/dialogfolders.h"
+#include "core/common/freedmemory.h"
 #include "core/engine/outputnames.h"
 #include "core/queue/newfiles.h"
 #include "core/queue/queue.h"
@@ -240,13 +241,14 @@ void MainWindow::clearQueue()
     foundRows.clear();
     foundRowIds.clear();
     foundRowsIn = 0;
-    QList<QueueItem> taken;
-    for (int row = 0; row < queueModel->count(); ++row) {
-        if (canRemove(queueModel->at(row).status))
-            taken << queueModel->at(row);
-    }
+    ClearedRows taken;
+    taken.take(*queueModel);
     const int running = queueModel->clear();
     reportKeptRunning(running);
+    // What held the rows goes with them, the last batch's plan too, and so do their pages: a
+    // window kept large forks every ffmpeg of the next batch more slowly.
+    batch->forgetEnded();
+    QTimer::singleShot(0, this, [] { returnFreedMemory(); });
     if (taken.isEmpty())
         return;
     cleared = std::move(taken);
@@ -277,14 +279,12 @@ void MainWindow::undoClear()
     QSet<QString> queued;
     for (int row = 0; row < queueModel->count(); ++row)
         queued.insert(fileIdentity(queueModel->at(row).path));
+    // A batch that had a row planned dropped its partial output with it: none comes back.
     QList<QueueItem> back;
-    for (QueueItem &item : cleared) {
-        if (queued.contains(fileIdentity(item.path)))
-            continue;
-        item.partial.clear(); // a batch that had it planned dropped it with its row
-        back << std::move(item);
+    for (QueueItem &item : cleared.takeItems()) {
+        if (!queued.contains(fileIdentity(item.path)))
+            back << std::move(item);
     }
-    cleared.clear();
     undoAction->setEnabled(false);
     offerUndo(false);
     queueModel->appendItems(back);

@@ -216,6 +216,26 @@ private slots:
         QVERIFY(sameLength(out + "/twin_2.mp4", mov));
     }
 
+    // A file planned before its probe said it holds a picture takes the video extension, numbered
+    // past the output another file of the batch is to write (not on disk yet: it runs later).
+    void probedExtensionStepsPastAnotherOutput()
+    {
+        const QString ogg = dir.filePath("in/theora.ogg");
+        QVERIFY(QFileInfo::exists(ogg) ||
+                test::makeClip(ogg, 1.0, {"-c:v", "libtheora", "-c:a", "libvorbis"}));
+        const QString mov = clip("theora.mov", 2.0);
+        const QString out = freshOut("out-probed");
+        test::BatchHarness b;
+        b.add({ogg, mov});
+        b.output.folder = out;
+        QVERIFY(b.start()); // before the probes are in
+        QVERIFY(b.waitForEnd());
+        QVERIFY(b.summary->ok());
+        QCOMPARE(QDir(out).entryList(QDir::Files), (QStringList{"theora.mp4", "theora_2.mp4"}));
+        QVERIFY(sameLength(out + "/theora_2.mp4", ogg));
+        QVERIFY(sameLength(out + "/theora.mp4", mov));
+    }
+
     // "자동" runs as many files at once as it chose from the machine and the batch, and hands each
     // ffmpeg its share of the cores.
     void autoSharesTheCores()

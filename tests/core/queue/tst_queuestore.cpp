@@ -188,6 +188,31 @@ private slots:
                  QString("ffmpeg ended with 1"));
     }
 
+    // A batch joined in many parts asks for a write with each: while one is under way the
+    // next waits for it, and the last state reaches the disk without any further change.
+    void writesAskedDuringOneFollowIt()
+    {
+        Queue model;
+        QueueStore store(storePath());
+        store.restoreInto(&model);
+        QList<QueueFile> files;
+        for (int i = 0; i < 200; ++i)
+            files.append(
+                {source(QStringLiteral("%1.mp4").arg(i, 3, 10, QLatin1Char('0'))), 100, {}, {}});
+        const QList<quint64> ids = model.append(files);
+        store.saveSoon();
+        for (int i = 0; i < 50; ++i) {
+            model.setFinished(ids[i], false, "ffmpeg ended with 1");
+            store.saveSoon();
+        }
+        QStringList expected;
+        for (int i = 0; i < 200; ++i)
+            expected << QStringLiteral("%1.mp4:%2")
+                            .arg(i, 3, 10, QLatin1Char('0'))
+                            .arg(i < 50 ? "Failed" : "Waiting");
+        QTRY_COMPARE_WITH_TIMEOUT(storedStatuses(storePath()), expected, 10000);
+    }
+
     // A file that is no stored queue is kept aside under another name; the queue starts empty.
     void damagedStoreIsSetAside()
     {
