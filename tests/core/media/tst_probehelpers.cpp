@@ -124,7 +124,7 @@ qint64 hungHelper(ProbeHelpers &helpers, Answers &answers, const QString &file, 
     const QList<test::ProcessInfo> before = running();
     helpers.ask(file, timeoutMs, answers.slot());
     QList<qint64> started;
-    QTest::qWaitFor(
+    const bool seen = QTest::qWaitFor(
         [&] {
             started.clear();
             for (const test::ProcessInfo &now : running()) {
@@ -136,7 +136,7 @@ qint64 hungHelper(ProbeHelpers &helpers, Answers &answers, const QString &file, 
             return !started.isEmpty();
         },
         5000);
-    return started.size() == 1 ? started.first() : 0;
+    return seen && started.size() == 1 ? started.first() : 0;
 }
 
 } // namespace

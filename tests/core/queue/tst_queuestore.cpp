@@ -173,7 +173,7 @@ private slots:
             Queue model;
             QueueStore store(storePath());
             store.restoreInto(&model);
-            model.append({{source("a.mp4"), 100, {}}, {source("b.mp4"), 100, {}}});
+            model.append({{source("a.mp4"), 100, {}, {}}, {source("b.mp4"), 100, {}, {}}});
             store.saveSoon();
         }
         QCOMPARE(storedStatuses(storePath()), (QStringList{"a.mp4:Waiting", "b.mp4:Waiting"}));
