@@ -20,7 +20,7 @@ namespace {
 // turn, so a folder added at once does not freeze the window.
 constexpr qint64 startBudgetNanos = 10'000'000;
 // Answers from the cache handed out in one turn, for as long.
-constexpr qint64 answerBudgetNanos = 10'000'000;
+constexpr qint64 answerBudgetNanos = 5'000'000;
 
 QString firstLine(const QByteArray &text)
 {

@@ -27,6 +27,8 @@ namespace tovana {
 
 namespace {
 
+// A turn's share of copying a long queue for its write.
+constexpr qint64 snapshotSliceNanos = 5'000'000;
 constexpr qint64 maximumSaveDelayMs = 5000;
 
 // What a row keeps in the store; a change of anything else needs no comparison.
@@ -235,16 +237,21 @@ void QueueStore::follow(Queue *target)
     remember(0, model->count() - 1);
     connect(model, &Queue::added, this, [this](int first, int last) {
         remember(first, last);
+        restartTaking();
         changed();
     });
     connect(model, &Queue::aboutToRemove, this, [this](int first, int last) {
+        restartTaking();
         for (int row = first; row <= last; ++row)
             rows.remove(model->at(row).id);
         if (rows.size() < rows.capacity() / 4)
             rows.squeeze();
         changed();
     });
-    connect(model, &Queue::moved, this, &QueueStore::changed);
+    connect(model, &Queue::moved, this, [this] {
+        restartTaking();
+        changed();
+    });
     // Progress and probes change nothing that is stored: most updates end here.
     connect(model, &Queue::changed, this, [this](quint64 id, QueueChanges what) {
         if (what & stored)
@@ -257,6 +264,7 @@ void QueueStore::follow(Queue *target)
         }
     });
     connect(model, &QObject::destroyed, this, [this] {
+        stopTaking();
         model = nullptr;
         timer->stop();
     });
@@ -310,11 +318,34 @@ void QueueStore::saveSoon()
         soonAfter = true;
         return;
     }
-    const int number = ++handedOver;
+    // Counts as under way from here: changes meanwhile are written after it.
     ++writing;
+    dirty = false;
+    taking.reserve(model->count());
+    takenRows = 0;
+    takeSlice();
+}
+
+void QueueStore::takeSlice()
+{
+    if (takenRows < 0 || !model)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    const int count = model->count();
+    while (takenRows < count) {
+        taking.append(rows.value(model->at(takenRows++).id));
+        // A long queue's copy takes tens of milliseconds: the window gets its turns between.
+        if (takenRows % 1024 == 0 && clock.nsecsElapsed() > snapshotSliceNanos) {
+            QTimer::singleShot(1, this, &QueueStore::takeSlice);
+            return;
+        }
+    }
+    takenRows = -1;
+    const int number = ++handedOver;
     QMetaObject::invokeMethod(
         writer,
-        [this, writer = writer, number, target = path, parts = snapshot()] {
+        [this, writer = writer, number, target = path, parts = std::exchange(taking, {})] {
             QElapsedTimer clock;
             clock.start();
             const QString error = writer->write(target, parts);
@@ -326,8 +357,28 @@ void QueueStore::saveSoon()
         Qt::QueuedConnection);
 }
 
+void QueueStore::restartTaking()
+{
+    if (takenRows < 0)
+        return;
+    // Rows came, went or moved: what was taken is out of order.
+    taking.clear();
+    takenRows = 0;
+}
+
+void QueueStore::stopTaking()
+{
+    if (takenRows < 0)
+        return;
+    taking = {};
+    takenRows = -1;
+    --writing;
+    dirty = true;
+}
+
 void QueueStore::saveNow()
 {
+    stopTaking();
     timer->stop();
     if (!dirty || !model)
         return;

@@ -79,6 +79,10 @@ private:
     void changed();
     // The stored parts in queue order; nothing is pending from here on.
     Rows snapshot();
+    // The same for a background write, a slice a turn, handed over when whole.
+    void takeSlice();
+    void restartTaking();
+    void stopTaking();
     void written(int number, const QString &error, qint64 ms);
 
     QString path;
@@ -87,6 +91,8 @@ private:
     QHash<quint64, std::shared_ptr<const QueueItem>> rows; // each row's stored part
     QThread *thread = nullptr;
     QueueWriter *writer = nullptr; // on `thread`
+    Rows taking;                   // the snapshot a background write is waiting for
+    int takenRows = -1;            // rows of it taken so far; -1 while none is taken
     bool dirty = false;            // changes not handed to a write yet
     int writing = 0;               // writes handed over and not reported back
     bool soonAfter = false;        // saveSoon came while one was under way

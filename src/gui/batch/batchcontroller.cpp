@@ -25,6 +25,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -294,13 +295,9 @@ void BatchController::planRest(const BatchRequest &request, const Items &items,
         session->cancel();
         return;
     }
-    auto rest = std::make_shared<QList<PlannedFile>>();
-    rest->reserve(plan->size());
-    for (PlannedFile &file : *plan) {
-        if (!first.contains(file.id))
-            rest->append(std::move(file));
-    }
-    addInSlices(session, std::move(rest), 0);
+    // The session passes over the files it runs already; sorting them out here would move a
+    // long plan in one turn.
+    addInSlices(session, std::make_shared<QList<PlannedFile>>(std::move(*plan)), 0);
 }
 
 void BatchController::addInSlices(QPointer<BatchSession> session,
@@ -309,7 +306,8 @@ void BatchController::addInSlices(QPointer<BatchSession> session,
     if (!session || !session->isRunning())
         return;
     const qsizetype to = std::min(from + plannedSlice, rest->size());
-    session->addPlanned(rest->mid(from, to - from));
+    session->addPlanned(QList<PlannedFile>(std::make_move_iterator(rest->begin() + from),
+                                           std::make_move_iterator(rest->begin() + to)));
     if (to == rest->size()) {
         session->endPlan();
         return;

@@ -213,6 +213,40 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(storedStatuses(storePath()), expected, 10000);
     }
 
+    // A long queue is copied for its write over several turns: rows that go, move or change
+    // meanwhile reach the file as the queue has them, and a write asked for at once (as at the
+    // end) does not wait for that copy.
+    void longQueueIsWrittenAsItStands()
+    {
+        Queue model;
+        QueueStore store(storePath());
+        store.restoreInto(&model);
+        QList<QueueFile> files;
+        for (int i = 0; i < 60000; ++i)
+            files.append({dir.filePath(QStringLiteral("in/%1.mp4").arg(i, 5, 10, QLatin1Char('0'))),
+                          100,
+                          {},
+                          {}});
+        const QList<quint64> ids = model.append(files);
+        const auto asQueued = [&model] {
+            QStringList out;
+            for (int row = 0; row < model.count(); ++row)
+                out << QFileInfo(model.at(row).path).fileName() + ":" +
+                           test::statusName(model.at(row).status);
+            return out;
+        };
+        store.saveSoon();
+        model.remove({0});
+        QVERIFY(model.move(10, -5));
+        model.setFinished(ids[100], false, "ffmpeg ended with 1");
+        QTRY_COMPARE_WITH_TIMEOUT(storedStatuses(storePath()), asQueued(), 20000);
+
+        model.setFinished(ids[200], false, "ffmpeg ended with 1");
+        store.saveSoon();
+        store.saveNow();
+        QCOMPARE(storedStatuses(storePath()), asQueued());
+    }
+
     // A file that is no stored queue is kept aside under another name; the queue starts empty.
     void damagedStoreIsSetAside()
     {
