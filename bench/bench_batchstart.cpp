@@ -152,19 +152,6 @@ StartFigures pressStart(MainWindowProbe &window)
     return figures;
 }
 
-// The resident memory (VmRSS) in MB, or -1 where /proc does not say.
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
 // Clears the queue as the user does, lets what the clear posted run, then fills it again.
 void queueFolder(MainWindowProbe &window, const QString &folder, StartFigures *figures = nullptr)
 {
